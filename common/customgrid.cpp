@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/gdsblk.h"
 #include "common/gridprojection.h"
 #include "common/longitude.h"
 
@@ -90,7 +91,7 @@ std::string custom_grid_navigable(Gds& k, const std::string& name) {
   }
   // The maps navigate projected grids about the north pole, as the GRIB
   // converters' grids: a southern one would be drawn away from its data.
-  if ((k[0] == 5 && (k[9] & 128) != 0) || (k[0] == 3 && k[11] < 0))
+  if ((k[0] == 5 && south_pole_grid(k)) || (k[0] == 3 && k[11] < 0))
     return "the custom grid description " + name + " is a southern " +
            (k[0] == 5 ? std::string("polar stereographic") : std::string("Lambert conformal")) +
            " grid, which the maps cannot draw (they navigate projected grids about the north pole)";

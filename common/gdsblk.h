@@ -15,4 +15,9 @@ struct GdsBlock {
 
 inline GdsBlock GDSBLK;
 
+// Element 10's projection-centre bit (128): the description's map is drawn
+// about the south pole.  Every reader of the flag asks here.
+inline bool south_pole_grid(const int* k) { return (k[9] / 128) % 2 != 0; }
+inline bool south_pole_grid(const Gds& k) { return south_pole_grid(k.data()); }
+
 }  // namespace zv

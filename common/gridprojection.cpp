@@ -16,7 +16,7 @@ ProjDesc polar_grid_desc(const Gds& k, bool spherical) {
   ProjDesc d;
   d.kind = ProjKind::Polar;
   d.lad = 60;
-  d.south = bit(k[9], 128);
+  d.south = south_pole_grid(k);
   // NCEP's southern orientation runs down the grid from the pole, PROJ's up
   d.lov = d.south ? orient + 180.0 : orient;
   if (bit(k[5], 64) && !spherical) {
@@ -41,7 +41,7 @@ ProjDesc lambert_grid_desc(const Gds& k) {
 }
 
 ProjDesc lambert_turn_desc(const Gds& k) {
-  const double sgn = bit(k[9], 128) ? -1.0 : 1.0;
+  const double sgn = south_pole_grid(k) ? -1.0 : 1.0;
   ProjDesc d;
   d.kind = ProjKind::Lambert;
   d.latin1 = sgn * std::fabs(k[11] / 1000.0);

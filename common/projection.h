@@ -109,6 +109,10 @@ class Projection {
   void inverse(double x, double y, double& lat, double& lon) const;
   // Scale of the map at a latitude: plane distance over Earth distance.
   double scale(double lat) const;
+  // The distance on the Earth (metres) between neighbouring points of a
+  // grid of grid_length (metres on the map's plane) at latitude lat: the
+  // grid length over the map factor (Snyder (15-4), (21-4), (7-2)).
+  double grid_distance(double grid_length, double lat) const { return grid_length / scale(lat); }
   // Angle (degrees, clockwise) from true north to the grid's y axis seen
   // the other way: the amount a direction measured from the grid's y axis
   // is turned by to become a direction from true north.

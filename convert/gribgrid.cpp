@@ -303,8 +303,8 @@ void point_geometry(const GridDef& g, const Projection* proj, bool grid_winds, d
                     GridGeometry& geo, std::size_t k) {
   geo.lat[k] = static_cast<float>(lat);
   geo.lon[k] = static_cast<float>(lon);
-  geo.dmap[k] = static_cast<float>(!proj ? g.di * kMetresPerDegree * std::cos(lat * kRadPerDeg) : g.dx / proj->scale(lat));
-  geo.coriolis[k] = static_cast<float>(2 * kEarthRotation * std::sin(lat * kRadPerDeg));
+  geo.dmap[k] = static_cast<float>(!proj ? latlon_row_distance(g.di, lat) : proj->grid_distance(g.dx, lat));
+  geo.coriolis[k] = static_cast<float>(coriolis_parameter(lat));
   geo.turn[k] = static_cast<float>(grid_winds ? proj->north_offset(lon) : 0.0);
 }
 
@@ -404,8 +404,8 @@ void grid_geometry(const GridDef& g, GridGeometry& geo) {
     for (std::size_t j = 0; j < ny; ++j) {
       const double lat = lats + static_cast<double>(j) * dlat;
       const auto la = static_cast<float>(lat);
-      const auto dm = static_cast<float>(g.di * kMetresPerDegree * std::cos(lat * kRadPerDeg));
-      const auto co = static_cast<float>(2 * kEarthRotation * std::sin(lat * kRadPerDeg));
+      const auto dm = static_cast<float>(latlon_row_distance(g.di, lat));
+      const auto co = static_cast<float>(coriolis_parameter(lat));
       const std::size_t k = j * nx;
       std::fill_n(geo.lat.begin() + static_cast<std::ptrdiff_t>(k), nx, la);
       std::copy(lons.begin(), lons.end(), geo.lon.begin() + static_cast<std::ptrdiff_t>(k));

@@ -9,8 +9,10 @@
 #include "common/cstmap.h"
 #include "common/datafile.h"
 #include "common/datetext.h"
+#include "common/earth.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/gdsblk.h"
 #include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -271,7 +273,7 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
         // The mesh of a latitude-longitude grid is its row spacing.
         double dlat = 0, dlon = 0;
         latlon_steps(g, dlat, dlon);
-        GRIDNAV.GMESHL = static_cast<float>(dlat * 111.11111);
+        GRIDNAV.GMESHL = static_cast<float>(dlat * kKilometresPerDegree);
       }
       break;
     case 1:
@@ -280,7 +282,7 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
       GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
       GRIDNAV.GLONVT = static_cast<float>(g[4] * -0.001);
       GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[12] * 0.001 * 111.11111);
+      GRIDNAV.GMESHL = static_cast<float>(g[12] * 0.001 * kKilometresPerDegree);
       break;
     case 3:
       GRIDNAV.IPJTYP = "NLCC";
@@ -293,7 +295,7 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
       break;
     case 5: {
       GRIDNAV.IPJTYP = "NPST";
-      GRIDNAV.TRULAT = (g[9] / 128) % 2 == 1 ? -60.0f : 60.0f;  // the pole the map is drawn about
+      GRIDNAV.TRULAT = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
       GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
       GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
       float x = 0, y = 0;
@@ -360,7 +362,7 @@ void user_grid_navigation() {
     GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
     GRIDNAV.GLONVT = static_cast<float>(u[4] * 0.001);
     GRIDNAV.TRULAT = static_cast<float>(u[6] * 0.001);
-    GRIDNAV.GMESHL = static_cast<float>(u[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHL = static_cast<float>(u[8] * 0.001 * kKilometresPerDegree);
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
   } else {
     GRIDNAV.ALAT11 = static_cast<float>(u[3] * 0.001);
@@ -368,7 +370,7 @@ void user_grid_navigation() {
     GRIDNAV.ALON11 = static_cast<float>(wrapped(u[4]) * -0.001);
     GRIDNAV.GMESHL = static_cast<float>(u[7] * 0.001);
     if (GRIDNAV.IPJTYP == "NPST") {
-      GRIDNAV.TRULAT = u[9] == 128 ? -60.0f : 60.0f;
+      GRIDNAV.TRULAT = south_pole_grid(u) ? -60.0f : 60.0f;
       float x = 0, y = 0;
       polar_grid_pole(u, x, y);
       GRIDNAV.GPOLEI = x;

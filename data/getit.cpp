@@ -190,7 +190,397 @@ std::string grid_file_mismatch(const std::string& gname, std::int64_t size, int 
   return "";
 }
 
+// The stored area of the open file's grid and the window the display asks
+// of it (columns and rows of the grid's numbering), thinned by step.
+struct FieldWindow {
+  int sx1 = 0, sx2 = 0, sy1 = 0, sy2 = 0;  // stored area
+  int wx1 = 0, wx2 = 0, wy1 = 0, wy2 = 0;  // window
+  int step = 1;
+  int scols() const { return sx2 - sx1 + 1; }
+  int srows() const { return sy2 - sy1 + 1; }
+};
+
+FieldWindow field_window() {
+  FieldWindow w{GRIDNAV.IDX1, GRIDNAV.IDX2, GRIDNAV.IDY1, GRIDNAV.IDY2,
+                GRDSUB.IXSQ,  GRDSUB.IXEQ,  GRDSUB.JYSQ,  GRDSUB.JYEQ, std::max(1, GRDSUB.ISBSKP)};
+  if (CSTMAP.LCSTMAP) {
+    w.sx1 = w.sy1 = w.wx1 = w.wy1 = 1;
+    w.sx2 = w.wx2 = GDSBLK.IGDSSV[1];
+    w.sy2 = w.wy2 = GDSBLK.IGDSSV[2];
+  }
+  return w;
+}
+
+// A field of a packed (old format) data file of n values a record.
+void read_packed_field(const FieldWindow& w, std::int64_t n, float* buf, int nx, int ny, int& status) {
+  logline("****READING OLD FILE FORMAT****");
+  const int scols = w.scols(), srows = w.srows(), step = w.step;
+  PackedLayout pl;
+  pl.field_index = FILINF.IFLDIDX;
+  pl.igdsiz = GRIDHDR.IGDSIZ;
+  pl.n = static_cast<int>(n);
+  pl.nrecfl = GRIDHDR.NRECFL;
+  pl.iflnth = FILINF.IFLNTH;
+  long long k = 0, q = 0, m = 0;
+  const long long jgnm = packed_first_record(pl, k, q, m);
+  char l[120];
+  std::snprintf(l, sizeof l, " JGNM,IGRP,NGRP,NPST,NLFT,IFL,JGL=%7lld%7lld%7lld%7lld%7lld%7d%7d", jgnm, k, q, k * q, m,
+                pl.iflnth, pl.iflnth / 2);
+  logline(l);
+  DirectFile df;
+  if (GRDFIL.NFILE.empty() || pl.iflnth < 14 ||
+      df.open(GRDFIL.NFILE, static_cast<std::size_t>(pl.iflnth), OpenStatus::Old, false) != IO_OK) {
+    grid_file_error(GRDFIL.NFILE);
+    status = 1;
+    return;
+  }
+  RecordReader rd = [&](long long rec, std::vector<unsigned char>& b) {
+    b.resize(static_cast<std::size_t>(pl.iflnth));
+    return rec >= 1 && df.read(rec, b.data(), b.size()) == IO_OK;
+  };
+  const int pc1 = w.wx1 - w.sx1 + 1, pc2 = w.wx2 - w.sx1 + 1, pr1 = w.wy1 - w.sy1 + 1, pr2 = w.wy2 - w.sy1 + 1;
+  const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
+  int packed_status = 0;
+  if (pc2 > scols && stored_column(pc2, scols, turn) > 0 && pc1 >= 1 && pr1 >= 1 && pr2 >= pr1) {
+    // A window past the last stored column of a grid that goes round
+    // the earth: each row whole, then the window's columns from it.
+    std::vector<float> row(static_cast<std::size_t>(scols));
+    for (int r_k = 0, r = pr1; r <= pr2 && r_k < ny && packed_status == 0; ++r_k, r += step) {
+      packed_status = decode_packed(rd, jgnm, pl.iflnth, scols, srows, 1, scols, r, r, 1, ENSPRBLTY, row.data(), scols, 1);
+      int oc = 0;
+      for (int c = pc1; c <= pc2 && oc < nx; c += step, ++oc)
+        buf[static_cast<std::size_t>(r_k) * nx + oc] = row[static_cast<std::size_t>(stored_column(c, scols, turn) - 1)];
+    }
+  } else {
+    packed_status = decode_packed(rd, jgnm, pl.iflnth, scols, srows, pc1, pc2, pr1, pr2, step, ENSPRBLTY, buf, nx, ny);
+  }
+  if (packed_status != 0) {
+    logline(" ---- DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
+    g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
+    status = 1;
+  }
+}
+
+// A field of a GEMPAK file with a ready directory: the whole grid, then the
+// window cut from it (the stored area is the whole grid).
+void read_gempak_field(const FieldWindow& w, const Chars<8>& name, const Name4& level, std::int16_t hour, float* buf,
+                       int nx, int ny, int& status) {
+  const int gx = GDSBLK.IGDS[1], gy = GDSBLK.IGDS[2];
+  if (gx < 1 || gy < 1) {
+    status = 1;
+    return;
+  }
+  std::vector<float> g(static_cast<std::size_t>(gx) * gy);
+  if (g_data_hooks.getitgempk(name.view(), g.data(), gx, gy, level, hour) != 0) {
+    grid_file_error(GRDFIL.NFILE);
+    status = 1;
+    return;
+  }
+  int o = 0;
+  for (int r = w.wy1; r <= w.wy2 && o / std::max(nx, 1) < ny; r += w.step) {
+    int oc = 0;
+    for (int c = w.wx1; c <= w.wx2 && oc < nx; c += w.step, ++oc) {
+      const int cs = stored_column(c, gx, GRDSUB.NTURN);
+      if (cs < 1 || r < 1 || r > gy) continue;
+      buf[(o / nx) * nx + oc] = g[static_cast<std::size_t>(r - 1) * gx + (cs - 1)];
+    }
+    o += nx;
+  }
+}
+
+// A field of a processed data file (versions 3 and 4), step by step: the
+// run's inventory, the field's record in it, the hour's grid-record file,
+// the record checked against the inventory, and the window cut from it.
+// A step that fails has said why and set the status; the steps after it
+// are not taken.
+class ProcessedFieldRead {
+ public:
+  ProcessedFieldRead(const Chars<8>& name, const Name4& level, std::int16_t hour, int& status)
+      : name_(name), level_(level), hour_(hour), status_(status), surface_(level.view() == " SFC"),
+        match_(surface_ ? Name4("0000") : level) {}
+
+  void run(const FieldWindow& w, std::int64_t n, float* buf, int nx, int ny) {
+    if (!data_file_there() || !open_inventory() || !same_conversion() || !find_record() || !open_grid_file()) return;
+    logline("FILEVERSION,COMPRESS = " + std::to_string(FILVER.FILEVERSION) + " " + std::to_string(compress_));
+    if (!record_readable()) return;
+    // Version 3: records of n REAL values; version 4: records of n + 100 words.
+    const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
+    if (!grid_file_matches(reclen)) return;
+    // The record's bytes (read over whole, so not cleared first).
+    const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
+    const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
+    if (!read_record(reclen, raw.get(), rawsize) || !record_is_the_field(raw.get(), rawsize)) return;
+    cut_window(w, raw.get(), buf, nx, ny);
+  }
+
+ private:
+  const Chars<8>& name_;
+  const Name4& level_;
+  const std::int16_t hour_;
+  int& status_;
+  // The surface is stored as "0000" by most converters and as " SFC" by
+  // some; the listing shows both as " SFC", and a request at " SFC" takes
+  // either.
+  const bool surface_;
+  const Name4 match_;
+  std::string folder_, inv_name_, field_named_, gname_;
+  std::ifstream inv_;
+  int hrec_ = 0, first_ = 0, last_ = 0, grec_ = 0, compress_ = 0;
+  bool checked_ = false;
+  std::uint32_t check_ = 0;
+  unsigned char rec_name_[8] = {}, rec_level_[4] = {};
+  RegularFile gf_;
+
+  void refuse(const std::string& bad) {
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;  // an open that reads the field says it
+    status_ = 1;
+  }
+
+  void not_found() {
+    char l[120];
+    std::snprintf(l, sizeof l, " ---- %-40.40s ----  ", ("DATA NOT FOUND IN FILE  " + gname_).c_str());
+    logline(l);
+    g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + gname_);
+    status_ = 1;
+  }
+
+  // The conversion number the run's inventory now holds (-1 unread).
+  int generation() {
+    unsigned char r1[qdx::INV_RECLEN];
+    return read_at(inv_, 0, r1, qdx::INV_RECLEN) ? qdx::decode_inv_first(r1).generation : -1;
+  }
+
+  std::string converted_again(int now) const {
+    const std::string shown_file(rtrim(ltrim(FILINF.CURFIL.view())));
+    return shown_file + " WAS CONVERTED AGAIN (CONVERSION " + std::to_string(now) + ") SINCE IT WAS OPENED (CONVERSION " +
+           std::to_string(INVIDX.INVGEN) + "): " + std::string(rtrim(name_.view())) + " " +
+           std::string(ltrim(rtrim(level_.view()))) + " HOUR " + std::to_string(hour_) +
+           " NOT READ, SO THAT THE HOURS SHOWN COME FROM ONE CONVERSION - START ZORVANTIX AGAIN TO READ THE NEW ONE";
+  }
+
+  // The data file must still be there.
+  bool data_file_there() {
+    if (!GRDFIL.NFILE.empty() && file_exists(GRDFIL.NFILE)) return true;
+    grid_file_error(GRDFIL.NFILE);
+    status_ = 1;
+    return false;
+  }
+
+  bool open_inventory() {
+    folder_ = inventory_folder(FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
+    const std::string invpath = resolve_in(folder_, INVIDX.INVNAM.trimmed());
+    std::string inv_why = "no such file";
+    // a FIFO or a device at the inventory's name is never opened as a stream
+    // (a FIFO's open would wait for ever)
+    if (!invpath.empty()) {
+      RegularFile probe;
+      if (probe.open(invpath, inv_why)) inv_.open(invpath, std::ios::binary);
+    }
+    if (invpath.empty() || !inv_) {
+      logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
+              std::string(INVIDX.INVNAM.trimmed()) + ": " + inv_why);
+      g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
+      status_ = 1;
+      return false;
+    }
+    // what the inventory says of the field, by file and record, when it
+    // does not lead to it
+    inv_name_ = std::string(INVIDX.INVDATE.trimmed()) + "/" + std::string(INVIDX.INVNAM.trimmed());
+    field_named_ = std::string(rtrim(name_.view())) + " " + std::string(ltrim(rtrim(level_.view()))) + " HOUR " +
+                   std::to_string(hour_);
+    return true;
+  }
+
+  // The run's file converted again since it was opened: none of its fields
+  // is read, so that the hours of one run come from one conversion.
+  bool same_conversion() {
+    if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
+      refuse(converted_again(now));
+      return false;
+    }
+    return true;
+  }
+
+  // The hour's header record, then the field's record among the hour's.
+  bool find_record() {
+    for (int i = 2; i <= INVIDX.INVCOUNT + 1 && i <= 2000; ++i)
+      if (INVIDX.INVHOUR[static_cast<std::size_t>(i)] == hour_) {
+        hrec_ = i;
+        break;
+      }
+    unsigned char rec[qdx::INV_RECLEN];
+    if (hrec_ == 0 || !read_at(inv_, static_cast<std::int64_t>(hrec_ - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
+      logline("*********** DID NOT FIND PARAMETER INFO!!!!");
+      refuse(field_named_ + ": THE INVENTORY " + inv_name_ +
+             (hrec_ == 0 ? " HAS NO HEADER RECORD OF HOUR " + std::to_string(hour_) + " (THE DATA FILE'S DIRECTORY LISTS IT)"
+                         : " IS SHORTER THAN ITS HEADER RECORD " + std::to_string(hrec_)) +
+             ": THE RUN'S FILES DO NOT AGREE - CONVERT THE RUN AGAIN");
+      return false;
+    }
+    const qdx::InvHour hrecord = qdx::decode_inv_hour(rec);
+    gname_ = std::string(rtrim(hrecord.grid_file));
+    first_ = hrecord.first;
+    last_ = hrecord.last;
+    inv_.seekg(0, std::ios::end);
+    const std::int64_t invrecs = static_cast<std::int64_t>(inv_.tellg()) / qdx::INV_RECLEN;
+    const bool in_range = first_ >= 1 && last_ >= first_ && last_ <= invrecs;
+    if (in_range) match_field(static_cast<std::size_t>(last_ - first_ + 1));
+    if (grec_ != 0) return true;
+    logline("*********** DID NOT FIND PARAMETER INFO!!!!");
+    refuse(field_named_ + ": HEADER RECORD " + std::to_string(hrec_) + " OF THE INVENTORY " + inv_name_ +
+           (in_range ? " GIVES ITS FIELDS IN RECORDS " + std::to_string(first_) + " TO " + std::to_string(last_) +
+                           ", NONE OF THEM THIS FIELD WITH A RECORD OF ITS GRID FILE (THE DATA FILE'S DIRECTORY LISTS IT)"
+                     : " GIVES ITS FIELDS IN RECORDS " + std::to_string(first_) + " TO " + std::to_string(last_) +
+                           ", OUTSIDE THE INVENTORY'S " + std::to_string(invrecs) + " RECORDS") +
+           ": THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
+    return false;
+  }
+
+  // The first of the hour's cnt field records that is the field asked for.
+  void match_field(std::size_t cnt) {
+    std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
+    if (!read_at(inv_, static_cast<std::int64_t>(first_ - 1) * qdx::INV_RECLEN, frs.data(), frs.size())) return;
+    for (std::size_t k = 0; k < cnt; ++k) {
+      const qdx::InvField f = qdx::decode_inv_field(frs.data() + k * qdx::INV_RECLEN);
+      if (f.hour != hour_) continue;
+      if (std::memcmp(f.level.data(), match_.data(), 4) != 0 && !(surface_ && f.level == " SFC")) continue;
+      if (std::memcmp(f.name.data(), name_.data(), 8) != 0) continue;
+      grec_ = f.record;
+      compress_ = FILVER.FILEVERSION == 4 ? f.compress : 0;
+      checked_ = f.checked;
+      check_ = f.check;
+      std::memcpy(rec_name_, f.name.data(), 8);
+      std::memcpy(rec_level_, f.level.data(), 4);
+      return;
+    }
+  }
+
+  // Opened without waiting and only when a regular file: a FIFO put at its
+  // name would hold the program for ever, a device (/dev/zero) would give
+  // zeros taken for the field.  Refused by name with what stands there.
+  bool open_grid_file() {
+    const std::string gpath = resolve_in(folder_, gname_);
+    std::string gwhy = "no such file";
+    if (!gname_.empty() && !gpath.empty() && gf_.open(gpath, gwhy)) return true;
+    grid_file_error(gname_);
+    const std::string bad = "GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
+                            std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy);
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;
+    status_ = 1;
+    return false;
+  }
+
+  // No decoding of compressed version-4 records is defined.
+  bool record_readable() {
+    if (compress_ == 0) return true;
+    logline("GETIT1 : COMPRESSED RECORD NOT SUPPORTED: " + gname_);
+    not_found();
+    refuse(field_named_ + ": THE INVENTORY " + inv_name_ + " GIVES ITS RECORD " + std::to_string(grec_) +
+           " OF GRID FILE " + gname_ + " AS COMPRESSED (FLAG " + std::to_string(compress_) +
+           "), WHICH THIS PROGRAM DOES NOT READ");
+    return false;
+  }
+
+  // The grid-record file must be the one of this data file and hour (a file
+  // of another grid or hour copied over it, or one cut short, would give
+  // another field's values): refused by name when not.
+  bool grid_file_matches(std::int64_t reclen) {
+    std::string bad = grid_file_mismatch(gname_, gf_.size(), hour_, last_ - first_ + 1, reclen);
+    if (bad.empty()) return true;
+    if (data_folder_being_written(run_data_folder(folder_)))
+      bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
+             "CONVERSION HAS ENDED";
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;  // an open that reads the field says it
+    status_ = 1;
+    return false;
+  }
+
+  bool read_record(std::int64_t reclen, unsigned char* raw, std::size_t rawsize) {
+    if (grec_ >= 1 && gf_.read_at((static_cast<std::int64_t>(grec_) - 1) * reclen, raw, rawsize)) return true;
+    not_found();
+    refuse(field_named_ + ": THE INVENTORY " + inv_name_ + " GIVES RECORD " + std::to_string(grec_) + " OF GRID FILE " +
+           gname_ + ", WHICH HOLDS " + std::to_string(gf_.size() / reclen) +
+           " RECORDS: THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
+    return false;
+  }
+
+  // the record is the field the inventory names: its check word (of the
+  // name, level, hour and values) as the inventory keeps it
+  bool record_is_the_field(const unsigned char* raw, std::size_t rawsize) {
+    if (!checked_ || qdx::record_check(rec_name_, rec_level_, hour_, raw, rawsize) == check_) return true;
+    // a writer putting files in place holds the folder's lock: asked
+    // before the conversion number, so that a writer that ended meanwhile
+    // is seen by the number it left
+    const bool writing = data_folder_being_written(run_data_folder(folder_));
+    if (!same_conversion()) return false;
+    refuse(field_named_ + ": RECORD " + std::to_string(grec_) + " OF GRID FILE " + gname_ +
+           " IS NOT THE FIELD ITS INVENTORY " + std::string(INVIDX.INVNAM.trimmed()) + " NAMES (ITS CHECK WORD DIFFERS): " +
+           (writing ? std::string("A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN) - READ IT "
+                                  "AGAIN ONCE THE CONVERSION HAS ENDED")
+                    : std::string("THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN")));
+    return false;
+  }
+
+  // The window cut relative to the stored area (on a grid whose columns go
+  // round the earth the window may run on past the last stored column: its
+  // columns there are the first ones again), with the field's extremes in
+  // the run log.
+  void cut_window(const FieldWindow& w, const unsigned char* raw, float* buf, int nx, int ny) {
+    const int scols = w.scols(), srows = w.srows(), step = w.step;
+    const int c1 = w.wx1 - w.sx1 + 1, c2 = w.wx2 - w.sx1 + 1, r1 = w.wy1 - w.sy1 + 1, r2 = w.wy2 - w.sy1 + 1;
+    const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
+    if (c1 < 1 || r1 < 1 || stored_column(c2, scols, turn) == 0 || r2 > srows || c2 < c1 || r2 < r1) {
+      logline("GETIT1 : WINDOW OUTSIDE THE STORED AREA");
+      status_ = 1;
+      return;
+    }
+    const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
+    const bool ens = ENSPRBLTY;
+    float vmin = 1e30f, vmax = -1e30f;
+    int orow = 0;
+    for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
+      const unsigned char* rowp = raw + static_cast<std::size_t>(r - 1) * scols * 4;
+      float* out = buf + static_cast<std::size_t>(orow) * nx;
+      if (step == 1 && !ens && !pres_msl && c2 <= scols) {
+        // The common case: a stretch of the row as stored.
+        const int cnt = std::min(c2 - c1 + 1, nx);
+        const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
+        if constexpr (std::endian::native == std::endian::little)
+          std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
+        else
+          for (int oc = 0; oc < cnt; ++oc) out[oc] = le::get_f32(in + static_cast<std::size_t>(oc) * 4);
+        row_extremes(out, cnt, vmin, vmax);
+        continue;
+      }
+      int oc = 0;
+      for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
+        float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
+        if (ens && v == 0.0f) v = -0.0001f;
+        if (pres_msl && v > 2000.0f) v *= 0.01f;
+        out[oc] = v;
+        vmin = std::min(vmin, finite_or_missing(v));
+        vmax = std::max(vmax, finite_or_missing(v));
+      }
+    }
+    char l[200];
+    std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name_.data(),
+                  level_.data(), hour_, FILINF.IFLDIDX, vmin, vmax, w.wx1, w.wx2, w.wy1, w.wy2, step);
+    logline(l);
+  }
+};
+
 // The buffer holds `room` values (status 1 when the window does not fit).
+// The field's place in the inventory first, then its values by the file's
+// kind.
 void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int ny, const Name4& level,
                 std::int16_t hour, int& status) {
   status = 0;
@@ -200,11 +590,6 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   }
   GRIDHDR.PRMNAM = name;
   LBLSTAT.LBLPRM = name.view();
-  // The surface is stored as "0000" by most converters and as " SFC" by
-  // some; the listing shows both as " SFC", and a request at " SFC" takes
-  // either.
-  const bool surface = level.view() == " SFC";
-  const Name4 match = surface ? Name4("0000") : level;
   int index = 0, st = 0;
   GETITG(hour, level, name, index, st);
   if (st != 0) {
@@ -214,332 +599,26 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   if (index >= 1) FILINF.IFLDIDX = index;
   if (IFLDCHK == 1) return;
 
-  // Stored area and window.
-  int sx1 = GRIDNAV.IDX1, sx2 = GRIDNAV.IDX2, sy1 = GRIDNAV.IDY1, sy2 = GRIDNAV.IDY2;
-  int wx1 = GRDSUB.IXSQ, wx2 = GRDSUB.IXEQ, wy1 = GRDSUB.JYSQ, wy2 = GRDSUB.JYEQ;
-  const int step = std::max(1, GRDSUB.ISBSKP);
-  if (CSTMAP.LCSTMAP) {
-    sx1 = sy1 = wx1 = wy1 = 1;
-    sx2 = wx2 = GDSBLK.IGDSSV[1];
-    sy2 = wy2 = GDSBLK.IGDSSV[2];
-  }
-  const int scols = sx2 - sx1 + 1, srows = sy2 - sy1 + 1;
-  if (scols < 1 || srows < 1) {
+  const FieldWindow w = field_window();
+  if (w.scols() < 1 || w.srows() < 1) {
     logline("GETIT1 : NO STORED AREA");
     status = 1;
     return;
   }
-  std::int64_t n = static_cast<std::int64_t>(scols) * srows;
+  std::int64_t n = static_cast<std::int64_t>(w.scols()) * w.srows();
   if (FILVER.FILEVERSION == 2) n = std::max<std::int64_t>(n, 2000);
 
-  if (!(FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4))) {
-    if (FILVER.LQDXFIL) {
-      logline("****READING OLD FILE FORMAT****");
-      PackedLayout pl;
-      pl.field_index = FILINF.IFLDIDX;
-      pl.igdsiz = GRIDHDR.IGDSIZ;
-      pl.n = static_cast<int>(n);
-      pl.nrecfl = GRIDHDR.NRECFL;
-      pl.iflnth = FILINF.IFLNTH;
-      long long k = 0, q = 0, m = 0;
-      const long long jgnm = packed_first_record(pl, k, q, m);
-      char l[120];
-      std::snprintf(l, sizeof l, " JGNM,IGRP,NGRP,NPST,NLFT,IFL,JGL=%7lld%7lld%7lld%7lld%7lld%7d%7d", jgnm, k, q, k * q,
-                    m, pl.iflnth, pl.iflnth / 2);
-      logline(l);
-      DirectFile df;
-      if (GRDFIL.NFILE.empty() || pl.iflnth < 14 ||
-          df.open(GRDFIL.NFILE, static_cast<std::size_t>(pl.iflnth), OpenStatus::Old, false) != IO_OK) {
-        grid_file_error(GRDFIL.NFILE);
-        status = 1;
-        return;
-      }
-      RecordReader rd = [&](long long rec, std::vector<unsigned char>& b) {
-        b.resize(static_cast<std::size_t>(pl.iflnth));
-        return rec >= 1 && df.read(rec, b.data(), b.size()) == IO_OK;
-      };
-      const int pc1 = wx1 - sx1 + 1, pc2 = wx2 - sx1 + 1, pr1 = wy1 - sy1 + 1, pr2 = wy2 - sy1 + 1;
-      const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
-      int packed_status = 0;
-      if (pc2 > scols && stored_column(pc2, scols, turn) > 0 && pc1 >= 1 && pr1 >= 1 && pr2 >= pr1) {
-        // A window past the last stored column of a grid that goes round
-        // the earth: each row whole, then the window's columns from it.
-        std::vector<float> row(static_cast<std::size_t>(scols));
-        for (int k = 0, r = pr1; r <= pr2 && k < ny && packed_status == 0; ++k, r += step) {
-          packed_status =
-              decode_packed(rd, jgnm, pl.iflnth, scols, srows, 1, scols, r, r, 1, ENSPRBLTY, row.data(), scols, 1);
-          int oc = 0;
-          for (int c = pc1; c <= pc2 && oc < nx; c += step, ++oc)
-            buf[static_cast<std::size_t>(k) * nx + oc] = row[static_cast<std::size_t>(stored_column(c, scols, turn) - 1)];
-        }
-      } else {
-        packed_status = decode_packed(rd, jgnm, pl.iflnth, scols, srows, pc1, pc2, pr1, pr2, step, ENSPRBLTY, buf, nx, ny);
-      }
-      if (packed_status != 0) {
-        logline(" ---- DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
-        g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
-        status = 1;
-      }
-      return;
-    }
-    if (FILVER.LGEMFIL && FILVER.IGEMST[0] != 0) {
-      const int gx = GDSBLK.IGDS[1], gy = GDSBLK.IGDS[2];
-      if (gx < 1 || gy < 1) {
-        status = 1;
-        return;
-      }
-      std::vector<float> g(static_cast<std::size_t>(gx) * gy);
-      if (g_data_hooks.getitgempk(name.view(), g.data(), gx, gy, level, hour) != 0) {
-        grid_file_error(GRDFIL.NFILE);
-        status = 1;
-        return;
-      }
-      // Window cut of the GEMPAK grid (the stored area is the whole grid).
-      int o = 0;
-      for (int r = wy1; r <= wy2 && o / std::max(nx, 1) < ny; r += step) {
-        int oc = 0;
-        for (int c = wx1; c <= wx2 && oc < nx; c += step, ++oc) {
-          const int cs = stored_column(c, gx, GRDSUB.NTURN);
-          if (cs < 1 || r < 1 || r > gy) continue;
-          buf[(o / nx) * nx + oc] = g[static_cast<std::size_t>(r - 1) * gx + (cs - 1)];
-        }
-        o += nx;
-      }
-      return;
-    }
+  if (FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4)) {
+    ProcessedFieldRead(name, level, hour, status).run(w, n, buf, nx, ny);
+  } else if (FILVER.LQDXFIL) {
+    read_packed_field(w, n, buf, nx, ny, status);
+  } else if (FILVER.LGEMFIL && FILVER.IGEMST[0] != 0) {
+    read_gempak_field(w, name, level, hour, buf, nx, ny, status);
+  } else {
     // Neither a QDX file nor a GEMPAK file with a ready directory.
     logline("GETIT1 : NO DATA FILE READY");
     status = 1;
-    return;
   }
-
-  // The data file must still be there.
-  if (GRDFIL.NFILE.empty() || !file_exists(GRDFIL.NFILE)) {
-    grid_file_error(GRDFIL.NFILE);
-    status = 1;
-    return;
-  }
-  // Inventory.
-  const std::string folder = inventory_folder(FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
-  const std::string invpath = resolve_in(folder, INVIDX.INVNAM.trimmed());
-  std::ifstream inv;
-  std::string inv_why = "no such file";
-  // a FIFO or a device at the inventory's name is never opened as a stream
-  // (a FIFO's open would wait for ever)
-  if (!invpath.empty()) {
-    RegularFile probe;
-    if (probe.open(invpath, inv_why)) inv.open(invpath, std::ios::binary);
-  }
-  if (invpath.empty() || !inv) {
-    logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
-            std::string(INVIDX.INVNAM.trimmed()) + ": " + inv_why);
-    g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
-    status = 1;
-    return;
-  }
-  unsigned char rec[qdx::INV_RECLEN];
-  // the run's file converted again since it was opened: none of its fields
-  // is read, so that the hours of one run come from one conversion
-  const auto generation = [&]() {
-    unsigned char r1[qdx::INV_RECLEN];
-    return read_at(inv, 0, r1, qdx::INV_RECLEN) ? qdx::decode_inv_first(r1).generation : -1;
-  };
-  const auto refuse = [&](const std::string& bad) {
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;  // an open that reads the field says it
-    status = 1;
-  };
-  const std::string shown_file(rtrim(ltrim(FILINF.CURFIL.view())));
-  const auto converted_again = [&](int now) {
-    return shown_file + " WAS CONVERTED AGAIN (CONVERSION " + std::to_string(now) + ") SINCE IT WAS OPENED (CONVERSION " +
-           std::to_string(INVIDX.INVGEN) + "): " + std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) +
-           " HOUR " + std::to_string(hour) +
-           " NOT READ, SO THAT THE HOURS SHOWN COME FROM ONE CONVERSION - START ZORVANTIX AGAIN TO READ THE NEW ONE";
-  };
-  if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
-    refuse(converted_again(now));
-    return;
-  }
-  int hrec = 0;
-  for (int i = 2; i <= INVIDX.INVCOUNT + 1 && i <= 2000; ++i)
-    if (INVIDX.INVHOUR[static_cast<std::size_t>(i)] == hour) {
-      hrec = i;
-      break;
-    }
-  // what the inventory says of the field, by file and record, when it does
-  // not lead to it
-  const std::string inv_name = std::string(INVIDX.INVDATE.trimmed()) + "/" + std::string(INVIDX.INVNAM.trimmed());
-  const std::string field_named = std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) +
-                                  " HOUR " + std::to_string(hour);
-  if (hrec == 0 || !read_at(inv, static_cast<std::int64_t>(hrec - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
-    logline("*********** DID NOT FIND PARAMETER INFO!!!!");
-    refuse(field_named + ": THE INVENTORY " + inv_name +
-           (hrec == 0 ? " HAS NO HEADER RECORD OF HOUR " + std::to_string(hour) + " (THE DATA FILE'S DIRECTORY LISTS IT)"
-                      : " IS SHORTER THAN ITS HEADER RECORD " + std::to_string(hrec)) +
-           ": THE RUN'S FILES DO NOT AGREE - CONVERT THE RUN AGAIN");
-    return;
-  }
-  const qdx::InvHour hrecord = qdx::decode_inv_hour(rec);
-  const std::string gname(rtrim(hrecord.grid_file));
-  const int first = hrecord.first, last = hrecord.last;
-  inv.seekg(0, std::ios::end);
-  const std::int64_t invrecs = static_cast<std::int64_t>(inv.tellg()) / qdx::INV_RECLEN;
-  int grec = 0, compress = 0;
-  bool checked = false;
-  std::uint32_t check = 0;
-  unsigned char rec_name[8] = {}, rec_level[4] = {};
-  if (first >= 1 && last >= first && last <= invrecs) {
-    const std::size_t cnt = static_cast<std::size_t>(last - first + 1);
-    std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
-    if (read_at(inv, static_cast<std::int64_t>(first - 1) * qdx::INV_RECLEN, frs.data(), frs.size())) {
-      for (std::size_t k = 0; k < cnt; ++k) {
-        const qdx::InvField f = qdx::decode_inv_field(frs.data() + k * qdx::INV_RECLEN);
-        if (f.hour != hour) continue;
-        if (std::memcmp(f.level.data(), match.data(), 4) != 0 && !(surface && f.level == " SFC")) continue;
-        if (std::memcmp(f.name.data(), name.data(), 8) != 0) continue;
-        grec = f.record;
-        compress = FILVER.FILEVERSION == 4 ? f.compress : 0;
-        checked = f.checked;
-        check = f.check;
-        std::memcpy(rec_name, f.name.data(), 8);
-        std::memcpy(rec_level, f.level.data(), 4);
-        break;
-      }
-    }
-  }
-  if (grec == 0) {
-    logline("*********** DID NOT FIND PARAMETER INFO!!!!");
-    const bool in_range = first >= 1 && last >= first && last <= invrecs;
-    refuse(field_named + ": HEADER RECORD " + std::to_string(hrec) + " OF THE INVENTORY " + inv_name +
-           (in_range ? " GIVES ITS FIELDS IN RECORDS " + std::to_string(first) + " TO " + std::to_string(last) +
-                           ", NONE OF THEM THIS FIELD WITH A RECORD OF ITS GRID FILE (THE DATA FILE'S DIRECTORY LISTS IT)"
-                     : " GIVES ITS FIELDS IN RECORDS " + std::to_string(first) + " TO " + std::to_string(last) +
-                           ", OUTSIDE THE INVENTORY'S " + std::to_string(invrecs) + " RECORDS") +
-           ": THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
-    return;
-  }
-  // Grid record.
-  const std::string gpath = resolve_in(folder, gname);
-  // Opened without waiting and only when a regular file: a FIFO put at its
-  // name would hold the program for ever, a device (/dev/zero) would give
-  // zeros taken for the field.  Refused by name with what stands there.
-  RegularFile gf;
-  std::string gwhy = "no such file";
-  if (gname.empty() || gpath.empty() || !gf.open(gpath, gwhy)) {
-    grid_file_error(gname);
-    const std::string bad = "GRID FILE " + (gname.empty() ? std::string("(NO NAME)") : gname) + " OF HOUR " +
-                            std::to_string(hour) + " CANNOT BE READ: " + upper(gwhy);
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;
-    status = 1;
-    return;
-  }
-  logline("FILEVERSION,COMPRESS = " + std::to_string(FILVER.FILEVERSION) + " " + std::to_string(compress));
-  auto not_found = [&] {
-    char l[120];
-    std::snprintf(l, sizeof l, " ---- %-40.40s ----  ", ("DATA NOT FOUND IN FILE  " + gname).c_str());
-    logline(l);
-    g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + gname);
-    status = 1;
-  };
-  if (compress != 0) {
-    // No decoding of compressed version-4 records is defined.
-    logline("GETIT1 : COMPRESSED RECORD NOT SUPPORTED: " + gname);
-    not_found();
-    refuse(field_named + ": THE INVENTORY " + inv_name + " GIVES ITS RECORD " + std::to_string(grec) + " OF GRID FILE " +
-           gname + " AS COMPRESSED (FLAG " + std::to_string(compress) + "), WHICH THIS PROGRAM DOES NOT READ");
-    return;
-  }
-  // Version 3: records of n REAL values; version 4: records of n + 100 words.
-  const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
-  // The grid-record file must be the one of this data file and hour (a file
-  // of another grid or hour copied over it, or one cut short, would give
-  // another field's values): refused by name when not.
-  if (std::string bad = grid_file_mismatch(gname, gf.size(), hour, last - first + 1, reclen); !bad.empty()) {
-    if (data_folder_being_written(run_data_folder(folder)))
-      bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
-             "CONVERSION HAS ENDED";
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;  // an open that reads the field says it
-    status = 1;
-    return;
-  }
-  // The record's bytes (read over whole, so not cleared first).
-  const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
-  const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
-  if (grec < 1 || !gf.read_at((static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
-    not_found();
-    refuse(field_named + ": THE INVENTORY " + inv_name + " GIVES RECORD " + std::to_string(grec) + " OF GRID FILE " +
-           gname + ", WHICH HOLDS " + std::to_string(gf.size() / reclen) +
-           " RECORDS: THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
-    return;
-  }
-  // the record is the field the inventory names: its check word (of the
-  // name, level, hour and values) as the inventory keeps it
-  if (checked && qdx::record_check(rec_name, rec_level, hour, raw.get(), rawsize) != check) {
-    // a writer putting files in place holds the folder's lock: asked
-    // before the conversion number, so that a writer that ended meanwhile
-    // is seen by the number it left
-    const bool writing = data_folder_being_written(run_data_folder(folder));
-    if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
-      refuse(converted_again(now));
-      return;
-    }
-    refuse(field_named + ": RECORD " + std::to_string(grec) + " OF GRID FILE " + gname + " IS NOT THE FIELD ITS INVENTORY " +
-           std::string(INVIDX.INVNAM.trimmed()) + " NAMES (ITS CHECK WORD DIFFERS): " +
-           (writing ? std::string("A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN) - READ IT "
-                                  "AGAIN ONCE THE CONVERSION HAS ENDED")
-                    : std::string("THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN")));
-    return;
-  }
-  // Window cut relative to the stored area.
-  // (on a grid whose columns go round the earth the window may run on past
-  // the last stored column: its columns there are the first ones again)
-  const int c1 = wx1 - sx1 + 1, c2 = wx2 - sx1 + 1, r1 = wy1 - sy1 + 1, r2 = wy2 - sy1 + 1;
-  const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
-  if (c1 < 1 || r1 < 1 || stored_column(c2, scols, turn) == 0 || r2 > srows || c2 < c1 || r2 < r1) {
-    logline("GETIT1 : WINDOW OUTSIDE THE STORED AREA");
-    status = 1;
-    return;
-  }
-  const bool pres_msl = name.view() == "PRES    " && level.view() == " MSL";
-  const bool ens = ENSPRBLTY;
-  float vmin = 1e30f, vmax = -1e30f;
-  int orow = 0;
-  for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
-    const unsigned char* rowp = raw.get() + static_cast<std::size_t>(r - 1) * scols * 4;
-    float* out = buf + static_cast<std::size_t>(orow) * nx;
-    if (step == 1 && !ens && !pres_msl && c2 <= scols) {
-      // The common case: a stretch of the row as stored.
-      const int cnt = std::min(c2 - c1 + 1, nx);
-      const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
-      if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
-      else
-        for (int oc = 0; oc < cnt; ++oc) out[oc] = le::get_f32(in + static_cast<std::size_t>(oc) * 4);
-      row_extremes(out, cnt, vmin, vmax);
-      continue;
-    }
-    int oc = 0;
-    for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
-      float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
-      if (ens && v == 0.0f) v = -0.0001f;
-      if (pres_msl && v > 2000.0f) v *= 0.01f;
-      out[oc] = v;
-      vmin = std::min(vmin, finite_or_missing(v));
-      vmax = std::max(vmax, finite_or_missing(v));
-    }
-  }
-  char l[200];
-  std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name.data(),
-                level.data(), hour, FILINF.IFLDIDX, vmin, vmax, wx1, wx2, wy1, wy2, step);
-  logline(l);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/endian.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
@@ -50,7 +51,7 @@ int navigation1() {
     GDSBLK.IGDS[6] = static_cast<int>(m.trulat);
     GDSBLK.IGDS[8] = static_cast<int>(m.gmeshl * 1000.0f);
     if (m.proj == "LTLN") {
-      GRIDNAV.GMESHL = static_cast<float>(GRIDNAV.GMESHL * 111.11111);
+      GRIDNAV.GMESHL = static_cast<float>(GRIDNAV.GMESHL * kKilometresPerDegree);
     }
     WAFSFLG = 1;
     return 0;
@@ -74,7 +75,7 @@ int navigation1() {
       GRIDNAV.IPJTYP = "LTLN";
       GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
       GRIDNAV.GLONVT = static_cast<float>(g[4] * 0.001 - 88.0);
-      GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+      GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
       GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
       GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
       GRIDNAV.IMAX = g[1];
@@ -95,7 +96,7 @@ int navigation1() {
       GRIDNAV.IPJTYP = "NPST";
       GRIDNAV.GLONVT = static_cast<float>(g[6] * -0.001);
       GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.TRULAT = (g[9] / 128) % 2 == 1 ? -60.0f : 60.0f;  // the pole the map is drawn about
+      GRIDNAV.TRULAT = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
       float x = 0, y = 0;
       w3fi71_pole(grid, x, y);
       GRIDNAV.GPOLEI = x;

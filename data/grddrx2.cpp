@@ -6,6 +6,7 @@
 
 #include "common/cstmap.h"
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/endian.h"
 #include "common/filinf.h"
 #include "common/gdscheck.h"
@@ -53,7 +54,7 @@ int navigation2(std::string_view name) {
     GRIDNAV.JMAX = g[2];
     GRIDNAV.GLONVT = static_cast<float>(g[4] * 0.001);
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
     GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
     WAFSFLG = 1;
     ordinary = false;
@@ -66,7 +67,7 @@ int navigation2(std::string_view name) {
     GRIDNAV.JMAX = g[2];
     GRIDNAV.GLONVT = static_cast<float>(g[4] * -0.001);
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
     GRIDNAV.TRULAT = static_cast<float>(g[3] * 0.001);
     WAFSFLG = 1;
     ordinary = false;

@@ -11,6 +11,7 @@
 
 #include "common/cstmap.h"
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/endian.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
@@ -165,7 +166,7 @@ int navigation(std::string_view name) {
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
     GRIDNAV.GLONVT = static_cast<float>(g[4]);
     GRIDNAV.TRULAT = static_cast<float>(g[6]);
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
   } else if (g[99] == 2 && g[8] != 2500 && !ecm) {
     logline("WAFS GRID VERSION 2");
     GRIDNAV.IMAX = g[1];
@@ -173,7 +174,7 @@ int navigation(std::string_view name) {
     if (g[4] == 59640 || g[4] == 60000) GDSBLK.IGDS[4] = -300000;
     else if (g[4] == 150000) GDSBLK.IGDS[4] = -210000;
     GRIDNAV.TRULAT = static_cast<float>(g[3] * 0.001);
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
     GRIDNAV.IPJTYP = "LTLN";
     WAFSFLG = 1;
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;

@@ -91,7 +91,7 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
   switch (g[0]) {
     case 0:
       for (int k = 0; k < n; ++k)
-        dist[k] = static_cast<float>(g[8] * 0.001 * 1000.0 * 111.11111 * std::cos(rlat[k] * kDtr));
+        dist[k] = static_cast<float>(g[8] * 0.001 * 1000.0 * kKilometresPerDegree * std::cos(rlat[k] * kDtr));
       return true;
     case 1: {
       // Grid length of the description (true at the latitude of element 9).

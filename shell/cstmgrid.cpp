@@ -10,6 +10,8 @@
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
 #include "common/customgrid.h"
+#include "common/earth.h"
+#include "common/gdsblk.h"
 #include "common/gdscheck.h"
 #include "common/datafile.h"
 #include "common/dspsta.h"
@@ -160,7 +162,7 @@ void nav_from_igds() {
     // point (elements 7 and 5); the grid's columns and rows count from 1
     // there, as a file grid's do.
     n.GPOLEI = n.GPOLEJ = n.DPOLEI = n.DPOLEJ = 1.0f;
-    n.DMESHL = g[8] / 1000.0f * 111.11111f;
+    n.DMESHL = g[8] / 1000.0f * static_cast<float>(kKilometresPerDegree);
     n.GLONVT = n.DLONVT;
     n.GMESHL = n.DMESHL;
     n.TRULAT = n.DTRULAT;
@@ -182,7 +184,7 @@ void nav_from_igds() {
   n.GLONVT = n.DLONVT;
   n.GMESHL = n.DMESHL;
   if (g[0] == 5) {
-    bool south = GDSBLK.IGDSUS[9] == 128;
+    bool south = south_pole_grid(GDSBLK.IGDSUS);
     n.TRULAT = n.DTRULAT = south ? -60.0f : 60.0f;
     float x = 0, y = 0;
     interp_services().GDSWIZ05QDX_pole(g, x, y);

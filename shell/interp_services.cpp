@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
 #include "data/levels.h"
@@ -59,7 +60,7 @@ void InterpServices::set_defaults() {
       return;
     }
     int nret = 0;
-    float lon = 60.0f, lat = GDSBLK.IGDSUS[9] == 128 ? -90.0f : 90.0f;
+    float lon = 60.0f, lat = south_pole_grid(GDSBLK.IGDSUS) ? -90.0f : 90.0f;
     zv::GDSWIZ05QDX(g, -1, 1, x, y, nret, &lon, &lat);
   };
   USERNAVSET = [] { zv::USERNAVSET(); };

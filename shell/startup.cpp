@@ -21,6 +21,7 @@
 #include "common/datafile.h"
 #include "common/dspopts.h"
 #include "common/dspsta.h"
+#include "common/earth.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gdsblk.h"
@@ -202,7 +203,7 @@ void reset_navigation() {
   GRIDHDR.JYE = g[2];
   n.GLONVT = g[4] * 0.001f;
   n.TRULAT = g[6] * 0.001f;
-  n.GMESHL = g[8] * 0.11111111f;
+  n.GMESHL = g[8] * static_cast<float>(kKilometresPerDegree / 1000.0);
   n.GPOLEI = n.GPOLEJ = 0.0f;
   n.ALAT11 = n.ALON11 = 0.0f;
   set_row_spacing();

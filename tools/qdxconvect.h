@@ -271,7 +271,7 @@ struct Place {
 };
 inline Place place_of(double lat, double lon) {
   const double lat0 = lat_of(WARM_J), lon0 = lon_of(WARM_I);
-  const double f = 2.0 * kEarthRotation * std::sin(lat * RAD);
+  const double f = coriolis_parameter(lat);
   return {2.0 * kEarthRotation * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD)),
           f * RE * std::cos(lat * RAD) * (lon - lon0) * RAD};
 }
@@ -613,7 +613,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
       for (int j = 0; j < NY; ++j)
         for (int i = 0; i < NX; ++i) {
           const int k = j * NX + i;
-          const double cosl = std::cos(lat[k] * RAD), f = 2.0 * kEarthRotation * std::sin(lat[k] * RAD);
+          const double cosl = std::cos(lat[k] * RAD), f = coriolis_parameter(lat[k]);
           const double dx = mc::along(i, NX, step_rad, [&](int c) { return rest[k - i + c]; }) / (mc::EARTH * cosl);
           const double dy = mc::along(j, NY, step_rad, [&](int r) { return rest[r * NX + i]; }) / mc::EARTH;
           // the geopotential's own geostrophic wind: (u, v) of the flow,

@@ -23,7 +23,7 @@ void add(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, D
   std::vector<float> dmap(np), ffff(np), edir(np);
   for (std::size_t k = 0; k < np; ++k) {
     dmap[k] = static_cast<float>(distance(k));
-    ffff[k] = static_cast<float>(2 * kEarthRotation * std::sin(lat[k] * RAD));
+    ffff[k] = static_cast<float>(coriolis_parameter(lat[k]));
     edir[k] = static_cast<float>(turn(k));
   }
   fields.push_back({"DMAP", " SFC", 0, std::move(dmap)});
@@ -35,7 +35,7 @@ void add(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, D
 // along a row is step degrees of the latitude circle; winds are already
 // east and north components.
 inline void add_latlon(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, double step) {
-  add(fields, lat, [&](std::size_t k) { return step * kMetresPerDegree * std::cos(lat[k] * RAD); },
+  add(fields, lat, [&](std::size_t k) { return latlon_row_distance(step, lat[k]); },
       [](std::size_t) { return 0.0; });
 }
 

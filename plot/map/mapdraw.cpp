@@ -544,6 +544,211 @@ std::string background_inputs(const std::vector<MapListEntry>& list, int nmaps) 
 
 }  // namespace
 
+namespace {
+
+// The graticule's spacings for the latitudes the window spans (sampled on
+// 13 rows across it).
+GraticuleParams window_graticule(int ixw, int ixe, int iys, int iyn) {
+  float hi = -9999.0f, lo = 9999.0f;
+  const float x0 = ixw - mapnav::pole_i(), y0 = iys - mapnav::pole_j();
+  const float dy = (iyn - iys) / 12.0f;
+  for (int r = 1; r <= 13; ++r) {
+    const bool wide = (r - 1) % 3 == 0;
+    const int np = wide ? 37 : 12;
+    const float dx = (ixe - ixw) / static_cast<float>(wide ? 36 : 11);
+    for (int k = 0; k < np; ++k) {
+      float la, lo2;
+      mapnav::from_map(x0 + k * dx, y0 + (r - 1) * dy, la, lo2);
+      if (!std::isfinite(la)) continue;
+      hi = std::max(hi, la);
+      lo = std::min(lo, la);
+    }
+  }
+  if (hi > 70.0f) hi = 90.01f;
+  if (lo < -70.0f) lo = -90.01f;
+  return graticule_params(hi - lo);
+}
+
+// The outline files the background is drawn from (the list of the standard
+// map, or the one map file), and whether the saved background of the same
+// inputs can stand: false when it is drawn again.
+struct Outlines {
+  std::vector<MapListEntry> list;
+  bool listmode = false, single = false, kept = false;
+  std::string inputs;
+  int count() const { return listmode ? static_cast<int>(list.size()) : (single ? 1 : 0); }
+};
+
+void choose_outlines(Outlines& o) {
+  std::vector<MapListEntry>& list = o.list;
+  bool &listmode = o.listmode, &single = o.single, &kept = o.kept;
+  std::string& inputs = o.inputs;
+  MAPSTA.IBGLYR = 1;
+  listmode = MAPFLG.LSTDMAP && !MAPFLG.LHIRES;
+  single = MAPFLG.LHIRES;
+  if (listmode) {
+    int err = 0;
+    MAPFILEREAD(list, err);
+    if (err != 0) {
+      MAPFLG.LHIRES = true;
+      MAPFLG.LSTDMAP = false;
+      MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
+      listmode = false;
+      single = true;
+    }
+  }
+  inputs = background_inputs(list, o.count());
+  kept = MAPSTA.IVIEWKND == 1 && kit::started() && !MAPSTA.LAREA && !MAPSTA.LXSIMG && !MAPSTA.LTSIMG &&
+         plan_background_current(inputs);
+  if (kept) MAPSTA.IBGLYR = 3;  // where the drawing leaves it
+}
+
+// The coast and border outlines, each file in its pen.
+void draw_outlines(const Outlines& o, const GraticuleParams& gp, const DrawWin& w) {
+  const std::vector<MapListEntry>& list = o.list;
+  const bool listmode = o.listmode;
+  const int nmaps = o.count();
+  for (int m = 0; m < nmaps; ++m) {
+    rgb_mode();
+    select_colour_number(COLTAB.ISTLCLR);
+    set_style(COLTAB.ISTPAT);
+    std::string path = std::string(MAPDEF.CMAPFIL.trimmed());
+    OutlineVariant v = kSingleMap;
+    if (listmode) {
+      const MapListEntry& e = list[static_cast<std::size_t>(m)];
+      path = e.path;
+      if (e.has_colour > 0 && kit::started()) {
+        kit::set_colour_model(8);
+        kit::set_colour_name(e.colour);
+        kit::set_line_style(e.style);
+        kit::set_line_width(std::max(1, e.width));
+      } else {
+        select_colour_number(COLTAB.ISTLCLR);
+        set_style(COLTAB.ISTPAT);
+        if (kit::started()) kit::set_line_width(1);
+      }
+      v = e.hires ? kHiResMap : kListMap;
+    } else if (kit::started()) {
+      kit::set_line_width(1);
+    }
+    draw_outline(path, v, gp.K, w);
+    if (kit::started()) kit::set_line_width(1);
+  }
+  rgb_mode();
+  PLOTMP(999, 999, 999);
+}
+
+// The dotted graticule and its degree labels.
+void draw_graticule(const GraticuleParams& gp, const DrawWin& w) {
+  MAPSTA.IBGLYR = 2;
+  degree_boxes().clear();
+  select_colour_number(COLTAB.ILLCLR);
+  set_style(COLTAB.ILLPAT);
+  bool first = true;
+  auto dot = [&first](float x, float y) {
+    PLOTMP(x, y, first ? 0 : 4);
+    first = false;
+  };
+  float plx = 9999, ply = 9999;  // previous longitude label
+  const int G = gp.G, S = gp.S, M = gp.M, Q = gp.Q;
+  for (int i = 0; i < (G + 360) / G; ++i) {
+    const int lam = -180 + i * G;
+    const float lamn = near_centre(static_cast<float>(lam));
+    float cx = 9999, cy = 9999;  // current dot position
+    for (int sgi = 0; sgi < (G + 160) / G; ++sgi) {
+      const int pa = -80 + sgi * G;
+      const float pb = std::min(pa + G, 90);
+      float xa, ya, xb, yb;
+      mapnav::to_map(static_cast<float>(pa), lamn, xa, ya);
+      mapnav::to_map(pb, lamn, xb, yb);
+      for (int d = 0; d < G / S; ++d) {
+        const int phi = pa + d * S;
+        if (phi <= 80) {
+          const float t = static_cast<float>(phi - pa) / G;
+          float x = xa + (xb - xa) * t + w.offx, y = ya + (yb - ya) * t + w.offy;
+          CTRANS(&x, &y, 1, w.nc, w.nr);
+          if (std::isfinite(x) && std::isfinite(y)) {
+            cx = x;
+            cy = y;
+            if (inside(x, y)) dot(x, y);
+          }
+        }
+        const int aphi = std::abs(phi), alam = std::abs(lam);
+        const int mult = (1 + (phi * phi) / 1600) * M;
+        if (((aphi % M == Q) && alam % mult == 0) || alam == 180) {
+          if (inside(cx, cy)) {
+            const float dd = (cx - plx) * (cx - plx) + (cy - ply) * (cy - ply);
+            if (dd > 0.08f) {
+              PLDGMP(cx, cy, static_cast<float>(lam), 0.007f, 2, 1);
+              plx = cx;
+              ply = cy;
+            }
+          }
+        }
+      }
+    }
+  }
+  float ptx = 9999, pty = 9999;  // previous latitude label
+  for (int j = 0; j < (G + 160) / G; ++j) {
+    const int phi = -80 + j * G;
+    for (int i = 0; i < (S + 360) / S; ++i) {
+      const int lam = -180 + i * S;
+      if (lam % G == 0) continue;
+      float x, y;
+      if (!to_plot(w, static_cast<float>(phi), near_centre(static_cast<float>(lam)), x, y))
+        continue;
+      if (!inside(x, y)) continue;
+      dot(x, y);
+      if (std::abs(lam) % M == Q && std::abs(phi) % M == 0) {
+        const float dd = (x - ptx) * (x - ptx) + (y - pty) * (y - pty);
+        if (dd > 0.08f) {
+          PLDGMP(x, y, static_cast<float>(phi), 0.007f, 1, 1);
+          ptx = x;
+          pty = y;
+        }
+      }
+    }
+  }
+  PLOTMP(999, 999, 999);
+}
+
+// Section marks: the line of the cross section and the cross at the point
+// of the time section defined, on every map drawn after them.
+void draw_section_marks(const DrawWin& w) {
+  MAPSTA.IBGLYR = 3;
+  const bool cross_line = DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f;
+  const bool time_point = DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f;
+  // A map without marks leaves an empty mark layer, so that the marks of
+  // an earlier map (of this run or of one before it) are not laid over it.
+  if (!cross_line && !time_point) PLOTMP(999, 999, -999);
+  if (cross_line) {
+    rgb_mode();
+    select_colour_number(COLTAB.IMPTCLR);
+    set_style(COLTAB.ISCPAT);
+    float x1, y1, x2, y2;
+    to_plot(w, SECTDEF.XLAT1, near_centre(SECTDEF.XLON1), x1, y1);
+    to_plot(w, SECTDEF.XLAT2, near_centre(SECTDEF.XLON2), x2, y2);
+    PLOTMP(x1, y1, -3);
+    PLOTMP(x2, y2, 2);
+    if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
+  }
+  if (time_point) {
+    float xc, yc;
+    to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
+    PLOTMP(xc, yc - 0.012f, -3);
+    PLOTMP(xc, yc, 2);
+    PLOTMP(xc, yc + 0.012f, 3);
+    PLOTMP(xc, yc, 2);
+    PLOTMP(xc - 0.008f, yc, 3);
+    PLOTMP(xc, yc, 2);
+    PLOTMP(xc + 0.008f, yc, 3);
+    PLOTMP(xc, yc, 2);
+    PLOTMP(999, 999, 999);
+  }
+}
+
+}  // namespace
+
 void QCNMP1() {
   if (g_trace) logline("qcnmp1 start");
   // The map has its own pens; the display's pen ("LNW3") is back in force
@@ -551,198 +756,23 @@ void QCNMP1() {
   const int display_width = kit::started() ? kit::line_width() : 1;
   const int ixw = SUBAUX.IXWST, ixe = SUBAUX.IXEST, iys = SUBAUX.IYSTH, iyn = SUBAUX.IYNTH;
   const bool empty = ixw == 0 && ixe == 0 && iys == 0 && iyn == 0;
-  DrawWin draw_win;
+  DrawWin w;
   GraticuleParams grat{};
-  std::vector<MapListEntry> list;
-  bool listmode = false, single = false, kept = false;
-  std::string inputs;
+  Outlines outlines;
   if (!empty) {
     IPLTWIN = {iys, iyn, ixw, ixe};
-    DrawWin& w = draw_win;
     w.offx = mapnav::pole_i() - ixw;
     w.offy = mapnav::pole_j() - iys;
     w.nc = ixe - ixw + 1;
     w.nr = iyn - iys + 1;
-
-    // latitude range of the window
-    float hi = -9999.0f, lo = 9999.0f;
-    const float x0 = ixw - mapnav::pole_i(), y0 = iys - mapnav::pole_j();
-    const float dy = (iyn - iys) / 12.0f;
-    for (int r = 1; r <= 13; ++r) {
-      const bool wide = (r - 1) % 3 == 0;
-      const int np = wide ? 37 : 12;
-      const float dx = (ixe - ixw) / static_cast<float>(wide ? 36 : 11);
-      for (int k = 0; k < np; ++k) {
-        float la, lo2;
-        mapnav::from_map(x0 + k * dx, y0 + (r - 1) * dy, la, lo2);
-        if (!std::isfinite(la)) continue;
-        hi = std::max(hi, la);
-        lo = std::min(lo, la);
-      }
-    }
-    if (hi > 70.0f) hi = 90.01f;
-    if (lo < -70.0f) lo = -90.01f;
-    grat = graticule_params(hi - lo);
-
-    // outlines
-    MAPSTA.IBGLYR = 1;
-    listmode = MAPFLG.LSTDMAP && !MAPFLG.LHIRES;
-    single = MAPFLG.LHIRES;
-    if (listmode) {
-      int err = 0;
-      MAPFILEREAD(list, err);
-      if (err != 0) {
-        MAPFLG.LHIRES = true;
-        MAPFLG.LSTDMAP = false;
-        MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
-        listmode = false;
-        single = true;
-      }
-    }
-    const int nmaps = listmode ? static_cast<int>(list.size()) : (single ? 1 : 0);
-    inputs = background_inputs(list, nmaps);
-    kept = MAPSTA.IVIEWKND == 1 && kit::started() && !MAPSTA.LAREA && !MAPSTA.LXSIMG && !MAPSTA.LTSIMG &&
-           plan_background_current(inputs);
-    if (kept) MAPSTA.IBGLYR = 3;  // where the drawing leaves it
+    grat = window_graticule(ixw, ixe, iys, iyn);
+    choose_outlines(outlines);
   }
-  if (!empty && !kept) {
-    const DrawWin w = draw_win;
-    const GraticuleParams gp = grat;
+  if (!empty && !outlines.kept) {
     plan_background_drawing_begins();
-    const int nmaps = listmode ? static_cast<int>(list.size()) : (single ? 1 : 0);
-    for (int m = 0; m < nmaps; ++m) {
-      rgb_mode();
-      select_colour_number(COLTAB.ISTLCLR);
-      set_style(COLTAB.ISTPAT);
-      std::string path = std::string(MAPDEF.CMAPFIL.trimmed());
-      OutlineVariant v = kSingleMap;
-      if (listmode) {
-        const MapListEntry& e = list[static_cast<std::size_t>(m)];
-        path = e.path;
-        if (e.has_colour > 0 && kit::started()) {
-          kit::set_colour_model(8);
-          kit::set_colour_name(e.colour);
-          kit::set_line_style(e.style);
-          kit::set_line_width(std::max(1, e.width));
-        } else {
-          select_colour_number(COLTAB.ISTLCLR);
-          set_style(COLTAB.ISTPAT);
-          if (kit::started()) kit::set_line_width(1);
-        }
-        v = e.hires ? kHiResMap : kListMap;
-      } else if (kit::started()) {
-        kit::set_line_width(1);
-      }
-      draw_outline(path, v, gp.K, w);
-      if (kit::started()) kit::set_line_width(1);
-    }
-    rgb_mode();
-    PLOTMP(999, 999, 999);
-
-    // graticule
-    MAPSTA.IBGLYR = 2;
-    degree_boxes().clear();
-    select_colour_number(COLTAB.ILLCLR);
-    set_style(COLTAB.ILLPAT);
-    bool first = true;
-    auto dot = [&first](float x, float y) {
-      PLOTMP(x, y, first ? 0 : 4);
-      first = false;
-    };
-    float plx = 9999, ply = 9999;  // previous longitude label
-    const int G = gp.G, S = gp.S, M = gp.M, Q = gp.Q;
-    for (int i = 0; i < (G + 360) / G; ++i) {
-      const int lam = -180 + i * G;
-      const float lamn = near_centre(static_cast<float>(lam));
-      float cx = 9999, cy = 9999;  // current dot position
-      for (int sgi = 0; sgi < (G + 160) / G; ++sgi) {
-        const int pa = -80 + sgi * G;
-        const float pb = std::min(pa + G, 90);
-        float xa, ya, xb, yb;
-        mapnav::to_map(static_cast<float>(pa), lamn, xa, ya);
-        mapnav::to_map(pb, lamn, xb, yb);
-        for (int d = 0; d < G / S; ++d) {
-          const int phi = pa + d * S;
-          if (phi <= 80) {
-            const float t = static_cast<float>(phi - pa) / G;
-            float x = xa + (xb - xa) * t + w.offx, y = ya + (yb - ya) * t + w.offy;
-            CTRANS(&x, &y, 1, w.nc, w.nr);
-            if (std::isfinite(x) && std::isfinite(y)) {
-              cx = x;
-              cy = y;
-              if (inside(x, y)) dot(x, y);
-            }
-          }
-          const int aphi = std::abs(phi), alam = std::abs(lam);
-          const int mult = (1 + (phi * phi) / 1600) * M;
-          if (((aphi % M == Q) && alam % mult == 0) || alam == 180) {
-            if (inside(cx, cy)) {
-              const float dd = (cx - plx) * (cx - plx) + (cy - ply) * (cy - ply);
-              if (dd > 0.08f) {
-                PLDGMP(cx, cy, static_cast<float>(lam), 0.007f, 2, 1);
-                plx = cx;
-                ply = cy;
-              }
-            }
-          }
-        }
-      }
-    }
-    float ptx = 9999, pty = 9999;  // previous latitude label
-    for (int j = 0; j < (G + 160) / G; ++j) {
-      const int phi = -80 + j * G;
-      for (int i = 0; i < (S + 360) / S; ++i) {
-        const int lam = -180 + i * S;
-        if (lam % G == 0) continue;
-        float x, y;
-        if (!to_plot(w, static_cast<float>(phi), near_centre(static_cast<float>(lam)), x, y))
-          continue;
-        if (!inside(x, y)) continue;
-        dot(x, y);
-        if (std::abs(lam) % M == Q && std::abs(phi) % M == 0) {
-          const float dd = (x - ptx) * (x - ptx) + (y - pty) * (y - pty);
-          if (dd > 0.08f) {
-            PLDGMP(x, y, static_cast<float>(phi), 0.007f, 1, 1);
-            ptx = x;
-            pty = y;
-          }
-        }
-      }
-    }
-    PLOTMP(999, 999, 999);
-
-    // Section marks: the line of the cross section and the cross at the
-    // point of the time section defined, on every map drawn after them.
-    MAPSTA.IBGLYR = 3;
-    const bool cross_line = DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f;
-    const bool time_point = DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f;
-    // A map without marks leaves an empty mark layer, so that the marks of
-    // an earlier map (of this run or of one before it) are not laid over it.
-    if (!cross_line && !time_point) PLOTMP(999, 999, -999);
-    if (cross_line) {
-      rgb_mode();
-      select_colour_number(COLTAB.IMPTCLR);
-      set_style(COLTAB.ISCPAT);
-      float x1, y1, x2, y2;
-      to_plot(w, SECTDEF.XLAT1, near_centre(SECTDEF.XLON1), x1, y1);
-      to_plot(w, SECTDEF.XLAT2, near_centre(SECTDEF.XLON2), x2, y2);
-      PLOTMP(x1, y1, -3);
-      PLOTMP(x2, y2, 2);
-      if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
-    }
-    if (time_point) {
-      float xc, yc;
-      to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
-      PLOTMP(xc, yc - 0.012f, -3);
-      PLOTMP(xc, yc, 2);
-      PLOTMP(xc, yc + 0.012f, 3);
-      PLOTMP(xc, yc, 2);
-      PLOTMP(xc - 0.008f, yc, 3);
-      PLOTMP(xc, yc, 2);
-      PLOTMP(xc + 0.008f, yc, 3);
-      PLOTMP(xc, yc, 2);
-      PLOTMP(999, 999, 999);
-    }
+    draw_outlines(outlines, grat, w);
+    draw_graticule(grat, w);
+    draw_section_marks(w);
   }
   // tail: the image is saved after an "AREA" word or for a section, and
   // also whenever a plan view has no saved background for this window yet
@@ -753,7 +783,7 @@ void QCNMP1() {
     CDSPKND = 'M';
     XFERMAP(1);
   }
-  if (!empty && !kept) plan_background_drawing_ends(inputs);
+  if (!empty && !outlines.kept) plan_background_drawing_ends(outlines.inputs);
   MAPSTA.LTSIMG = false;
   g_map_hooks.clrscrn();
   rgb_mode();

@@ -349,121 +349,111 @@ void STQCN1(float flat, float flon, float blowup) {
   if (g_trace) logline("stqcn1 end");
 }
 
-void SUBSET() {
-  if (g_trace) logline("subset start");
+namespace {
+
+// Plan view and time section: the map area about the map's centre (a time
+// section: the columns and rows about its point); s the points it spans.
+void plan_time_window(bool timesec, long long& s, float& half_width) {
+  auto& n = GRIDNAV;
+  logline("SUBSET: BRANCH 1 - PLAN/TIME");
+  float lat = timesec ? SECTDEF.TLAT : MAPCTR.FLAT;
+  float lon = timesec ? SECTDEF.TLON : MAPCTR.FLON;
+  adjlon(lon);
+  float xi, yj;
+  mapnav::to_grid(lat, lon, xi, yj);
+  if (!timesec) {
+    const mapnav::MapFrame fr = mapnav::map_frame(lat, MAPCTR.BLOWUP);
+    half_width = fr.half_width;
+    xi = window_centre_column(xi, half_width);
+    mapnav::set_window_turn(xi);
+    const float flatn = fr.lat_top, flats = fr.lat_bottom;
+    const float y0 = fr.y_centre, yjn = fr.y_top, yjs = fr.y_bottom;
+    const float dfj = fr.half_height;
+    SUBWIN.XLLFT = xi - fr.half_width;
+    SUBWIN.YLLFT = yj - y0 + yjs;
+    SUBWIN.XURHT = xi + fr.half_width;
+    SUBWIN.YURHT = yj + yjn - y0;
+    const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
+    const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());
+    s = trunc_ll((top - bot) / 1.28 + 0.5);
+    MAPWIN.XLLFT = SUBWIN.XLLFT;
+    MAPWIN.YLLFT = SUBWIN.YLLFT;
+    MAPWIN.XURHT = SUBWIN.XURHT;
+    MAPWIN.YURHT = SUBWIN.YURHT;
+    DSPSET.IXWST = trunc16(SUBWIN.XLLFT);
+    DSPSET.IXEST = trunc16(SUBWIN.XURHT + 0.99999);
+    DSPSET.IYSTH = trunc16(SUBWIN.YLLFT);
+    DSPSET.IYNTH = trunc16(SUBWIN.YURHT + 0.99999);
+    MAPWIN.IXWST = DSPSET.IXWST;
+    MAPWIN.IXEST = DSPSET.IXEST;
+    MAPWIN.IYSTH = DSPSET.IYSTH;
+    MAPWIN.IYNTH = DSPSET.IYNTH;
+    logline("SUBSET: FLATN,FLATS,YJN,YJS" + g(flatn) + g(flats) + g(yjn) + g(yjs));
+    logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+    logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
+  } else {
+    half_width = 4.0f;
+    xi = window_centre_column(xi, half_width);
+    mapnav::set_window_turn(xi);
+    const int ix = static_cast<int>(std::clamp<long long>(trunc_ll(xi), -30000, 30000));
+    const int iy = static_cast<int>(std::clamp<long long>(trunc_ll(yj), -30000, 30000));
+    DSPSET.IXWST = static_cast<std::int16_t>(ix - 3);
+    DSPSET.IXEST = static_cast<std::int16_t>(ix + 4);
+    DSPSET.IYSTH = static_cast<std::int16_t>(iy - 3);
+    DSPSET.IYNTH = static_cast<std::int16_t>(iy + 4);
+    s = 64;
+  }
+  logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH P/T = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+          g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
+}
+
+// Cross section: the columns and rows its points are sampled from; s the
+// points they span, limit the most of them a side of the window may hold.
+void section_window(int& limit, long long& s) {
+  auto& n = GRIDNAV;
+  logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
+  // The columns a section may span grow with its rows: the rows the level
+  // list named, also those left out because the file lacks them.
+  const int rows = std::max(SECTDEF.ICRSST, SECTDEF.NLVLASK);
+  limit = static_cast<int>(std::clamp(rows * 2.25 + 6, 0.0, 1.0e6));
+  logline(" SUBSET-RIGHT" + g(SECTDEF.XLAT1) + g(SECTDEF.XLON1) + g(MAPCTR.BLOWUP));
+  logline(" SUBSET-LEFT" + g(SECTDEF.XLAT2) + g(SECTDEF.XLON2) + g(MAPCTR.BLOWUP));
+  float l1 = SECTDEF.XLON1, l2 = SECTDEF.XLON2;
+  adjlon(l1);
+  adjlon(l2);
+  float x1, y1, x2, y2;
+  mapnav::to_grid(SECTDEF.XLAT1, l1, x1, y1);
+  mapnav::to_grid(SECTDEF.XLAT2, l2, x2, y2);
+  if (const int turn = mapnav::turn_columns(); turn > 0 && !CSTMAP.LCSTMAP && std::isfinite(x1) && std::isfinite(x2)) {
+    // On a grid whose columns go round the earth the section runs the
+    // shorter way round between its ends, across the seam if need be.
+    x1 = column_in_turn(x1);
+    x2 = x1 + static_cast<float>(std::remainder(static_cast<double>(x2) - x1, static_cast<double>(turn)));
+    const float shift = std::min(x1, x2) < static_cast<float>(n.IDX1) ? static_cast<float>(turn) : 0.0f;
+    x1 += shift;
+    x2 += shift;
+  }
+  mapnav::set_window_turn(0.5f * (x1 + x2));
+  if (!CSTMAP.LCSTMAP) {
+    // The points between the ends are sampled from their four neighbours:
+    // the window reaches the column and row past the farthest point (an
+    // east-west section along one row still reads the row above it).
+    DSPSET.IXWST = trunc16(std::min(x1, x2));
+    DSPSET.IXEST = trunc16(std::max(x1, x2) + 0.99999f);
+    DSPSET.IYSTH = trunc16(std::min(y1, y2));
+    DSPSET.IYNTH = trunc16(std::max(y1, y2) + 0.99999f);
+  }
+  logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+          g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
+  const long long fx = DSPSET.IXEST - DSPSET.IXWST + 1, fy = DSPSET.IYNTH - DSPSET.IYSTH + 1;
+  s = fx * fy;
+  logline("SUBSET: RSCRN,FXDST,FYDST 1 = " + g(static_cast<double>(s)) + g(fx) + g(fy));
+}
+
+// The window within the grid, and the header's unthinned area.
+void clamp_window(bool cross, int last_column) {
   auto& n = GRIDNAV;
   auto& h = GRIDHDR;
-  const int rscrn = point_budget(SCRPRM.W, SCRPRM.H, LFULG);
-  // copy of the window
-  MAPWIN.XLLFT = SUBWIN.XLLFT;
-  MAPWIN.YLLFT = SUBWIN.YLLFT;
-  MAPWIN.XURHT = SUBWIN.XURHT;
-  MAPWIN.YURHT = SUBWIN.YURHT;
-  MAPWIN.IXWST = DSPSET.IXWST;
-  MAPWIN.IXEST = DSPSET.IXEST;
-  MAPWIN.IYSTH = DSPSET.IYSTH;
-  MAPWIN.IYNTH = DSPSET.IYNTH;
-  MAPWINX.INIT = DSPSETM.INIT;
-  MAPWINX.ITHIN = DSPSETM.ITHIN;
-
-  const bool cross = SECTDEF.ICRSST != 1 && SECTDEF.ITIMST == 1;
-  const bool timesec = SECTDEF.ITIMST != 1;
-  long long s = 0;
-  int limit = 0;
-  float half_width = 0;  // columns each side of the window's centre (a section: none)
-  if (!cross) {
-    logline("SUBSET: BRANCH 1 - PLAN/TIME");
-    float lat = timesec ? SECTDEF.TLAT : MAPCTR.FLAT;
-    float lon = timesec ? SECTDEF.TLON : MAPCTR.FLON;
-    adjlon(lon);
-    float xi, yj;
-    mapnav::to_grid(lat, lon, xi, yj);
-    if (!timesec) {
-      const mapnav::MapFrame fr = mapnav::map_frame(lat, MAPCTR.BLOWUP);
-      half_width = fr.half_width;
-      xi = window_centre_column(xi, half_width);
-      mapnav::set_window_turn(xi);
-      const float flatn = fr.lat_top, flats = fr.lat_bottom;
-      const float y0 = fr.y_centre, yjn = fr.y_top, yjs = fr.y_bottom;
-      const float dfj = fr.half_height;
-      SUBWIN.XLLFT = xi - fr.half_width;
-      SUBWIN.YLLFT = yj - y0 + yjs;
-      SUBWIN.XURHT = xi + fr.half_width;
-      SUBWIN.YURHT = yj + yjn - y0;
-      const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
-      const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());
-      s = trunc_ll((top - bot) / 1.28 + 0.5);
-      MAPWIN.XLLFT = SUBWIN.XLLFT;
-      MAPWIN.YLLFT = SUBWIN.YLLFT;
-      MAPWIN.XURHT = SUBWIN.XURHT;
-      MAPWIN.YURHT = SUBWIN.YURHT;
-      DSPSET.IXWST = trunc16(SUBWIN.XLLFT);
-      DSPSET.IXEST = trunc16(SUBWIN.XURHT + 0.99999);
-      DSPSET.IYSTH = trunc16(SUBWIN.YLLFT);
-      DSPSET.IYNTH = trunc16(SUBWIN.YURHT + 0.99999);
-      MAPWIN.IXWST = DSPSET.IXWST;
-      MAPWIN.IXEST = DSPSET.IXEST;
-      MAPWIN.IYSTH = DSPSET.IYSTH;
-      MAPWIN.IYNTH = DSPSET.IYNTH;
-      logline("SUBSET: FLATN,FLATS,YJN,YJS" + g(flatn) + g(flats) + g(yjn) + g(yjs));
-      logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
-      logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
-    } else {
-      half_width = 4.0f;
-      xi = window_centre_column(xi, half_width);
-      mapnav::set_window_turn(xi);
-      const int ix = static_cast<int>(std::clamp<long long>(trunc_ll(xi), -30000, 30000));
-      const int iy = static_cast<int>(std::clamp<long long>(trunc_ll(yj), -30000, 30000));
-      DSPSET.IXWST = static_cast<std::int16_t>(ix - 3);
-      DSPSET.IXEST = static_cast<std::int16_t>(ix + 4);
-      DSPSET.IYSTH = static_cast<std::int16_t>(iy - 3);
-      DSPSET.IYNTH = static_cast<std::int16_t>(iy + 4);
-      s = 64;
-    }
-    logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH P/T = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
-            g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
-  } else {
-    logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
-    // The columns a section may span grow with its rows: the rows the level
-    // list named, also those left out because the file lacks them.
-    const int rows = std::max(SECTDEF.ICRSST, SECTDEF.NLVLASK);
-    limit = static_cast<int>(std::clamp(rows * 2.25 + 6, 0.0, 1.0e6));
-    logline(" SUBSET-RIGHT" + g(SECTDEF.XLAT1) + g(SECTDEF.XLON1) + g(MAPCTR.BLOWUP));
-    logline(" SUBSET-LEFT" + g(SECTDEF.XLAT2) + g(SECTDEF.XLON2) + g(MAPCTR.BLOWUP));
-    float l1 = SECTDEF.XLON1, l2 = SECTDEF.XLON2;
-    adjlon(l1);
-    adjlon(l2);
-    float x1, y1, x2, y2;
-    mapnav::to_grid(SECTDEF.XLAT1, l1, x1, y1);
-    mapnav::to_grid(SECTDEF.XLAT2, l2, x2, y2);
-    if (const int turn = mapnav::turn_columns(); turn > 0 && !CSTMAP.LCSTMAP && std::isfinite(x1) && std::isfinite(x2)) {
-      // On a grid whose columns go round the earth the section runs the
-      // shorter way round between its ends, across the seam if need be.
-      x1 = column_in_turn(x1);
-      x2 = x1 + static_cast<float>(std::remainder(static_cast<double>(x2) - x1, static_cast<double>(turn)));
-      const float shift = std::min(x1, x2) < static_cast<float>(n.IDX1) ? static_cast<float>(turn) : 0.0f;
-      x1 += shift;
-      x2 += shift;
-    }
-    mapnav::set_window_turn(0.5f * (x1 + x2));
-    if (!CSTMAP.LCSTMAP) {
-      // The points between the ends are sampled from their four neighbours:
-      // the window reaches the column and row past the farthest point (an
-      // east-west section along one row still reads the row above it).
-      DSPSET.IXWST = trunc16(std::min(x1, x2));
-      DSPSET.IXEST = trunc16(std::max(x1, x2) + 0.99999f);
-      DSPSET.IYSTH = trunc16(std::min(y1, y2));
-      DSPSET.IYNTH = trunc16(std::max(y1, y2) + 0.99999f);
-    }
-    logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
-            g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
-    const long long fx = DSPSET.IXEST - DSPSET.IXWST + 1, fy = DSPSET.IYNTH - DSPSET.IYSTH + 1;
-    s = fx * fy;
-    logline("SUBSET: RSCRN,FXDST,FYDST 1 = " + g(static_cast<double>(s)) + g(fx) + g(fy));
-  }
-  // clamp (on a grid whose columns go round the earth, the window may run
-  // on past the last column into the first ones)
-  const int last_column = CSTMAP.LCSTMAP ? n.IDX2 : mapnav::last_window_column(half_width);
   if (!CSTMAP.LCSTMAP) {
     DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
     DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, last_column));
@@ -498,7 +488,15 @@ void SUBSET() {
     logline("SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA");
     g_map_hooks.wtqdxln(1, " THE MAP AREA DOES NOT OVERLAP THE DATA - CHOOSE ANOTHER AREA");
   }
+}
 
+// The thinning factor and the thinned sub-area's corners (unthinned).
+struct Thinned {
+  int f = 1, ixsq = 0, ixeq = 0, jysq = 0, jyeq = 0;
+};
+
+Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_column) {
+  auto& n = GRIDNAV;
   // starting factor: the largest power of two not above P, at most 64
   long long p = DSPSETM.ITHIN;
   if (p <= 0) p = (rscrn > 0 ? s / rscrn : 64) + 1;  // below 1: automatic
@@ -523,6 +521,15 @@ void SUBSET() {
     if ((fits && dims) || f >= (1 << 20)) break;
     f *= 2;
   }
+  return {f, ixsq, ixeq, jysq, jyeq};
+}
+
+// The navigation, the header and the map window in thinned points.
+void thin_navigation(bool cross, int last_column, Thinned& t) {
+  auto& n = GRIDNAV;
+  auto& h = GRIDHDR;
+  const int f = t.f;
+  int &ixsq = t.ixsq, &ixeq = t.ixeq, &jysq = t.jysq, &jyeq = t.jyeq;
   if (cross) {
     // Thinning must not fold the section's window onto one row or column:
     // the working grid and the window every read uses would then differ.
@@ -560,6 +567,13 @@ void SUBSET() {
   } else {
     SUBAUX.IXUR = SUBAUX.IYUR = 0;
   }
+}
+
+// The sub-area every read takes, the display window within it, and the
+// messages of the thinning.
+void store_subarea(const Thinned& t, int rscrn) {
+  auto& h = GRIDHDR;
+  const int f = t.f, ixsq = t.ixsq, ixeq = t.ixeq, jysq = t.jysq, jyeq = t.jyeq;
   if (ixsq < ixeq && jysq < jyeq) {
     logline("SUBSET: VALID DATA POINTS...");
     GRDSUB = {ixsq, ixeq, jysq, jyeq, f, GRDSUB.NTURN, GRDSUB.XNEAR};
@@ -593,6 +607,41 @@ void SUBSET() {
       g_map_hooks.wtqdxmsg(b, 3, 0);
     }
   }
+}
+
+}  // namespace
+
+void SUBSET() {
+  if (g_trace) logline("subset start");
+  const int rscrn = point_budget(SCRPRM.W, SCRPRM.H, LFULG);
+  // copy of the window
+  MAPWIN.XLLFT = SUBWIN.XLLFT;
+  MAPWIN.YLLFT = SUBWIN.YLLFT;
+  MAPWIN.XURHT = SUBWIN.XURHT;
+  MAPWIN.YURHT = SUBWIN.YURHT;
+  MAPWIN.IXWST = DSPSET.IXWST;
+  MAPWIN.IXEST = DSPSET.IXEST;
+  MAPWIN.IYSTH = DSPSET.IYSTH;
+  MAPWIN.IYNTH = DSPSET.IYNTH;
+  MAPWINX.INIT = DSPSETM.INIT;
+  MAPWINX.ITHIN = DSPSETM.ITHIN;
+
+  const bool cross = SECTDEF.ICRSST != 1 && SECTDEF.ITIMST == 1;
+  const bool timesec = SECTDEF.ITIMST != 1;
+  long long s = 0;
+  int limit = 0;
+  float half_width = 0;  // columns each side of the window's centre (a section: none)
+  if (!cross)
+    plan_time_window(timesec, s, half_width);
+  else
+    section_window(limit, s);
+  // clamp (on a grid whose columns go round the earth, the window may run
+  // on past the last column into the first ones)
+  const int last_column = CSTMAP.LCSTMAP ? GRIDNAV.IDX2 : mapnav::last_window_column(half_width);
+  clamp_window(cross, last_column);
+  Thinned t = thinned_area(s, rscrn, cross, limit, last_column);
+  thin_navigation(cross, last_column, t);
+  store_subarea(t, rscrn);
   if (g_trace) logline("subset end");
 }
 

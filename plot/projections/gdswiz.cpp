@@ -9,6 +9,8 @@
 
 #include "common/cstmap.h"
 #include "common/dspsta.h"
+#include "common/earth.h"
+#include "common/gdsblk.h"
 #include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -151,7 +153,7 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const int isb = sw.thin;
   const bool ctcalc = sw.section_calc;
   if (dbg) {
-    const int iproj = bit(kgds[9], 128), iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64),
+    const int iproj = south_pole_grid(kgds) ? 1 : 0, iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64),
               nscan = bit(kgds[10], 32);
     logline("GDSWIZ00: ***** WAFSFLG,CTCALC,CRSTIMPLT = " + fmtg(wafs) + fmtg(ctcalc ? 1 : 0));
     logline("GDSWIZ00: ***** CRS/TIM ACTVFLG = " + fmtg(sw.cross ? 1 : 0) + fmtg(sw.time ? 1 : 0));
@@ -164,7 +166,7 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     logline("GDSWIZ00: RLON1/2,DLON = " + fmtg(rlon1) + fmtg(kgds[7] / 1000.0) + fmtg(dlon));
     logline("GDSWIZ00: ALONG,SWLON  = " + fmtg(rlon1) + fmtg(swlon));
     logline("GDSWIZ00: FLAT/FLONADJ = " + fmtg(base) + fmtg(rlon1));
-    logline("GDSWIZ00: XMESH/XXMESH = " + fmtg(isb * sw.mesh / 111.11111) + fmtg(sw.mesh));
+    logline("GDSWIZ00: XMESH/XXMESH = " + fmtg(isb * sw.mesh / kKilometresPerDegree) + fmtg(sw.mesh));
     logline("GDSWIZ00: ***** CTCALC,WAFSFLG,ISBSKP = " + fmtg(ctcalc ? 1 : 0) + fmtg(wafs) + fmtg(isb));
   }
   // A description without spacing cannot be navigated.
@@ -335,7 +337,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   }
   const NavSwitches sw = NavSwitches::read();
   const int im = kgds[1], jm = kgds[2];
-  const int iproj = bit(kgds[9], 128);
+  const int iproj = south_pole_grid(kgds) ? 1 : 0;
   const double h = iproj ? -1.0 : 1.0;
   const bool grid_rel = bit(kgds[5], 8) != 0;
   const double d2r = kNavigationUnits.rad_per_deg;
@@ -511,7 +513,7 @@ PsParams ps_params(const Gds& k, int pole_origin) {
   int iorient = k[6];
   if (iorient < 0) iorient += 360000;
   const PolarGrid g(k);
-  PsParams p{k[1], k[2], bit(k[9], 128) ? -1.0 : 1.0, g.dxs, g.dys, iorient / 1000.0, bit(k[5], 64) != 0,
+  PsParams p{k[1], k[2], south_pole_grid(k) ? -1.0 : 1.0, g.dxs, g.dys, iorient / 1000.0, bit(k[5], 64) != 0,
              bit(k[5], 8) != 0, g.xpole, g.ypole, 0, 0, g.proj};
   p.xp = pole_origin == 1 ? 0.0 : p.xpt;
   p.yp = pole_origin == 1 ? 0.0 : p.ypt;

@@ -26,22 +26,13 @@ namespace zv {
 namespace {
 
 constexpr double kDtr = 0.017453292519943295;
-constexpr float kF10 = 2.5256088e-05f;  // Coriolis parameter at 10 degrees
-
-double lon_diff(double a, double b) {
-  double d = fmod360(a - b);
-  if (d > 180.0) d -= 360.0;
-  if (d <= -180.0) d += 360.0;
-  return d;
-}
-
-bool south(const int* k) { return (k[9] / 128) % 2 == 1; }
 
 // Coriolis parameter, blended toward the 10-degree value near the equator
-// so that it never vanishes.
+// so that it never vanishes (the geostrophic wind divides by it).
 float coriolis(double lat) {
-  float f = static_cast<float>(0.000145444 * std::sin(lat * kDtr));
-  if (std::fabs(f) < kF10) f = f >= 0 ? (f + kF10) / 2 : (f - kF10) / 2;
+  static const float f10 = static_cast<float>(coriolis_parameter(10.0));
+  float f = static_cast<float>(coriolis_parameter(lat));
+  if (std::fabs(f) < f10) f = f >= 0 ? (f + f10) / 2 : (f - f10) / 2;
   return f;
 }
 
@@ -120,17 +111,17 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
     }
   } else if (name == "FFFF" || name == "DMAP") {
     logline(" CALCULATING GRID POINT DMAP/FFFF");
-    // GMESHL is the thinned mesh; the Lambert distances are measured between
-    // the neighbours of the full grid and the latitude-longitude ones from
-    // the description's longitude step: both are scaled by the thinning.
+    // GMESHL is the thinned mesh; the latitude-longitude distances come
+    // from the description's longitude step, scaled by the thinning.
     const double thin = std::max(1, GRDSUB.ISBSKP);
     const double dxm = static_cast<double>(g.GMESHL) * 1000.0;
     double lat_step = 0, lon_step = 0;
     latlon_steps(k, lat_step, lon_step);
-    const double dxl = lon_step * kMetresPerDegree * thin;
-    const double h = south(k.data()) ? -1.0 : 1.0;
+    const double h = south_pole_grid(k) ? -1.0 : 1.0;
     const double sinltn = std::sin(std::fabs(g.TRULAT) * kDtr);
     const bool lcc = proj == "NLCC", pst = proj == "NPST", cyl = proj == "MERC" || proj == "LTLN";
+    // the cone the Lambert navigation places the grid on
+    const Projection lambert(lcc ? lambert_turn_desc(k) : ProjDesc{});
     if (name == "DMAP" && !lcc && !pst && !cyl) {
       logline(" NO GRID DISTANCE FOR PROJECTION " + std::string(proj));
       status = 2;
@@ -148,20 +139,16 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
         if (pst) {
           d = dxm * (1 + h * std::sin(phi * kDtr)) / (1 + sinltn);
         } else if (proj == "LTLN") {
-          d = dxl * std::cos(phi * kDtr);
+          d = latlon_row_distance(lon_step * thin, phi);
         } else if (proj == "MERC" && k[0] == 1 && k[11] > 0) {
           // The column spacing the description holds (true at the equator).
           d = thin * k[11] * std::cos(phi * kDtr);
         } else if (cyl) {
           d = dxm * std::cos(phi * kDtr);
-        } else if (nxg > 1) {
-          // Along the row: centred inside, one-sided at the window's ends.
-          const std::size_t a = i == 0 ? p : p - 1, b = i == nxg - 1 ? p : p + 1;
-          const double fac = (a == p || b == p) ? kMetresPerDegree : kMetresPerDegree / 2;
-          const double dlat = lat[b] - lat[a];
-          const double cm = std::cos(0.5 * (lat[a] + lat[b]) * kDtr);
-          const double dlon = lon_diff(lon[b], lon[a]) * cm;
-          d = thin * fac * std::sqrt(dlat * dlat + 1e-20 + dlon * dlon);
+        } else {
+          // The mesh, true on the cone's standard parallel, over the map
+          // factor at the point.
+          d = lambert.grid_distance(dxm, phi);
         }
         w[p] = static_cast<float>(d);
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/cstmap.h"
+#include "common/gdsblk.h"
 #include "common/gdssteps.h"
 #include "common/longitude.h"
 #include "common/navflags.h"
@@ -190,7 +191,7 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
 // polar grid's plane and its rotation both run the orientation down the grid
 // from the pole (common/gridprojection.h): its components need no turn.
 bool south_polar_output(const Gds& kgo) {
-  return kgo[0] == 3 && (kgo[9] / 128) % 2 == 1;
+  return kgo[0] == 3 && south_pole_grid(kgo);
 }
 
 RegridCache g_cache;

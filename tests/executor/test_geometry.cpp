@@ -113,11 +113,13 @@ TEST_F(Geometry, LambertFarCornerAndNorthOffset) {
       EXPECT_NEAR(ed[p], std::sin(25 * kRad) * std::remainder(lo[p] + 95.0, 360.0), 1e-3);
       const double brg = zvtest::mid_bearing(la[a], lo[a], la[b], lo[b]);
       EXPECT_NEAR(ed[p], brg, 0.02) << i << "," << j;
-      // Grid distance along the row: Dx over the map factor (Snyder 15-4).
+      // Grid distance along the row: Dx over the map factor (Snyder 15-4),
+      // to a part in 10^5 (neighbours' distance measured on a sphere of
+      // 111111.11 m a degree falls 0.06 to 0.16 % short).
       const double ph = la[p] * kRad, p0 = 25 * kRad;
       const double m = std::cos(p0) / std::cos(ph) *
                        std::pow(std::tan(M_PI / 4 + p0 / 2) / std::tan(M_PI / 4 + ph / 2), std::sin(p0));
-      EXPECT_NEAR(dm[p], k[7] / m, 0.005 * k[7] / m) << i << "," << j;
+      EXPECT_NEAR(dm[p], k[7] / m, 1e-5 * k[7] / m) << i << "," << j;
     }
 }
 
@@ -130,9 +132,15 @@ TEST_F(Geometry, CoriolisNearTheEquatorAndStereographicDistance) {
   const auto f = grid("FFFF    ", 21, 21, st);
   const auto lat = grid("ALAT    ", 21, 21, st);
   EXPECT_NEAR(lat[10 * 21], 0.0, 1e-5);
-  EXPECT_NEAR(f[10 * 21], 1.2628044e-05, 1e-11);
-  EXPECT_NEAR(f[5 * 21], (0.000145444 * std::sin(-5 * kRad) - 2.5256088e-05) / 2, 1e-11);
-  EXPECT_NEAR(f[20 * 21], 0.000145444 * std::sin(10 * kRad), 1e-10);
+  // 2 Omega sin(latitude), Omega one turn a sidereal day (7.2921159E-5
+  // 1/s); within 10 degrees of the equator blended half way toward the
+  // 10-degree value of its hemisphere.  (A day of 86400 s, 7.2722E-5,
+  // is 0.27 % short: 7E-8 at 10 degrees.)
+  const double omega = 7.2921159e-5, f10 = 2 * omega * std::sin(10 * kRad);
+  EXPECT_NEAR(f[20 * 21], f10, 2e-9);
+  EXPECT_NEAR(f[10 * 21], f10 / 2, 2e-9);
+  EXPECT_NEAR(f[5 * 21], (2 * omega * std::sin(-5 * kRad) - f10) / 2, 2e-9);
+  EXPECT_NEAR(f[0], -f10, 2e-9);
   const auto d = grid("DMAP    ", 21, 21, st);
   EXPECT_NEAR(d[15 * 21], 111111 * std::cos(5 * kRad), 1.0);
 
@@ -185,6 +193,7 @@ TEST_F(Geometry, ThinnedLambertDistanceSpansTheThinning) {
   ASSERT_EQ(st, 0);
   open_grid(k, "NLCC", k[7] / 1000.0f, 25);
   GRDSUB = {1, 185, 1, 129, 4};
+  GRIDNAV.GMESHL = 4 * (k[7] / 1000.0f);  // the thinned mesh, as the map's thinning sets it
   const auto la = grid("ALAT    ", 47, 33, st);
   const auto dm = grid("DMAP    ", 47, 33, st);
   EXPECT_EQ(st, 0);
@@ -194,7 +203,7 @@ TEST_F(Geometry, ThinnedLambertDistanceSpansTheThinning) {
       const double ph = la[p] * kRad, p0 = 25 * kRad;
       const double m = std::cos(p0) / std::cos(ph) *
                        std::pow(std::tan(M_PI / 4 + p0 / 2) / std::tan(M_PI / 4 + ph / 2), std::sin(p0));
-      EXPECT_NEAR(dm[p], 4 * k[7] / m, 0.005 * 4 * k[7] / m) << i << "," << j;
+      EXPECT_NEAR(dm[p], 4 * k[7] / m, 1e-5 * 4 * k[7] / m) << i << "," << j;
     }
 }
 
