@@ -945,6 +945,15 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
     if (c.item(i) == Word("CLIMO30") || c.item(i) == Word("CLIMO60")) {
       // Items to the left of the marker read the data file again.
       S.ICLIMFLG = ICLMSEL = 0;
+      // The marker takes the field written after it: alone at the group's
+      // end it has nothing to give, said with the form that works.
+      if (i == n) {
+        const std::string w(c.item(i).trimmed());
+        const std::string why = w + " GIVES THE CLIMATOLOGY OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE " + w +
+                                " HGHT 500 (THE MARKER, THEN THE FIELD AND ITS LEVEL)";
+        logline("DOIT: " + why);
+        note_failure_reason(why);
+      }
       continue;
     }
     S.CITEM = c.item(i).view();

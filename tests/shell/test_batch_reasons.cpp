@@ -117,6 +117,9 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
       // climatology word
       {"26121200.SYN", "DUMP CLIMO30X", "FIELD CLIMO30X IS NOT IN THE FILE"},
       {"26121200.SYN", "CLIMO60A 500", "FIELD CLIMO60A IS NOT IN THE FILE"},
+      // the climatology marker with no field after it
+      {"26121200.SYN", "DUMP CLIMO30",
+       "CLIMO30 GIVES THE CLIMATOLOGY OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE CLIMO30 HGHT 500"},
       // a parcel word with no stability field before it, in plan view and in
       // a time section
       {"26121200.SYN", "DUMP SBSI",
