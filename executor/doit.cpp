@@ -406,6 +406,23 @@ Rc rec_constant_words(ExecCtx& c) {
 
 Rc rec_flag_words(ExecCtx& c) {
   const int i = c.i;
+  const bool parcel_word = [&] {
+    for (std::string_view parcel : UNIT_SYSTEM_WORDS)
+      if (c.item(i).trimmed() == parcel) return true;
+    return false;
+  }();
+  // The stability field a parcel word chooses for: the word before it (CPOS
+  // SBSI); none when the parcel word comes first or follows DUMP.
+  const bool field_before = i >= 2 && !c.item(i - 1).is_blank() && !(c.item(i - 1) == Word("DUMP"));
+  if (parcel_word && !c.in_section && !field_before) {
+    const std::string w(c.item(i).trimmed());
+    const std::string why = w + " CHOOSES THE PARCEL OF THE STABILITY FIELD WRITTEN BEFORE IT, AND NO FIELD IS: WRITE " +
+                            (i >= 2 ? std::string(c.item(i - 1).trimmed()) + " " : std::string()) + "CPOS " + w +
+                            " (A STABILITY FIELD, THEN THE PARCEL WORD)";
+    logline("DOIT: " + why);
+    fail_command(why);
+    return Rc::EndAbandon;
+  }
   if (c.in_section) {
     // A section lifts the parcel of each of its levels (the profile of the
     // stability field by level): a parcel word would choose nothing, and a
@@ -414,7 +431,7 @@ Rc rec_flag_words(ExecCtx& c) {
     const std::string_view w = c.item(i).trimmed();
     for (std::string_view parcel : UNIT_SYSTEM_WORDS) {
       if (w != parcel) continue;
-      const std::string field = i >= 2 && !c.item(i - 1).is_blank() ? std::string(c.item(i - 1).trimmed()) : "CPOS";
+      const std::string field = field_before ? std::string(c.item(i - 1).trimmed()) : "CPOS";
       const std::string where = SECTDEF.ITIMST != 1 ? "A TIME SECTION" : "A CROSS SECTION";
       const std::string why = std::string(w) + " IN " + where + ": A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, " +
                               "A PARCEL WORD CHOOSES NONE - WRITE " + field + " ALONE FOR EACH LEVEL'S PARCEL, OR " +
@@ -932,9 +949,20 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
     // in it (written for a "/") ends no sub-group.
     if (i > 1 && c.item(1) == Word("SAVS")) continue;
     S.ICLIMO = 0;
-    if (c.item(i).sub(1, 7) == Word("CLIMO30") || c.item(i).sub(1, 7) == Word("CLIMO60")) {
+    // The marker is the whole word: CLIMO30X is no climatology marker (it is
+    // offered to the recognisers, which name it).
+    if (c.item(i) == Word("CLIMO30") || c.item(i) == Word("CLIMO60")) {
       // Items to the left of the marker read the data file again.
       S.ICLIMFLG = ICLMSEL = 0;
+      // The marker takes the field written after it: alone at the group's
+      // end it has nothing to give, said with the form that works.
+      if (i == n) {
+        const std::string w(c.item(i).trimmed());
+        const std::string why = w + " GIVES THE CLIMATOLOGY OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE " + w +
+                                " HGHT 500 (THE MARKER, THEN THE FIELD AND ITS LEVEL)";
+        logline("DOIT: " + why);
+        note_failure_reason(why);
+      }
       continue;
     }
     S.CITEM = c.item(i).view();

@@ -1,6 +1,7 @@
 #include "shell/interp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -300,6 +301,48 @@ std::string leading_mark_reason(std::string_view line) {
            "\" JOINS TWO GROUPS (HGHT 500/TEMP 850)";
   return "THE LINE BEGINS WITH \"" + mark + "\", WHICH JOINS TWO GROUPS: WRITE " + rest + " ALONE, OR OLAY " + rest +
          " TO DRAW IT OVER THE PICTURE BEFORE";
+}
+
+// A comma ends a word and the word's characters after it are dropped
+// ("500,TEMP" is read as 500): a line with a word joined to the next by a
+// comma would lose that word without a word said, so it is refused by
+// name.  Text lines (TXT, LTX, TEXT, HELP), a picture's name after SAVS and
+// a macro call's arguments are taken as written.
+std::string comma_reason(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && line[k] == ' ') ++k;
+    const std::size_t b = k;
+    while (k < line.size() && line[k] != ' ') ++k;
+    if (k > b) words.emplace_back(line.substr(b, k - b));
+  }
+  if (words.empty()) return {};
+  std::string first = words[0];
+  for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (first.starts_with("TXT") || first.starts_with("LTX") || first.starts_with("SAVS") || first == "TEXT" ||
+      first == "HELP" || first == "HLPX" || first.find(':') != std::string::npos ||
+      (first.back() == '.' && !first.starts_with("CI")))
+    return {};
+  for (const std::string& w : words) {
+    std::string up = w;
+    for (char& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (up.find("SAVS") != std::string::npos) break;  // the picture's name follows
+    const std::size_t p = w.find(',');
+    if (p == std::string::npos || p + 1 >= w.size()) continue;
+    const char next = w[p + 1];
+    if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-' && next != '+' && next != '.') continue;
+    const std::string kept = w.substr(0, p), lost = w.substr(p + 1);
+    return "A COMMA ENDS A WORD: " + w + " WOULD BE READ AS " + (kept.empty() ? std::string("NOTHING") : kept) +
+           " WITH " + lost + " LEFT OUT - WRITE BLANKS BETWEEN WORDS (" + kept + " " + lost +
+           "), OR \"/\" BETWEEN TWO PICTURES";
+  }
+  return {};
+}
+
+std::string line_form_reason(std::string_view line) {
+  if (std::string why = leading_mark_reason(line); !why.empty()) return why;
+  return comma_reason(line);
 }
 
 void refuse_marked_line(std::string_view line, const std::string& why) {
@@ -790,7 +833,7 @@ LineRun::Next LineRun::read_line() {
   }
   // A group mark before the first command would be read as part of it
   // ("/HGHT 500" as the field "&HGHT"): the line is refused by name.
-  if (const std::string why = leading_mark_reason(line_); !why.empty()) {
+  if (const std::string why = line_form_reason(line_); !why.empty()) {
     refuse_marked_line(line_, why);
     status_ = 3;
     return stop(End::Quiet);

@@ -84,6 +84,10 @@ void note_line_cut(std::string_view line);
 // Why a line cannot run because it begins with a group mark ("/HGHT 500",
 // "&"); empty when it does not.
 std::string leading_mark_reason(std::string_view line);
+// Why a line cannot run as written: a leading group mark, or a word joined
+// to the next by a comma ("500,TEMP", whose TEMP the cut would drop); empty
+// when it can.
+std::string line_form_reason(std::string_view line);
 // The refusal of such a line: text line, run log and the job's failure.
 void refuse_marked_line(std::string_view line, const std::string& why);
 // Runs the groups of the interpreter's current line (interp_state().LINITM),

@@ -220,6 +220,14 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
     refuse_marked_line(m.MACLIN.view(), why);
     return MacroRead::Skip;
   }
+  // A line that would lose a word ends the macro, as a failed line does:
+  // the lines after it would draw on without what was asked.
+  if (const std::string why = line_form_reason(m.MACLIN.view()); !why.empty()) {
+    refuse_marked_line(m.MACLIN.view(), why);
+    logline("MACRO ENDED BY A REFUSED LINE");
+    m.close();
+    return MacroRead::End;
+  }
   UPRCAS(items.data(), 1);
   if (items[0] == "CSTMGRID") {
     // Set by the pass that opened the macro; after a command line the grid

@@ -108,6 +108,26 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
       {"26121200.SYN", "MAUL", "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP (MISSING AT EVERY POINT SHOWN)"},
       {"26121200.SYN", "XSCT 30 100 50 100\nMAUL", "NO DATA FOR CNTR/VCTR: MAUL HAS NO VALUE IN THE CROSS SECTION"},
       {"26121200.SYN", "HGHT 500 GTLT 9000 9500", ", NO LEVEL WITHIN THE BOUNDS ASKED)"},
+      // a comma joining two words would drop the second: refused by name
+      {"26121200.SYN", "DUMP HGHT 500,TEMP 850",
+       "A COMMA ENDS A WORD: 500,TEMP WOULD BE READ AS 500 WITH TEMP LEFT OUT - WRITE BLANKS BETWEEN WORDS (500 TEMP), "
+       "OR \"/\" BETWEEN TWO PICTURES"},
+      {"26121200.SYN", "TEMP,HGHT 500", "A COMMA ENDS A WORD: TEMP,HGHT WOULD BE READ AS TEMP WITH HGHT LEFT OUT"},
+      // words match whole: a climatology word with a letter after it is no
+      // climatology word
+      {"26121200.SYN", "DUMP CLIMO30X", "FIELD CLIMO30X IS NOT IN THE FILE"},
+      {"26121200.SYN", "CLIMO60A 500", "FIELD CLIMO60A IS NOT IN THE FILE"},
+      // the climatology marker with no field after it
+      {"26121200.SYN", "DUMP CLIMO30",
+       "CLIMO30 GIVES THE CLIMATOLOGY OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE CLIMO30 HGHT 500"},
+      // a parcel word with no stability field before it, in plan view and in
+      // a time section
+      {"26121200.SYN", "DUMP SBSI",
+       "SBSI CHOOSES THE PARCEL OF THE STABILITY FIELD WRITTEN BEFORE IT, AND NO FIELD IS: WRITE DUMP CPOS SBSI"},
+      {"26121200.SYN", "MUSI", "MUSI CHOOSES THE PARCEL OF THE STABILITY FIELD WRITTEN BEFORE IT, AND NO FIELD IS: WRITE CPOS MUSI"},
+      {"26121200.SYN", "TSCT 40 100\nDUMP SBSI",
+       "SBSI IN A TIME SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A PARCEL WORD CHOOSES NONE - WRITE "
+       "CPOS ALONE"},
   };
   for (const Failure& row : rows) {
     SCOPED_TRACE(std::string(row.file) + ": " + row.line);
@@ -133,7 +153,8 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
     }
   }
   // The same words with their operands draw and end 0.
-  for (const char* line : {"ADVT TEMP 850 WIND 850", "SSUM TEMP 850 TEMP 700", "MAGN WIND 500", "DUMP TEMP 850"}) {
+  for (const char* line : {"ADVT TEMP 850 WIND 850", "SSUM TEMP 850 TEMP 700", "MAGN WIND 500", "DUMP TEMP 850",
+                           "DUMP CPOS SBSI", "TXT A, B AND C"}) {
     SCOPED_TRACE(line);
     const JobRun r = run_job(pd, {syn, line});
     EXPECT_EQ(r.status, 0);
