@@ -7,12 +7,13 @@
 
 #include "diagnostics/bcgrid.h"
 #include "diagnostics/columns.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 struct VintrpCase {
   const char* what;

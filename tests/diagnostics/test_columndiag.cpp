@@ -28,13 +28,14 @@
 #include "diagnostics/levellist.h"
 #include "diagnostics/pv.h"
 #include "diagnostics/rowblocks.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double KAPPA = 0.2857143;
 
 // --- Kernels -----------------------------------------------------------------------

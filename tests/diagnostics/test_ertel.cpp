@@ -16,12 +16,13 @@
 #include "diagnostics/ertel.h"
 #include "diagnostics/flat_grid.h"
 #include "diagnostics/pv_atmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double G = 9.81;
 using zvtest::pvatmos::Baroclinic;
 using zvtest::pvatmos::KAPPA;

@@ -17,12 +17,13 @@
 #include "common/hooks_diag.h"
 #include "diagnostics/fronts.h"
 #include "diagnostics/atmos_file.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double H = 50000.0;  // grid length, m
 constexpr double GRAV = 9.80616;
 

@@ -42,13 +42,14 @@
 #include "thermo/soundingparms.h"
 #include "thermo/soundingroutines.h"
 #include "tools/qdxconvect.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 // Parcel option, feet setting, display kind and the virtual-temperature
 // switch of a test, put back afterwards.

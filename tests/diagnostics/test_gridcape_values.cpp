@@ -29,12 +29,13 @@
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
 #include "tools/qdxconvect.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 enum class Kind { energy, pressure, height, temperature, other };
 

@@ -14,13 +14,14 @@
 #include "diagnostics/meanwind.h"
 #include "atmos_grid.h"
 #include "tools/qdxatmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::AtmosGrid;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 struct MeanWind : AtmosGrid {
   std::vector<float> out;

@@ -19,13 +19,14 @@
 #include "diagnostics/partition.h"
 #include "diagnostics/relax.h"
 #include "tools/qdxatmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double PI = 3.14159265358979323846;
 
 std::size_t at(int nx, int i, int j) {

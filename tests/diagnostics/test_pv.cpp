@@ -18,12 +18,13 @@
 #include "diagnostics/function_file.h"
 #include "diagnostics/pv.h"
 #include "diagnostics/pv_atmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double G = 9.80616;
 using zvtest::pvatmos::Baroclinic;
 using zvtest::pvatmos::KAPPA;

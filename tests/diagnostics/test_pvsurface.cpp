@@ -22,13 +22,14 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxpvatmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 TEST(PvSearch, BracketsInBothDirections) {
   struct Case {

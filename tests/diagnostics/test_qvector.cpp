@@ -12,13 +12,14 @@
 #include "common/gridhdr.h"
 #include "diagnostics/qvector.h"
 #include "flat_grid.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::FlatGrid;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr float G = 9.80616f;
 constexpr double PI = 3.14159265358979323846;
 

@@ -20,12 +20,13 @@
 #include "diagnostics/shear.h"
 #include "support/storm_reference.h"
 #include "vcoord_fixture.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 using Wind = std::function<void(double z, double& u, double& v)>;
 
 double pres(double z) { return 1000.0 * std::exp(-z / 8000.0); }

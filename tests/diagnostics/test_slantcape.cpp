@@ -25,12 +25,13 @@
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
 #include "tools/qdxatmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 TEST(Tripint, ExactOnTrilinearFields) {
   struct Case {

@@ -21,13 +21,14 @@
 #include "diagnostics/rowblocks.h"
 #include "thermo/qdxfunctions.h"
 #include "tools/qdxatmos.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 // --- Reference values of the point loops -----------------------------------
 

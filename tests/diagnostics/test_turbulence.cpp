@@ -14,12 +14,13 @@
 #include "common/hooks_diag.h"
 #include "diagnostics/atmos_file.h"
 #include "diagnostics/turbulence.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 
 struct Planes {
   int nx = 9, ny = 7;

@@ -18,6 +18,7 @@
 #include "diagnostics/isentropic.h"
 #include "diagnostics/potential.h"
 #include "vcoord_fixture.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 using zvtest::AtmosLevelsFile;
@@ -25,7 +26,7 @@ using zvtest::ColumnFile;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double KAPPA = 0.2857143;
 
 struct Pt {

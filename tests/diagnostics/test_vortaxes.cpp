@@ -10,12 +10,13 @@
 
 #include "common/gridnav.h"
 #include "diagnostics/vortaxes.h"
+#include "support/grid_missing.h"
 
 using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+using zvtest::MISS;
 constexpr double H = 50000.0;  // grid length, m
 constexpr double PI = 3.14159265358979323846;
 
