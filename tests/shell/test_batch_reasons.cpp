@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
@@ -24,29 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct JobRun {
-  int status = -1;
-  std::vector<std::string> lines;  // the program's stderr lines
-  std::string log;
-};
-
-JobRun run_job(const zvtest::ProgDir& pd, const std::vector<std::string>& args) {
-  const zvtest::Beside errfile(pd, ".stderr");
-  JobRun r;
-  std::string why;
-  r.status = zvtest::run_program_headless(pd.path(), args, 300, why, errfile.path());
-  EXPECT_GE(r.status, 0) << why;
-  std::string err;
-  if (FILE* f = std::fopen(errfile.path().c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-    std::fclose(f);
-  }
-  r.lines = zvtest::program_lines(err);
-  r.log = pd.read_text("ZORVANTIX.LOG");
-  return r;
-}
+using zvtest::JobRun;
+using zvtest::run_job;
 
 // One program folder with both sample runs for the tests of this file.
 const zvtest::ProgDir& folder() {

@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kMissing = 9.0E31;
 
-struct JobRun {
+struct PvRun {
   int status = -1;
   std::string err;  // the program's stderr lines, joined
   std::vector<zvtest::DumpedGrid> grids;
@@ -48,12 +48,12 @@ const zvtest::ProgDir& folder() {
 }
 
 // The macro lines run on the file; the grids DUMP wrote and what went to stderr.
-JobRun run_lines(const std::string& file, const std::string& lines) {
+PvRun run_lines(const std::string& file, const std::string& lines) {
   const zvtest::ProgDir& pd = folder();
   pd.write_text("MACROS/ISENT.CMD", "EMAC\n" + lines);
   std::remove(pd.at("GRIDS.OUT").c_str());
   const zvtest::Beside errfile(pd, ".stderr");
-  JobRun r;
+  PvRun r;
   std::string why;
   r.status = zvtest::run_program_headless(pd.path(), {file, "ISENT."}, 300, why, errfile.path());
   EXPECT_GE(r.status, 0) << why;
@@ -84,7 +84,7 @@ TEST(IsentropicLevels, FieldWordsTakeTheSurfaceFromThePressureLevels) {
     SCOPED_TRACE(file);
     std::string lines;
     for (const char* w : words) lines += std::string("DUMP ") + w + " I310\n";
-    const JobRun r = run_lines(file, lines);
+    const PvRun r = run_lines(file, lines);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.grids.size(), std::size(words));
     for (std::size_t k = 0; k < std::size(words); ++k) {
@@ -113,7 +113,7 @@ TEST(IsentropicLevels, FieldWordsTakeTheSurfaceFromThePressureLevels) {
 // WIND I310" is the length of the dumped wind components there, and the
 // divergence and the advection of its pressure are grids of the surface.
 TEST(IsentropicLevels, OperatorsTakeTheSurfaceToo) {
-  const JobRun r = run_lines("26121200.SYN",
+  const PvRun r = run_lines("26121200.SYN",
                              "DUMP UGRD I310\nDUMP VGRD I310\nDUMP MAGN WIND I310\nDUMP DVRG WIND I310\n"
                              "DUMP ADVT PRES I310 WIND I310\n");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -142,7 +142,7 @@ TEST(IsentropicLevels, OperatorsTakeTheSurfaceToo) {
 //   zeta = [d(h v)/di - d(h u)/dj] / h^2,
 // with centred differences, plus f; then g (f + zeta) (320 - 300) / (p300 - p320).
 TEST(IsentropicPv, LayerValueAgreesWithTheLayerFormOfTheDumpedSurfaces) {
-  const JobRun r = run_lines("26121200.SYN",
+  const PvRun r = run_lines("26121200.SYN",
                              "DUMP IPVO I310 SLYR I300 I320\nDUMP IPVU I310 SLYR I300 I320\nDUMP PRES I300\n"
                              "DUMP PRES I320\nDUMP UGRD I300\nDUMP VGRD I300\nDUMP UGRD I320\nDUMP VGRD I320\n"
                              "DUMP FFFF SFC\nDUMP DMAP SFC\n");
@@ -194,7 +194,7 @@ TEST(IsentropicPv, WithoutMapGeometryEachWordSaysSo) {
               {"PVTA SLYR 500 400", "PVTA"},            {"DUMP ERPV 500", "ERPV"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
-    const JobRun r = run_lines(zvtest::PLAIN_CONVECTIVE, std::string(row.line) + "\n");
+    const PvRun r = run_lines(zvtest::PLAIN_CONVECTIVE, std::string(row.line) + "\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(std::string("NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR ") + row.word),
               std::string::npos)
@@ -216,7 +216,7 @@ TEST(IsentropicPv, ALayerWithoutThicknessIsSaid) {
               {"IPVO I310 SLYR I310 I310", "THE LAYER I310 TO I310 HAS NO THICKNESS FOR IPVO"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
-    const JobRun r = run_lines("26121200.SYN", std::string(row.line) + "\n");
+    const PvRun r = run_lines("26121200.SYN", std::string(row.line) + "\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
     EXPECT_TRUE(r.grids.empty());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/section_grids.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
@@ -22,29 +23,8 @@ namespace sg = zvtest::sections;
 
 namespace {
 
-struct JobRun {
-  int status = -1;
-  std::vector<std::string> lines;  // the program's stderr lines
-  std::string log;
-};
-
-JobRun run_job(const zvtest::ProgDir& pd, const std::vector<std::string>& args) {
-  const zvtest::Beside errfile(pd, ".stderr");
-  JobRun r;
-  std::string why;
-  r.status = zvtest::run_program_headless(pd.path(), args, 300, why, errfile.path());
-  EXPECT_GE(r.status, 0) << why;
-  std::string err;
-  if (FILE* f = std::fopen(errfile.path().c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-    std::fclose(f);
-  }
-  r.lines = zvtest::program_lines(err);
-  r.log = pd.read_text("ZORVANTIX.LOG");
-  return r;
-}
+using zvtest::JobRun;
+using zvtest::run_job;
 
 // One program folder with the sample runs, the run without map geometry and
 // a global run whose columns start at 0E (without vertical motion).

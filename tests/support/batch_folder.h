@@ -77,6 +77,28 @@ class BatchFolder {
   Beside err_file_{pd, ".err"};
 };
 
+// One run of the built program without windows in a folder: its exit
+// status, the program's lines on standard error and the run log after it.
+struct JobRun {
+  int status = -1;
+  std::vector<std::string> lines;  // the program's stderr lines
+  std::string log;
+};
+
+inline JobRun run_job(const ProgDir& pd, const std::vector<std::string>& args, int limit_s = 300) {
+  const Beside errfile(pd, ".stderr");
+  JobRun r;
+  std::string why;
+  r.status = run_program_headless(pd.path(), args, limit_s, why, errfile.path());
+  EXPECT_GE(r.status, 0) << why;
+  std::ifstream in(errfile.path(), std::ios::binary);
+  std::ostringstream err;
+  err << in.rdbuf();
+  r.lines = program_lines(err.str());
+  r.log = pd.read_text("ZORVANTIX.LOG");
+  return r;
+}
+
 // Pixels that differ between two pictures below their label lines at the
 // top (the lines repeat the command as typed, so two ways of writing one
 // picture differ there); -1 when the sizes differ.
