@@ -412,9 +412,16 @@ Rc rec_flag_words(ExecCtx& c) {
     return false;
   }();
   // The stability field a parcel word chooses for: the word before it (CPOS
-  // SBSI); none when the parcel word comes first or follows DUMP.
+  // SBSI); none when the parcel word comes first or follows DUMP.  A parcel
+  // word written before its field (SBSI CPOS) still chooses for it: only a
+  // group with no other word than the parcel word and DUMP has no field.
   const bool field_before = i >= 2 && !c.item(i - 1).is_blank() && !(c.item(i - 1) == Word("DUMP"));
-  if (parcel_word && !c.in_section && !field_before) {
+  const bool other_word = [&] {
+    for (int k = 1; k <= c.n; ++k)
+      if (k != i && !c.item(k).is_blank() && !(c.item(k) == Word("DUMP"))) return true;
+    return false;
+  }();
+  if (parcel_word && !c.in_section && !field_before && !other_word) {
     const std::string w(c.item(i).trimmed());
     const std::string why = w + " CHOOSES THE PARCEL OF THE STABILITY FIELD WRITTEN BEFORE IT, AND NO FIELD IS: WRITE " +
                             (i >= 2 ? std::string(c.item(i - 1).trimmed()) + " " : std::string()) + "CPOS " + w +

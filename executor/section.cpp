@@ -187,6 +187,11 @@ bool no_value(std::span<const float> g) {
   return std::none_of(g.begin(), g.end(), [](float v) { return v < 1.0E25f; });
 }
 
+// The number of points of a section grid that hold a value.
+std::size_t values_in(std::span<const float> g) {
+  return static_cast<std::size_t>(std::count_if(g.begin(), g.end(), [](float v) { return v < 1.0E25f; }));
+}
+
 // The number of rows of a section grid (ncol values a row) that hold a
 // value.
 int rows_with_values(std::span<const float> g, int ncol, int nrow) {
@@ -366,7 +371,12 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());
     const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == Word("XLBL") || first == Word("XLBB");
-    if (!values_shown && !no_value(u) && rows_with_values(u, ncol, nrow) < 2 && refused_empty(s, c, 1, true))
+    // Values at fewer points than one level of the section holds (a column
+    // field the sampling leaves at a few points of two rows) make no
+    // contour either.
+    if (!values_shown && !no_value(u) &&
+        (rows_with_values(u, ncol, nrow) < 2 || values_in(u) < static_cast<std::size_t>(std::max(ncol, 2))) &&
+        refused_empty(s, c, 1, true))
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
