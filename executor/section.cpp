@@ -12,6 +12,7 @@
 #include "common/cmdstate.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/linestate.h"
 #include "common/lvltim.h"
 #include "common/missing.h"
 #include "common/progress.h"
@@ -227,6 +228,28 @@ bool refused_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_level = 
   return true;
 }
 
+// A section's line contours with values at too few points: the reason, as
+// the contouring says it of a field it can draw no line of; true when the
+// line fails (a dump or an overlay keeps its picture).
+bool refused_too_few(std::span<const float> g) {
+  float lo = 9.9E31f, hi = -9.9E31f;
+  for (float v : g)
+    if (v < 1.0E25f) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  char why[160];
+  std::snprintf(why, sizeof why,
+                "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G ON TOO FEW POINTS OF THE SECTION)",
+                static_cast<double>(lo), static_cast<double>(hi));
+  logline(std::string("DOQCON: ") + why);
+  g_exec_hooks.wtqdxln(1, why);
+  const LineState& line = current_line();
+  if (LDUMPSHOWN || line.overlay || line.drawn || line.groups_left > 0) return false;
+  fail_command(why);
+  return true;
+}
+
 }  // namespace
 
 SectionRun section_begin(const Item& item1, const Item& last, int macro) {
@@ -371,12 +394,14 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());
     const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == Word("XLBL") || first == Word("XLBB");
-    // Values at fewer points than one level of the section holds (a column
-    // field the sampling leaves at a few points of two rows) make no
-    // contour either.
-    if (!values_shown && !no_value(u) &&
-        (rows_with_values(u, ncol, nrow) < 2 || values_in(u) < static_cast<std::size_t>(std::max(ncol, 2))) &&
-        refused_empty(s, c, 1, true))
+    if (!values_shown && !no_value(u) && rows_with_values(u, ncol, nrow) < 2 && refused_empty(s, c, 1, true))
+      return SectionShow::NoData;
+    // Contour lines of values at fewer points than one level of the
+    // section holds (a column field the sampling leaves at a few points of
+    // two rows) would be a stroke or none: said as a section without a
+    // contour line is, and the line fails unless it overlays a picture.
+    if (!values_shown && ICTRMODE <= 1 && !no_value(u) &&
+        values_in(u) < static_cast<std::size_t>(std::max(ncol, 2)) && refused_too_few(u))
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
