@@ -205,6 +205,20 @@ int rows_with_values(std::span<const float> g, int ncol, int nrow) {
   return rows;
 }
 
+// The number of columns of a section grid (ncol values a row) that hold a
+// value on some row: in a time section, the hours that carry values within
+// the grid's wider frame.
+int columns_with_values(std::span<const float> g, int ncol, int nrow) {
+  int cols = 0;
+  for (int k = 0; k < ncol; ++k)
+    for (int r = 0; r < nrow; ++r)
+      if (g[static_cast<std::size_t>(r) * static_cast<std::size_t>(ncol) + static_cast<std::size_t>(k)] < 1.0E25f) {
+        ++cols;
+        break;
+      }
+  return cols;
+}
+
 // A section with nothing to draw fails, saying so, instead of a picture of
 // the frame alone that would pass for an answer.  `one_level`: the field has
 // values on one level only, where no contour can run.  A dumped section's
@@ -400,8 +414,11 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     // section holds (a column field the sampling leaves at a few points of
     // two rows) would be a stroke or none: said as a section without a
     // contour line is, and the line fails unless it overlays a picture.
+    // A time section's level holds one point an hour, placed in a grid
+    // wider than its hours.
+    const int level_points = s.time ? columns_with_values(u, ncol, nrow) : ncol;
     if (!values_shown && ICTRMODE <= 1 && !no_value(u) &&
-        values_in(u) < static_cast<std::size_t>(std::max(ncol, 2)) && refused_too_few(u))
+        values_in(u) < static_cast<std::size_t>(std::max(level_points, 2)) && refused_too_few(u))
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
