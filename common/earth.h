@@ -27,4 +27,14 @@ inline double latlon_row_distance(double step_deg, double lat_deg) {
   return step_deg * kMetresPerDegree * std::cos(lat_deg * (3.14159265358979323846 / 180.0));
 }
 
+// The distance in metres between two nearby points of the sphere, in
+// degrees dlat_deg and dlon_deg apart about latitude lat_deg, measured on
+// the plane that touches the sphere there (the longitude difference
+// shortened by the cosine of the latitude): the distance between
+// neighbouring points of a grid known only by their positions.
+inline double nearby_distance(double dlat_deg, double dlon_deg, double lat_deg) {
+  const double dl = dlon_deg * std::cos(lat_deg * (3.14159265358979323846 / 180.0));
+  return kMetresPerDegree * std::sqrt(dl * dl + dlat_deg * dlat_deg);
+}
+
 }  // namespace zv

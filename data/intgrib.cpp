@@ -12,6 +12,7 @@
 #include "common/datafile.h"
 #include "common/missing.h"
 #include "common/navflags.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "data/getit.h"
 #include "data/lists.h"
@@ -19,8 +20,6 @@
 namespace zv {
 
 namespace {
-
-constexpr double kDtr = 0.017453292;
 
 // INTGRIB1: the library call proper (counts already checked).
 void intgrib1(int iv, const Gds& gdsi, int mi, const bool* li, const float* gi, const float* vi,
@@ -90,24 +89,25 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
   MissingOut mark{known ? n : 0, rlat, rlon, dist};
   switch (g[0]) {
     case 0:
-      for (int k = 0; k < n; ++k)
-        dist[k] = static_cast<float>(g[8] * 0.001 * 1000.0 * kKilometresPerDegree * std::cos(rlat[k] * kDtr));
+      for (int k = 0; k < n; ++k) dist[k] = static_cast<float>(latlon_row_distance(g[8] * 0.001, rlat[k]));
       return true;
     case 1: {
       // Grid length of the description (true at the latitude of element 9).
-      const double c0 = std::cos(g[8] * 0.001 * kDtr);
+      const double c0 = std::cos(g[8] * 0.001 * kRadPerDeg);
       if (c0 <= 0.0) return false;
-      for (int k = 0; k < n; ++k) dist[k] = static_cast<float>(g[12] * std::cos(rlat[k] * kDtr) / c0);
+      for (int k = 0; k < n; ++k) dist[k] = static_cast<float>(g[12] * std::cos(rlat[k] * kRadPerDeg) / c0);
       return true;
     }
     case 3:
+      // The distance to the neighbours along the row: half the distance
+      // between the two neighbours inside the row, the distance to the one
+      // neighbour (about their mean latitude) at its ends.
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
           const int k = j * nx + i;
           auto one_sided = [&](int k1, int k2) {
-            const double pm = 0.5 * (rlat[k1] + rlat[k2]);
-            const double dl = (rlon[k2] - rlon[k1]) * std::cos(pm * kDtr), dp = rlat[k2] - rlat[k1];
-            return static_cast<float>(static_cast<double>(static_cast<float>(kMetresPerDegree)) * std::sqrt(dl * dl + dp * dp + 1.0e-20));
+            return static_cast<float>(
+                nearby_distance(rlat[k2] - rlat[k1], rlon[k2] - rlon[k1], 0.5 * (rlat[k1] + rlat[k2])));
           };
           if (nx == 1) {
             dist[k] = one_sided(k, k + 1 < n ? k + 1 : k);
@@ -116,9 +116,8 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
           } else if (i == nx - 1) {
             dist[k] = one_sided(k - 1, k);
           } else {
-            const double dl = (rlon[k + 1] - rlon[k - 1]) * std::cos(rlat[k] * kDtr);
-            const double dp = rlat[k + 1] - rlat[k - 1];
-            dist[k] = static_cast<float>(static_cast<double>(static_cast<float>(kMetresPerDegree / 2)) * std::sqrt(dl * dl + dp * dp + 1.0e-20));
+            dist[k] = static_cast<float>(
+                0.5 * nearby_distance(rlat[k + 1] - rlat[k - 1], rlon[k + 1] - rlon[k - 1], rlat[k]));
           }
         }
       return true;
@@ -126,7 +125,7 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
       // Grid length (true at 60 degrees) over the map factor; |sin| so that
       // south-pole grids come out right.
       for (int k = 0; k < n; ++k)
-        dist[k] = static_cast<float>(g[7] * (1.0 + std::fabs(std::sin(rlat[k] * kDtr))) / 1.8660254);
+        dist[k] = static_cast<float>(g[7] * (1.0 + std::fabs(std::sin(rlat[k] * kRadPerDeg))) / 1.8660254);
       return true;
     default:
       return false;

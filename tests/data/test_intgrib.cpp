@@ -87,6 +87,35 @@ TEST(Intgrib, GridDistanceOfUserGrids) {
   EXPECT_EQ(dd, -1.0f);
 }
 
+// A Lambert conformal user grid (tangent at 25N, 40635 m, on a sphere of
+// radius 6371.2 km) in four rows from 10N to 50N: the point positions and
+// the map scale factors k at them are PROJ's (invproj and proj -S with
+// +proj=lcc +lat_1=25 +lat_2=25 +lat_0=25 +lon_0=-95 +R=6371200, columns
+// 40635 m apart from x = -2000 km, rows at y = -1500, 0, 1500, 3000 km).
+// The grid distance is the mesh over k; the neighbour distances count a
+// degree as 111111.11 m (a sphere 0.08% smaller), so they agree to 0.2%.
+TEST(Intgrib, LambertGridDistanceAgreesWithProj) {
+  const float lon[12] = {-112.77940089f, -112.42217214f, -112.06469995f, -114.70526238f,
+                         -114.31034841f, -113.91510423f, -117.09488247f, -116.65364200f,
+                         -116.21193836f, -120.13649925f, -119.63706992f, -119.13696352f};
+  const float lat[12] = {10.48293783f, 10.52879548f, 10.57373584f, 23.69070636f,
+                         23.74309389f, 23.79442857f, 36.93106889f, 36.98845472f,
+                         37.04467965f, 49.47757143f, 49.53778052f, 49.59676173f};
+  const double k[12] = {1.03174, 1.03154, 1.03134, 1.00026, 1.00024, 1.00022,
+                        1.02287, 1.0231,  1.02333, 1.10758, 1.10818, 1.10878};
+  Gds g{};
+  g[0] = 3;
+  g[1] = 3;
+  g[2] = 4;
+  g[7] = 40635;
+  float d[12] = {};
+  ASSERT_TRUE(dmap_from_latlon(g, lat, lon, d));
+  for (int p = 0; p < 12; ++p) {
+    const double want = 40635.0 / k[p];
+    EXPECT_NEAR(d[p] / want, 1.0, 0.002) << "point " << p << ": " << d[p] << " against " << want;
+  }
+}
+
 TEST(Hybrid, LevelListAndInterpolation) {
   const std::vector<Name4> codes = {Name4("Y12 "), Name4(" 500"), Name4("Y3  "), Name4("Y7  "), Name4("Y0  ")};
   const std::vector<Name4> h = hybrid_level_list(codes);
