@@ -196,6 +196,290 @@ void log_section_label(const std::string& text, float left, float right, float c
   logline(b);
 }
 
+// A grid the statistics refuse: said, and its statistics line describes
+// this grid, not the one drawn before it (a grid without values has none,
+// a grid of one value its value).
+void say_no_statistics(const GridStats& st) {
+  ContourDevice& dev = contour_device();
+  logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+  dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+  const bool none = st.status == 999;
+  CNTSET.AM = none ? 0.0f : st.vmin;
+  CNTSET.AX = none ? 0.0f : st.vmax;
+  CNTSET.AMEN = none ? 0.0f : st.mean;
+  CNTSET.SDEV = 0;
+  // A grid without one value at a level the file does not hold is no
+  // display: the data have nothing there (a computed field missing
+  // everywhere at a level of the file is an answer, and a field of one
+  // value draws no line).
+  if (st.status == 999) {
+    if (const std::string why = level_not_held(GRIDHDR.LEVEL); !why.empty())
+      fail_command("NOTHING TO CONTOUR - " + why);
+  }
+}
+
+// Every requested interval is measured against the range, however small
+// (an interval of 0.0001 on heights would be a hundred thousand levels):
+// one that makes too many levels is made ten times larger, one that makes
+// far too many is refused (false).
+bool requested_interval_fits(float& ci, double range) {
+  ContourDevice& dev = contour_device();
+  while (ci > 0) {
+    logline("***** REQUESTED CONTOUR INTERVAL = " + logreal(ci));
+    const double n = range / ci;
+    logline("***** NUMBER OF CONTOUR LOOP RESULTING = " + logreal(n));
+    if (n > 1000) {
+      dev.blqdxln(5);
+      dev.wtqdxln(5, "CONTOUR LOOP TOO LARGE TO PLOT ");
+      logline("***** CONTOUR LOOP TOO LARGE TO PLOT ");
+      fail_command(interval_too_small(ci, range));
+      return false;
+    }
+    if (n > 300) {
+      ci *= 10;
+      logline("REQUESTED CONTOUR INTERVAL ADJUSTED DOWN = " + logreal(ci));
+      continue;
+    }
+    if (n < 5) logline("REQUESTED CONTOUR INTERVAL SHOULD BE ADJUSTED UP ");
+    break;
+  }
+  return true;
+}
+
+// Pixels per plot unit across and up (1000 where the device has none).
+void pixels_per_unit(float& ppu_x, float& ppu_y) {
+  ContourDevice& dev = contour_device();
+  float x0, y0, x1, y1;
+  dev.to_pixel(0, 0, x0, y0);
+  dev.to_pixel(1, 1, x1, y1);
+  if (std::fabs(x1 - x0) > 1) ppu_x = std::fabs(x1 - x0);
+  if (std::fabs(y1 - y0) > 1) ppu_y = std::fabs(y1 - y0);
+}
+
+// The label of a level: its code (the level times its scale, cut to five
+// digits), cut by the label option to the digits or the remainder asked,
+// or the level itself times the option's power of ten.
+double level_label_value(long long code, long long N, double L, int lblopt, double scl, const Decade& dec) {
+  double lab = static_cast<double>(code);
+  if (lblopt >= 10 && lblopt <= 99 && scl > 0.001) {
+    lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+  } else if ((lblopt >= 100 || lblopt <= -100) && lblopt != -9900) {
+    const int e = lblopt / 100;
+    const double F = std::abs(e) <= 20 ? std::pow(10.0, e) : dec.P;
+    if ((lab < 0 && lblopt > 99) || (lab > 0 && lblopt < -99)) {
+      lab = F * L;
+      if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+    }
+  } else if (lblopt >= 1 && lblopt <= 9) {
+    int d = digits_of(N);
+    for (int it = 0; it < 10 && lblopt < d; ++it, --d) {
+      lab = std::trunc(lab / 10);
+      if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+    }
+  }
+  return lab;
+}
+
+// How the lines of one level are drawn: the section's size, the smoothing,
+// the line pattern and the label with its extent (plot units).
+struct LevelLook {
+  int nx = 0, ny = 0;
+  long long npts = 0;
+  bool use_ctrans1 = false, labels_on = false, cache = false, stroked = false;
+  int nsmth = 0, ilinpat = 0;
+  float S = 0, tw = 0, th = 0, apart_x = 0, apart_y = 0;
+  double lab = 0;
+  std::string text;
+};
+
+// The work arrays the lines of a picture are placed and smoothed in.
+struct LineScratch {
+  std::vector<float> sx, sy, lx, ly;
+};
+
+// The extent of a level's label on the picture (plot units), and the
+// room labels keep clear of each other: one character's width, across and
+// up (closer, the labels of neighbouring lines "8", "9", "10" read as one
+// number "8910"; the box claimed on the picture reaches half of it beyond
+// the gap cut into the line on every side).
+void label_extent(LevelLook& look, const StrokeGeometry& geo, float ppu_x, float ppu_y) {
+  ContourDevice& dev = contour_device();
+  float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;
+  float char_w = 0;  // the pitch of one character, plot units across
+  if (look.stroked) {
+    const int nch = stroked_length(look.lab, COLTAB.ISGNSW);
+    tw = static_cast<float>((nch - 1) * geo.advance + geo.cw) / ppu_x;
+    char_w = static_cast<float>(geo.advance) / ppu_x;
+  } else {
+    tw = static_cast<float>(dev.text_width(look.text)) / ppu_x;
+    char_w = static_cast<float>(dev.text_width("0")) / ppu_x;
+  }
+  look.tw = tw;
+  look.th = th;
+  look.apart_x = 0.5f * char_w;
+  look.apart_y = 0.5f * char_w * ppu_x / ppu_y;
+}
+
+// Where the labels of one line go: up to two places, plot units.
+struct LabelPlaces {
+  float x[2] = {0, 0}, y[2] = {0, 0};
+  int n = 0;
+};
+
+// The label centres of a line of n placed points: one a third of the way
+// along (half on a short line), a second at twice that distance when it
+// stands apart from the first.
+LabelPlaces label_centres(const LineScratch& sc, int n, const LevelLook& look) {
+  LabelPlaces p;
+  const int k0 = n < 5 ? n - 1 : (n < 20 ? (n + 1) / 2 : n / 3);
+  const int K = look.npts <= 100 ? k0 + 1 : k0;
+  if (look.labels_on && K >= 2 && K <= n) {
+    p.x[0] = 0.5f * (sc.lx[K - 2] + sc.lx[K - 1]);
+    p.y[0] = 0.5f * (sc.ly[K - 2] + sc.ly[K - 1]);
+    p.n = 1;
+    if (2 * k0 < n && k0 >= 1) {
+      const float x2 = 0.5f * (sc.lx[2 * k0 - 2] + sc.lx[2 * k0 - 1]);
+      const float y2 = 0.5f * (sc.ly[2 * k0 - 2] + sc.ly[2 * k0 - 1]);
+      if (std::fabs(x2 - p.x[0]) + std::fabs(y2 - p.y[0]) > 0.1f) {
+        p.x[1] = x2;
+        p.y[1] = y2;
+        p.n = 2;
+      }
+    }
+  }
+  return p;
+}
+
+// Each label sits centred on the smoothed line at the point nearest its
+// centre.  On a map's degree label ("90W") it moves along its line to the
+// nearest place clear of it (one character's width apart), or is left out;
+// a label whose box (with its margin) would overlap a label already on the
+// picture is left out, and the line runs on through its place: labels of
+// neighbouring tight lines would otherwise pile up.  bw and bh are half the
+// label box's width and height.
+void place_labels(LabelPlaces& p, const LineScratch& sc, float bw, float bh, const LevelLook& look) {
+  bool clear_of_map[2] = {true, true};
+  for (int c = 0; c < p.n; ++c) {
+    const float cx = p.x[c], cy = p.y[c];
+    std::size_t best = 0;
+    float bd = 1e30f;
+    for (std::size_t k = 0; k < sc.sx.size(); ++k) {
+      const float d = std::fabs(sc.sx[k] - cx) + std::fabs(sc.sy[k] - cy);
+      if (d < bd) {
+        bd = d;
+        best = k;
+      }
+    }
+    p.x[c] = sc.sx.empty() ? cx : sc.sx[best];
+    p.y[c] = sc.sy.empty() ? cy : sc.sy[best];
+    if (sc.sx.empty()) continue;
+    const long at = label_point_clear_of_map(sc.sx, sc.sy, best, bw + 2 * look.apart_x, bh + 2 * look.apart_y, bw);
+    if (at < 0) {
+      clear_of_map[c] = false;
+      continue;
+    }
+    p.x[c] = sc.sx[static_cast<std::size_t>(at)];
+    p.y[c] = sc.sy[static_cast<std::size_t>(at)];
+  }
+  int kept = 0;
+  for (int c = 0; c < p.n; ++c) {
+    if (!clear_of_map[c]) continue;
+    if (!claim_label_box(p.x[c] - bw - look.apart_x, p.y[c] - bh - look.apart_y, p.x[c] + bw + look.apart_x,
+                         p.y[c] + bh + look.apart_y))
+      continue;
+    p.x[kept] = p.x[c];
+    p.y[kept] = p.y[c];
+    ++kept;
+  }
+  p.n = kept;
+}
+
+// One traced line of a level: placed on the picture, smoothed, labelled at
+// up to two places clear of the map's labels and of the labels already
+// drawn, and drawn through the device with the line blank where it passes
+// under a label.
+void draw_level_line(const TracedLine& tl, const LevelLook& look, LineScratch& sc) {
+  ContourDevice& dev = contour_device();
+  int n = static_cast<int>(tl.x.size());
+  sc.lx.assign(tl.x.begin(), tl.x.end());
+  sc.ly.assign(tl.y.begin(), tl.y.end());
+  for (int k = 0; k < n; ++k) {
+    sc.lx[k] -= 1;
+    sc.ly[k] -= 1;
+  }
+  if (look.use_ctrans1) dev.ctrans1(sc.lx.data(), sc.ly.data(), n, look.nx, look.ny);
+  else dev.ctrans(sc.lx.data(), sc.ly.data(), n, look.nx, look.ny);
+  if (n < 3) return;
+  const bool closed = tl.closed_start && std::fabs(sc.lx[0] - sc.lx[n - 1]) <= 0.01f &&
+                      std::fabs(sc.ly[0] - sc.ly[n - 1]) <= 0.01f;
+  LabelPlaces at = label_centres(sc, n, look);
+  const int M = n >= 6 ? 2 : look.nsmth;
+  smooth_line(sc.lx.data(), sc.ly.data(), n, closed, look.nsmth, M, sc.sx, sc.sy);
+  const float pad = 0.25f * look.S;
+  const float bw = 0.5f * look.tw + pad, bh = 0.5f * look.th + pad;
+  place_labels(at, sc, bw, bh, look);
+  const int ncent = at.n;
+  const float* ux = at.x;
+  const float* uy = at.y;
+  LineDrawer drw(dev, look.ilinpat, look.cache);
+  bool pen_down = false;
+  bool done[2] = {false, false};
+  auto draw_label = [&](int c) {
+    if (done[c]) return;
+    done[c] = true;
+    drw.lift();
+    const float tx = ux[c] - 0.5f * look.tw;
+    if (look.stroked) {
+      dev.pltdig(tx, uy[c] - 0.5f * look.th, static_cast<float>(look.lab), look.S);
+    } else {
+      float px, py;
+      dev.to_pixel(tx, uy[c], px, py);
+      dev.dtext(px, py, look.text);
+    }
+    if (CDSPKND == 'X' || CDSPKND == 'T')
+      log_section_label(look.stroked ? logreal(look.lab) : " " + look.text, tx, tx + look.tw, ux[c], uy[c], look.nx,
+                        look.ny);
+  };
+  auto inside = [&](float x, float y, int c) {
+    return std::fabs(x - ux[c]) < bw && std::fabs(y - uy[c]) < bh;
+  };
+  for (std::size_t k = 0; k < sc.sx.size(); ++k) {
+    if (k == 0) {
+      int c0 = -1;
+      for (int c = 0; c < ncent; ++c)
+        if (inside(sc.sx[0], sc.sy[0], c)) c0 = c;
+      if (c0 >= 0) {
+        draw_label(c0);
+      } else {
+        drw.pen(sc.sx[0], sc.sy[0], false);
+        pen_down = true;
+      }
+      continue;
+    }
+    // The part of the segment that passes under a label is left out:
+    // the line stops at the label's box and goes on where it leaves it.
+    const float ax = sc.sx[k - 1], ay = sc.sy[k - 1], dx = sc.sx[k] - ax, dy = sc.sy[k] - ay;
+    int hit = -1;
+    float t0 = 0, t1 = 1;
+    for (int c = 0; c < ncent && hit < 0; ++c)
+      if (clip_to_box(ax, ay, dx, dy, ux[c] - bw, uy[c] - bh, ux[c] + bw, uy[c] + bh, t0, t1)) hit = c;
+    if (hit < 0) {
+      drw.pen(sc.sx[k], sc.sy[k], pen_down);
+      pen_down = true;
+      continue;
+    }
+    if (t0 > 0 && pen_down) drw.pen(ax + t0 * dx, ay + t0 * dy, true);
+    draw_label(hit);
+    pen_down = false;
+    if (t1 < 1) {
+      drw.pen(ax + t1 * dx, ay + t1 * dy, false);
+      drw.pen(sc.sx[k], sc.sy[k], true);
+      pen_down = true;
+    }
+  }
+  drw.lift();
+}
+
 }  // namespace
 
 void CTOUR(float* grid, int nx, int ny, float& ci) {
@@ -220,23 +504,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
           logreal(ci) + logreal(0.0) + logreal(CONINT.VMN) + logreal(CONINT.VMX));
   const GridStats st = GDSTAT(grid, nx, ny, 9.9E31f);
   if (st.status != 0) {
-    logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
-    dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
-    // The statistics line describes this grid, not the one drawn before it:
-    // a grid without values has none, a grid of one value its value.
-    const bool none = st.status == 999;
-    CNTSET.AM = none ? 0.0f : st.vmin;
-    CNTSET.AX = none ? 0.0f : st.vmax;
-    CNTSET.AMEN = none ? 0.0f : st.mean;
-    CNTSET.SDEV = 0;
-    // A grid without one value at a level the file does not hold is no
-    // display: the data have nothing there (a computed field missing
-    // everywhere at a level of the file is an answer, and a field of one
-    // value draws no line).
-    if (st.status == 999) {
-      if (const std::string why = level_not_held(GRIDHDR.LEVEL); !why.empty())
-        fail_command("NOTHING TO CONTOUR - " + why);
-    }
+    say_no_statistics(st);
     finish();
     return;
   }
@@ -270,27 +538,9 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     finish();
     return;
   }
-  // Every requested interval is measured against the range, however small
-  // (an interval of 0.0001 on heights would be a hundred thousand levels).
-  while (ci > 0) {
-    logline("***** REQUESTED CONTOUR INTERVAL = " + logreal(ci));
-    const double n = range / ci;
-    logline("***** NUMBER OF CONTOUR LOOP RESULTING = " + logreal(n));
-    if (n > 1000) {
-      dev.blqdxln(5);
-      dev.wtqdxln(5, "CONTOUR LOOP TOO LARGE TO PLOT ");
-      logline("***** CONTOUR LOOP TOO LARGE TO PLOT ");
-      fail_command(interval_too_small(ci, range));
-      finish();
-      return;
-    }
-    if (n > 300) {
-      ci *= 10;
-      logline("REQUESTED CONTOUR INTERVAL ADJUSTED DOWN = " + logreal(ci));
-      continue;
-    }
-    if (n < 5) logline("REQUESTED CONTOUR INTERVAL SHOULD BE ADJUSTED UP ");
-    break;
+  if (!requested_interval_fits(ci, range)) {
+    finish();
+    return;
   }
   if (ci == 0 && range < 20001) ci = interval_by_range(static_cast<float>(range));
   const float ci0 = ci;
@@ -347,13 +597,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
 
   // Pixels per plot unit across and up, and the stroked digits' geometry.
   float ppu_x = 1000, ppu_y = 1000;
-  {
-    float x0, y0, x1, y1;
-    dev.to_pixel(0, 0, x0, y0);
-    dev.to_pixel(1, 1, x1, y1);
-    if (std::fabs(x1 - x0) > 1) ppu_x = std::fabs(x1 - x0);
-    if (std::fabs(y1 - y0) > 1) ppu_y = std::fabs(y1 - y0);
-  }
+  pixels_per_unit(ppu_x, ppu_y);
   const StrokeGeometry geo = stroke_geometry(S, static_cast<int>(std::lround(ppu_x)), static_cast<int>(std::lround(ppu_y)));
 
   // Levels.  Each level has a whole-number code: the level value times a
@@ -364,7 +608,16 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   const double cs = level_code_scale(interval, range, ds, dec);
   double L = ls.start;
   long long N = 0;
-  std::vector<float> sx, sy, lx, ly;
+  LineScratch scratch;
+  LevelLook look{.nx = nx,
+                 .ny = ny,
+                 .npts = npts,
+                 .use_ctrans1 = use_ctrans1,
+                 .labels_on = labels_on,
+                 .cache = cache,
+                 .nsmth = nsmth,
+                 .ilinpat = ilinpat,
+                 .S = S};
   for (int guard = 0; guard < 100000; ++guard) {
     L += inc;
     N = static_cast<long long>(std::nearbyint(L * cs));
@@ -381,24 +634,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     if ((N - 1) / cs > CONINT.VMX) break;
     long long code = N;
     while (code > 40000) code /= 10;
-    // Label value.
-    double lab = static_cast<double>(code);
-    if (lblopt >= 10 && lblopt <= 99 && scl > 0.001) {
-      lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
-    } else if ((lblopt >= 100 || lblopt <= -100) && lblopt != -9900) {
-      const int e = lblopt / 100;
-      const double F = std::abs(e) <= 20 ? std::pow(10.0, e) : dec.P;
-      if ((lab < 0 && lblopt > 99) || (lab > 0 && lblopt < -99)) {
-        lab = F * L;
-        if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
-      }
-    } else if (lblopt >= 1 && lblopt <= 9) {
-      int d = digits_of(N);
-      for (int it = 0; it < 10 && lblopt < d; ++it, --d) {
-        lab = std::trunc(lab / 10);
-        if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
-      }
-    }
+    const double lab = level_label_value(code, N, L, lblopt, scl, dec);
     // The bounds hold level values: a coded level is checked by its value.
     const double bound_value = lblopt == 0 ? static_cast<double>(N) / cs : lab;
     if (CONINT.VMN > bound_value) {
@@ -429,157 +665,11 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     const bool stroked = int_labels && !coded;
     const std::string text = stroked ? std::string()
                                      : (coded ? contour_level_text(L, interval) : contour_real_label(static_cast<float>(L)));
-    float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;
-    float char_w = 0;  // the pitch of one character, plot units across
-    if (stroked) {
-      const int nch = stroked_length(lab, COLTAB.ISGNSW);
-      tw = static_cast<float>((nch - 1) * geo.advance + geo.cw) / ppu_x;
-      char_w = static_cast<float>(geo.advance) / ppu_x;
-    } else {
-      tw = static_cast<float>(dev.text_width(text)) / ppu_x;
-      char_w = static_cast<float>(dev.text_width("0")) / ppu_x;
-    }
-    // Labels keep one character's width clear of each other, across and
-    // up: closer, the labels of neighbouring lines ("8", "9", "10") read
-    // as one number ("8910").  The box claimed on the picture reaches half
-    // of it beyond the gap cut into the line on every side.
-    const float apart_x = 0.5f * char_w, apart_y = 0.5f * char_w * ppu_x / ppu_y;
-    for (const TracedLine& tl : join_pieces(tr.lines)) {
-      int n = static_cast<int>(tl.x.size());
-      lx.assign(tl.x.begin(), tl.x.end());
-      ly.assign(tl.y.begin(), tl.y.end());
-      for (int k = 0; k < n; ++k) {
-        lx[k] -= 1;
-        ly[k] -= 1;
-      }
-      if (use_ctrans1) dev.ctrans1(lx.data(), ly.data(), n, nx, ny);
-      else dev.ctrans(lx.data(), ly.data(), n, nx, ny);
-      if (n < 3) continue;
-      const bool closed = tl.closed_start && std::fabs(lx[0] - lx[n - 1]) <= 0.01f &&
-                          std::fabs(ly[0] - ly[n - 1]) <= 0.01f;
-      // Label centres.
-      const int k0 = n < 5 ? n - 1 : (n < 20 ? (n + 1) / 2 : n / 3);
-      const int K = npts <= 100 ? k0 + 1 : k0;
-      float cx[2], cy[2];
-      int ncent = 0;
-      if (labels_on && K >= 2 && K <= n) {
-        cx[0] = 0.5f * (lx[K - 2] + lx[K - 1]);
-        cy[0] = 0.5f * (ly[K - 2] + ly[K - 1]);
-        ncent = 1;
-        if (2 * k0 < n && k0 >= 1) {
-          const float x2 = 0.5f * (lx[2 * k0 - 2] + lx[2 * k0 - 1]);
-          const float y2 = 0.5f * (ly[2 * k0 - 2] + ly[2 * k0 - 1]);
-          if (std::fabs(x2 - cx[0]) + std::fabs(y2 - cy[0]) > 0.1f) {
-            cx[1] = x2;
-            cy[1] = y2;
-            ncent = 2;
-          }
-        }
-      }
-      const int M = n >= 6 ? 2 : nsmth;
-      smooth_line(lx.data(), ly.data(), n, closed, nsmth, M, sx, sy);
-      const float pad = 0.25f * S;
-      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
-      // Each label sits centred on the drawn line at the point nearest its
-      // centre, and the line is blank where it passes under the label.  On
-      // a map's degree label ("90W") it moves along its line to the nearest
-      // place clear of it (one character's width apart), or is left out.
-      float ux[2] = {0, 0}, uy[2] = {0, 0};
-      bool clear_of_map[2] = {true, true};
-      for (int c = 0; c < ncent; ++c) {
-        std::size_t best = 0;
-        float bd = 1e30f;
-        for (std::size_t k = 0; k < sx.size(); ++k) {
-          const float d = std::fabs(sx[k] - cx[c]) + std::fabs(sy[k] - cy[c]);
-          if (d < bd) {
-            bd = d;
-            best = k;
-          }
-        }
-        ux[c] = sx.empty() ? cx[c] : sx[best];
-        uy[c] = sy.empty() ? cy[c] : sy[best];
-        if (sx.empty()) continue;
-        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y, bw);
-        if (at < 0) {
-          clear_of_map[c] = false;
-          continue;
-        }
-        ux[c] = sx[static_cast<std::size_t>(at)];
-        uy[c] = sy[static_cast<std::size_t>(at)];
-      }
-      // A label whose box (with its margin) would overlap a label already on
-      // the picture is left out, and the line runs on through its place:
-      // labels of neighbouring tight lines would otherwise pile up.
-      {
-        int kept = 0;
-        for (int c = 0; c < ncent; ++c) {
-          if (!clear_of_map[c]) continue;
-          if (!claim_label_box(ux[c] - bw - apart_x, uy[c] - bh - apart_y, ux[c] + bw + apart_x,
-                               uy[c] + bh + apart_y))
-            continue;
-          ux[kept] = ux[c];
-          uy[kept] = uy[c];
-          ++kept;
-        }
-        ncent = kept;
-      }
-      LineDrawer drw(dev, ilinpat, cache);
-      bool pen_down = false;
-      bool done[2] = {false, false};
-      auto draw_label = [&](int c) {
-        if (done[c]) return;
-        done[c] = true;
-        drw.lift();
-        const float tx = ux[c] - 0.5f * tw;
-        if (stroked) {
-          dev.pltdig(tx, uy[c] - 0.5f * th, static_cast<float>(lab), S);
-        } else {
-          float px, py;
-          dev.to_pixel(tx, uy[c], px, py);
-          dev.dtext(px, py, text);
-        }
-        if (CDSPKND == 'X' || CDSPKND == 'T') log_section_label(stroked ? logreal(lab) : " " + text, tx, tx + tw, ux[c],
-                                                               uy[c], nx, ny);
-      };
-      auto inside = [&](float x, float y, int c) {
-        return std::fabs(x - ux[c]) < bw && std::fabs(y - uy[c]) < bh;
-      };
-      for (std::size_t k = 0; k < sx.size(); ++k) {
-        if (k == 0) {
-          int c0 = -1;
-          for (int c = 0; c < ncent; ++c)
-            if (inside(sx[0], sy[0], c)) c0 = c;
-          if (c0 >= 0) {
-            draw_label(c0);
-          } else {
-            drw.pen(sx[0], sy[0], false);
-            pen_down = true;
-          }
-          continue;
-        }
-        // The part of the segment that passes under a label is left out:
-        // the line stops at the label's box and goes on where it leaves it.
-        const float ax = sx[k - 1], ay = sy[k - 1], dx = sx[k] - ax, dy = sy[k] - ay;
-        int hit = -1;
-        float t0 = 0, t1 = 1;
-        for (int c = 0; c < ncent && hit < 0; ++c)
-          if (clip_to_box(ax, ay, dx, dy, ux[c] - bw, uy[c] - bh, ux[c] + bw, uy[c] + bh, t0, t1)) hit = c;
-        if (hit < 0) {
-          drw.pen(sx[k], sy[k], pen_down);
-          pen_down = true;
-          continue;
-        }
-        if (t0 > 0 && pen_down) drw.pen(ax + t0 * dx, ay + t0 * dy, true);
-        draw_label(hit);
-        pen_down = false;
-        if (t1 < 1) {
-          drw.pen(ax + t1 * dx, ay + t1 * dy, false);
-          drw.pen(sx[k], sy[k], true);
-          pen_down = true;
-        }
-      }
-      drw.lift();
-    }
+    look.stroked = stroked;
+    look.lab = lab;
+    look.text = text;
+    label_extent(look, geo, ppu_x, ppu_y);
+    for (const TracedLine& tl : join_pieces(tr.lines)) draw_level_line(tl, look, scratch);
     if (only) break;
   }
   finish();

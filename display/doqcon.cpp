@@ -103,6 +103,170 @@ void say_constant_field(float value) {
   if (LAUTOMODE) keep_job_note(b);
 }
 
+// The mask of the display, once: points outside it become missing.
+void apply_mask(float* grid, std::size_t npts, std::span<const std::int32_t> mask) {
+  if (MSKSTAT.I1 == 0 && MSKSTAT.I2 == 0) return;
+  if (mask.size() >= npts)
+    for (std::size_t k = 0; k < npts; ++k)
+      if ((mask[k] & 1) == 0) grid[k] = MISSING;
+  MSKSTAT.I1 = 0;
+  MSKSTAT.I2 = 0;
+}
+
+// The first display of a map sets up the map window for a grid of nx0 by
+// ny0 points.
+void set_up_map_window(int nx0, int ny0) {
+  // Its automatic thinning may differ from the one the grid was fetched
+  // at (a thinning word before the first display): the window then takes
+  // the grid's, so that the grid is contoured at the size it was fetched.
+  // The map set-up clears the value bounds; those of this display's
+  // group (L010, GTLT 0 10 ...) were set before it and must hold for
+  // the first picture as for every later one.
+  const int fetched = GRDSUB.ISBSKP;
+  const float vmn = CONINT.VMN, vmx = CONINT.VMX;
+  int st = 0;
+  SETQCN(999.0f, 999.0f, 999.0f, st);
+  CONINT.VMN = vmn;
+  CONINT.VMX = vmx;
+  if ((GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0) && GRDSUB.ISBSKP != fetched) {
+    DSPSETM.ITHIN = static_cast<std::int16_t>(fetched);
+    SUBSET();
+  }
+  if (GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0)
+    logline("DOQCON: GRID " + std::to_string(nx0) + " X " + std::to_string(ny0) + ", MAP WINDOW " +
+            std::to_string(GRIDHDR.NX) + " X " + std::to_string(GRIDHDR.NY));
+}
+
+// The part of a grid of nx0 by ny0 points a display contours: nxw by nyw
+// points from column oi and row oj (1-based), clipped to the grid so that
+// a stale window reads nothing outside the plane.
+struct ContourWindow {
+  int oi = 1, oj = 1, nxw = 0, nyw = 0, nx0 = 0, ny0 = 0;
+};
+
+// The window's values as they are drawn, into work (nxw by nyw).
+void copy_window(const float* grid, const ContourWindow& w, std::vector<float>& work) {
+  for (int j = 0; j < w.nyw; ++j)
+    for (int i = 0; i < w.nxw; ++i) {
+      const int gi = w.oi + i, gj = w.oj + j;
+      work[static_cast<std::size_t>(j) * w.nxw + i] =
+          (gi >= 1 && gi <= w.nx0 && gj >= 1 && gj <= w.ny0)
+              ? as_drawn(grid[static_cast<std::size_t>(gj - 1) * w.nx0 + (gi - 1)])
+              : MISSING;
+    }
+}
+
+// Whether a marker word asks for the highs and lows (or the maxima and
+// minima) of the field to be plotted.
+bool marks_extremes(std::string_view mw) {
+  const std::string m(rtrim(mw));
+  return m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
+         starts(m, "LOW");
+}
+
+// Lines, gradient lines or fills of the toolkit contour mode in force,
+// with highs and lows where the marker word asks; vmin and vmax are the
+// window's values.
+void draw_toolkit_contours(std::vector<float>& work, int nxw, int nyw, float& cintrq, float vmin, float vmax,
+                           char dspkind, const std::string& dw, const std::string& mw) {
+  // lines, gradient lines or fills, with highs and lows where asked;
+  LevelArrays& L = levels();
+  int nclev = 0;
+  // the values the level step takes (the grid statistics' rule: -9999 and
+  // magnitudes above 1e24 are missing): a field beyond the levels' reach
+  // is refused, never filled with levels made of an overflow
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (const float v : work)
+    if (v != -9999.0f && std::fabs(v) <= 1.0e24f) {
+      lo = any ? std::min<double>(lo, v) : v;
+      hi = any ? std::max<double>(hi, v) : v;
+      any = true;
+    }
+  if (const std::string why = any ? contour_range_refused(lo, hi) : std::string(); !why.empty()) {
+    logline("DOQCON: " + why);
+    fail_command(why);
+    work.clear();
+  }
+  if (!work.empty()) {
+    set_kit_line_labels(CNTSET.CINT <= 1.0E29f);  // "NCLB" turns the line labels off
+    CTOURCALC(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq);
+    BOGUS(work.data(), nxw, nyw);
+    switch (ICTRMODE) {
+      case 1: CTOURLINE(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+      case 2: CTOURLINEGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+      case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+      default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+    }
+    // A fill that puts colour in no class, lines of no level (a colour
+    // file made for another field, bounds outside the values, values on
+    // too few points of a section) leave the bare map or frame.
+    if (toolkit_pieces_drawn() == 0 && vmin < vmax) {
+      const bool fill = ICTRMODE >= 3;
+      const std::vector<float>& bounds = fill_class_bounds();
+      char below[64] = "";
+      if (fill && !bounds.empty() && vmax < bounds.front())
+        std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS AT %.4G",
+                      static_cast<double>(bounds.front()));
+      display_left_empty(dspkind,
+                         nothing_drawn_reason(fill ? "NO FILL CLASS OF THE FIELD" : "NO CONTOUR LINE OF THE FIELD",
+                                              "VALUES", vmin, vmax,
+                                              fill ? "NO CLASS WITHIN THE BOUNDS ASKED"
+                                                   : "NO LEVEL WITHIN THE BOUNDS ASKED",
+                                              below, dspkind),
+                         true);
+    }
+    // The label style words hold for one plot, as in the tracer.
+    CFGFIL.LCNTFLT = false;
+    CFGFIL.LCNTINT = false;
+    if (marks_extremes(mw))
+      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, 0.01f, 0.0f, -0.01f, dw, mw);
+  }
+}
+
+// DNEG and DPOS: the negative and the positive parts of the field in two
+// passes of the tracer over the window, the word's part dashed; the
+// window is copied afresh for the second pass.
+void draw_signed_parts(const float* grid, const ContourWindow& win, std::vector<float>& work, float& cintrq,
+                       float vmin, float vmax, std::string_view w, std::int16_t frame_colour, int lblopt_saved) {
+  const int pat_saved = COLTAB.ILINPAT;
+  const bool dpos = w == "DPOS";
+  // the value the two parts meet at
+  const float bound = dpos ? (vmax - vmin) * 0.001f : 0.0f;
+  for (const bool positive : {false, true}) {
+    // the negative part ends at the bound, the positive part starts there
+    float& limit = positive ? CONINT.VMN : CONINT.VMX;
+    const float limit_saved = limit;
+    limit = bound;
+    COLTAB.ILINPAT = positive == dpos ? 2 : 0;
+    CLRNUM(COLTAB.ICURCLR);
+    SETCOLR(frame_colour);
+    lclrmac_rule();
+    CTOUR(work.data(), win.nxw, win.nyw, cintrq);
+    CNTSET.LBLOPT = lblopt_saved;
+    limit = limit_saved;
+    if (!positive) copy_window(grid, win, work);
+  }
+  COLTAB.ILINPAT = pat_saved;
+  CLRNUM(COLTAB.ICURCLR);
+  SETCOLR(frame_colour);
+}
+
+// Values that differ by no more than the rounding of the arithmetic that
+// made them (a millionth of their magnitude: a constant plus a field
+// scaled below the constant's last digit) are that one value: traced as
+// they are, the rounding would be drawn as contours, or a line said to be
+// missing between values printed alike.
+void merge_rounding(std::vector<float>& work, float& vmin, float& vmax) {
+  if (work.empty() || !(vmin < vmax) ||
+      !(static_cast<double>(vmax) - vmin <= 1.0e-6 * std::max(std::fabs(vmin), std::fabs(vmax))))
+    return;
+  const float one = vmin + 0.5f * (vmax - vmin);
+  for (float& v : work)
+    if (v < 1.0e25f) v = one;
+  vmin = vmax = one;
+}
+
 }  // namespace
 
 std::string& constant_field_note() {
@@ -179,14 +343,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   LSECTMOD.LCTRPLT = true;
   const int nx0 = nx, ny0 = ny;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
-  // The mask: points outside it become missing.
-  if (MSKSTAT.I1 != 0 || MSKSTAT.I2 != 0) {
-    if (mask.size() >= npts)
-      for (std::size_t k = 0; k < npts; ++k)
-        if ((mask[k] & 1) == 0) grid[k] = MISSING;
-    MSKSTAT.I1 = 0;
-    MSKSTAT.I2 = 0;
-  }
+  apply_mask(grid, npts, mask);
   // The line width of the contours.
   if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
   // The display's kind and its words.
@@ -200,28 +357,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // vertical fill.
   int i1 = 1, i2 = nx, j1 = 1, j2 = ny;
   if (dspkind == 'M') {
-    if (DSPSET.NDSPCNT == 0) {
-      // The first display sets up the map window.  Its automatic thinning
-      // may differ from the one the grid was fetched at (a thinning word
-      // before the first display): the window then takes the grid's, so
-      // that the grid is contoured at the size it was fetched.
-      // The map set-up clears the value bounds; those of this display's
-      // group (L010, GTLT 0 10 ...) were set before it and must hold for
-      // the first picture as for every later one.
-      const int fetched = GRDSUB.ISBSKP;
-      const float vmn = CONINT.VMN, vmx = CONINT.VMX;
-      int st = 0;
-      SETQCN(999.0f, 999.0f, 999.0f, st);
-      CONINT.VMN = vmn;
-      CONINT.VMX = vmx;
-      if ((GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0) && GRDSUB.ISBSKP != fetched) {
-        DSPSETM.ITHIN = static_cast<std::int16_t>(fetched);
-        SUBSET();
-      }
-      if (GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0)
-        logline("DOQCON: GRID " + std::to_string(nx0) + " X " + std::to_string(ny0) + ", MAP WINDOW " +
-                std::to_string(GRIDHDR.NX) + " X " + std::to_string(GRIDHDR.NY));
-    }
+    if (DSPSET.NDSPCNT == 0) set_up_map_window(nx0, ny0);
     i1 = DSPSET.IXWST - GRIDHDR.IXS + 1;
     i2 = DSPSET.IXEST - GRIDHDR.IXS + 1;
     j1 = DSPSET.IYSTH - GRIDHDR.JYS + 1;
@@ -243,23 +379,15 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // outside the plane.
   std::vector<float> work;
   float vmax = -9.0e31f, vmin = 9.0e31f;
+  const ContourWindow win{SUBAUX_USE ? 1 : i1, SUBAUX_USE ? 1 : j1, nxw, nyw, nx0, ny0};
   if (nxw > 0 && nyw > 0) {
-    work.assign(static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw), MISSING);
-    const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
-    for (int j = 0; j < nyw; ++j) {
-      const int gj = oj + j;
-      if (gj < 1 || gj > ny0) continue;
-      for (int i = 0; i < nxw; ++i) {
-        const int gi = oi + i;
-        if (gi < 1 || gi > nx0) continue;
-        const float v = as_drawn(grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)]);
-        work[static_cast<std::size_t>(j) * nxw + i] = v;
-        if (v < 1.0e25f) {
-          vmax = std::max(vmax, v);
-          vmin = std::min(vmin, v);
-        }
+    work.resize(static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw));
+    copy_window(grid, win, work);
+    for (const float v : work)
+      if (v < 1.0e25f) {
+        vmax = std::max(vmax, v);
+        vmin = std::min(vmin, v);
       }
-    }
   } else {
     nxw = std::max(nxw, 0);
     nyw = std::max(nyw, 0);
@@ -276,34 +404,11 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     if (!LDUMPSHOWN) fail_display(why);
     work.clear();
   }
-  // Values that differ by no more than the rounding of the arithmetic that
-  // made them (a millionth of their magnitude: a constant plus a field
-  // scaled below the constant's last digit) are that one value: traced as
-  // they are, the rounding would be drawn as contours, or a line said to be
-  // missing between values printed alike.
-  if (!work.empty() && !value_word && vmin < vmax &&
-      static_cast<double>(vmax) - vmin <= 1.0e-6 * std::max(std::fabs(vmin), std::fabs(vmax))) {
-    const float one = vmin + 0.5f * (vmax - vmin);
-    for (float& v : work)
-      if (v < 1.0e25f) v = one;
-    vmin = vmax = one;
-  }
+  if (!value_word) merge_rounding(work, vmin, vmax);
   // A field of one value has no contour: said, with its value (no CAPE, no
   // advection is an answer; the picture alone would not tell it from a
   // field that failed).
   if (!work.empty() && !value_word && vmin == vmax) say_constant_field(vmin);
-  auto recopy = [&] {
-    if (work.empty()) return;
-    const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
-    for (int j = 0; j < nyw; ++j)
-      for (int i = 0; i < nxw; ++i) {
-        const int gi = oi + i, gj = oj + j;
-        work[static_cast<std::size_t>(j) * nxw + i] =
-            (gi >= 1 && gi <= nx0 && gj >= 1 && gj <= ny0)
-                ? as_drawn(grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)])
-                : MISSING;
-      }
-  };
   // New picture or overlay: a new picture clears the screen and its label page.
   DspSetBlock& D = DSPSET;
   if (LSECTMOD.LSECTON && D.NDSPCNT != 1) D.NDSPCNT -= 1;
@@ -331,60 +436,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     plot_values = true;
   } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
     // lines, gradient lines or fills, with highs and lows where asked;
-    LevelArrays& L = levels();
-    int nclev = 0;
-    // the values the level step takes (the grid statistics' rule: -9999 and
-    // magnitudes above 1e24 are missing): a field beyond the levels' reach
-    // is refused, never filled with levels made of an overflow
-    double lo = 0, hi = 0;
-    bool any = false;
-    for (const float v : work)
-      if (v != -9999.0f && std::fabs(v) <= 1.0e24f) {
-        lo = any ? std::min<double>(lo, v) : v;
-        hi = any ? std::max<double>(hi, v) : v;
-        any = true;
-      }
-    if (const std::string why = any ? contour_range_refused(lo, hi) : std::string(); !why.empty()) {
-      logline("DOQCON: " + why);
-      fail_command(why);
-      work.clear();
-    }
-    if (!work.empty()) {
-      set_kit_line_labels(CNTSET.CINT <= 1.0E29f);  // "NCLB" turns the line labels off
-      CTOURCALC(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq);
-      BOGUS(work.data(), nxw, nyw);
-      switch (ICTRMODE) {
-        case 1: CTOURLINE(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
-        case 2: CTOURLINEGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
-        case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
-        default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
-      }
-      // A fill that puts colour in no class, lines of no level (a colour
-      // file made for another field, bounds outside the values, values on
-      // too few points of a section) leave the bare map or frame.
-      if (toolkit_pieces_drawn() == 0 && vmin < vmax) {
-        const bool fill = ICTRMODE >= 3;
-        const std::vector<float>& bounds = fill_class_bounds();
-        char below[64] = "";
-        if (fill && !bounds.empty() && vmax < bounds.front())
-          std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS AT %.4G",
-                        static_cast<double>(bounds.front()));
-        display_left_empty(dspkind,
-                           nothing_drawn_reason(fill ? "NO FILL CLASS OF THE FIELD" : "NO CONTOUR LINE OF THE FIELD",
-                                                "VALUES", vmin, vmax,
-                                                fill ? "NO CLASS WITHIN THE BOUNDS ASKED"
-                                                     : "NO LEVEL WITHIN THE BOUNDS ASKED",
-                                                below, dspkind),
-                           true);
-      }
-      // The label style words hold for one plot, as in the tracer.
-      CFGFIL.LCNTFLT = false;
-      CFGFIL.LCNTINT = false;
-      const std::string m(rtrim(mw));
-      if (m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
-          starts(m, "LOW"))
-        g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, 0.01f, 0.0f, -0.01f, dw, mw);
-    }
+    draw_toolkit_contours(work, nxw, nyw, cintrq, vmin, vmax, dspkind, dw, mw);
     skip_values = true;
   } else {
     // or plain contours (DNEG and DPOS draw the negative and positive parts
@@ -392,38 +444,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     CNTSET.LBLOPT = lblopt_saved;
     const std::string w(rtrim(dw));
     if (!work.empty() && (w == "DNEG" || w == "DPOS")) {
-      const int pat_saved = COLTAB.ILINPAT;
-      const float vmx_saved = CONINT.VMX;
-      if (w == "DNEG") {
-        CONINT.VMX = 0.0f;
-        COLTAB.ILINPAT = 2;
-      } else {
-        COLTAB.ILINPAT = 0;
-        CONINT.VMX = (vmax - vmin) * 0.001f;
-      }
-      CLRNUM(COLTAB.ICURCLR);
-      SETCOLR(frame_colour);
-      lclrmac_rule();
-      CTOUR(work.data(), nxw, nyw, cintrq);
-      CNTSET.LBLOPT = lblopt_saved;
-      CONINT.VMX = vmx_saved;
-      recopy();
-      const float vmn_saved = CONINT.VMN;
-      if (w == "DPOS") {
-        COLTAB.ILINPAT = 2;
-        CONINT.VMN = (vmax - vmin) * 0.001f;
-      } else {
-        CONINT.VMN = 0.0f;
-        COLTAB.ILINPAT = 0;
-      }
-      CLRNUM(COLTAB.ICURCLR);
-      SETCOLR(frame_colour);
-      lclrmac_rule();
-      CTOUR(work.data(), nxw, nyw, cintrq);
-      CONINT.VMN = vmn_saved;
-      COLTAB.ILINPAT = pat_saved;
-      CLRNUM(COLTAB.ICURCLR);
-      SETCOLR(frame_colour);
+      draw_signed_parts(grid, win, work, cintrq, vmin, vmax, w, frame_colour, lblopt_saved);
     } else if (!work.empty()) {
       lclrmac_rule();
       CTOUR(work.data(), nxw, nyw, cintrq);
@@ -446,9 +467,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       }
     }
     CNTSET.LBLOPT = lblopt_saved;
-    const std::string m(rtrim(mw));
-    plot_values = m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
-                  starts(m, "LOW");
+    plot_values = marks_extremes(mw);
   }
   D.CINTRQ = axis_lines ? 0.0f : cintrq;
   // Plotted values, highs and lows.
