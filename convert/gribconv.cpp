@@ -251,12 +251,6 @@ struct Existing {
   struct timespec changed {};
 };
 
-// A grid-record file name an inventory may give: a plain name of the run's
-// folder.
-bool plain_grid_name(const std::string& n) {
-  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string::npos;
-}
-
 // A file of the run's folder opened for reading: only a regular file, never
 // through a link, and never waiting (a FIFO planted at the name would hold
 // the converter for ever); null with why set when not, in the words of the
@@ -312,7 +306,7 @@ Existing read_existing(const std::string& path) {
     std::string gname = h.grid_file;
     while (!gname.empty() && (gname.back() == ' ' || gname.back() == '\0')) gname.pop_back();
     const int hour = h.hour, first = h.first, last = h.last;
-    if (!plain_grid_name(gname) || first <= n || last < first || last > nrec) {
+    if (!qdx::plain_grid_name(gname) || first <= n || last < first || last > nrec) {
       ex.damaged = "its header record " + std::to_string(r) + " (hour " + std::to_string(hour) + ") is out of range";
       ex.fields.clear();
       return ex;

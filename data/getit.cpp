@@ -326,7 +326,8 @@ class ProcessedFieldRead {
   std::string folder_, inv_name_, field_named_, gname_;
   std::ifstream inv_;
   int hrec_ = 0, first_ = 0, last_ = 0, grec_ = 0, compress_ = 0;
-  bool checked_ = false;
+  int frec_ = 0;  // the field's record in the inventory
+  bool checked_ = false, mark_overwritten_ = false;
   std::uint32_t check_ = 0;
   unsigned char rec_name_[8] = {}, rec_level_[4] = {};
   RegularFile gf_;
@@ -424,10 +425,28 @@ class ProcessedFieldRead {
     gname_ = std::string(rtrim(hrecord.grid_file));
     first_ = hrecord.first;
     last_ = hrecord.last;
+    // a grid file lies in the run's folder beside its inventory: a name
+    // holding a folder would lead out of it (to another run's file)
+    if (!qdx::plain_grid_name(gname_)) {
+      refuse(field_named_ + ": HEADER RECORD " + std::to_string(hrec_) + " OF THE INVENTORY " + inv_name_ +
+             " NAMES ITS GRID FILE \"" + gname_ + "\"" +
+             (gname_.find_first_of("/\\") != std::string::npos ? ", A NAME HOLDING A FOLDER (\"/\")"
+                                                                : ", WHICH IS NO FILE'S NAME") +
+             ": A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY - THE RUN'S FILES ARE DAMAGED, CONVERT THE "
+             "RUN AGAIN");
+      return false;
+    }
     inv_.seekg(0, std::ios::end);
     const std::int64_t invrecs = static_cast<std::int64_t>(inv_.tellg()) / qdx::INV_RECLEN;
     const bool in_range = first_ >= 1 && last_ >= first_ && last_ <= invrecs;
     if (in_range) match_field(static_cast<std::size_t>(last_ - first_ + 1));
+    if (grec_ != 0 && mark_overwritten_) {
+      refuse(field_named_ + ": FIELD RECORD " + std::to_string(frec_) + " OF THE INVENTORY " + inv_name_ +
+             " HAS ITS CHECK MARK OVERWRITTEN (THE INVENTORY OF CONVERSION " + std::to_string(INVIDX.INVGEN) +
+             " GIVES EACH FIELD'S CHECK WORD WITH ITS MARK, OR NONE AND ZEROS), SO ITS RECORD " + std::to_string(grec_) +
+             " OF GRID FILE " + gname_ + " CANNOT BE CHECKED: THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
+      return false;
+    }
     if (grec_ != 0) return true;
     logline("*********** DID NOT FIND PARAMETER INFO!!!!");
     refuse(field_named_ + ": HEADER RECORD " + std::to_string(hrec_) + " OF THE INVENTORY " + inv_name_ +
@@ -449,8 +468,10 @@ class ProcessedFieldRead {
       if (std::memcmp(f.level.data(), match_.data(), 4) != 0 && !(surface_ && f.level == " SFC")) continue;
       if (std::memcmp(f.name.data(), name_.data(), 8) != 0) continue;
       grec_ = f.record;
+      frec_ = first_ + static_cast<int>(k);
       compress_ = FILVER.FILEVERSION == 4 ? f.compress : 0;
       checked_ = f.checked;
+      mark_overwritten_ = INVIDX.INVGEN != 0 && !f.checked && qdx::check_mark_overwritten(frs.data() + k * qdx::INV_RECLEN);
       check_ = f.check;
       std::memcpy(rec_name_, f.name.data(), 8);
       std::memcpy(rec_level_, f.level.data(), 4);

@@ -133,10 +133,31 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
     g_damaged_reason = inventory_problem(folder, path.empty() ? folder + "/" + invnam : path);
     return false;
   }
+  // An inventory without its record 1, or whose record 1 gives header
+  // records it does not hold, lists no hour that can be trusted: refused
+  // by name with what is wrong (its hours would be taken from field records)
+  const std::int64_t nrec = inv.record_count();
+  const std::string shown = seen_from_program_folder(path);
   unsigned char rec[qdx::INV_RECLEN];
-  if (inv.read(1, rec, qdx::INV_RECLEN) != IO_OK) return true;
+  if (nrec < 1 || inv.read(1, rec, qdx::INV_RECLEN) != IO_OK) {
+    const std::int64_t bytes = file_size(path);
+    g_damaged_reason = "THE RUN'S INVENTORY " + shown +
+                       (bytes <= 0 ? std::string(" IS EMPTY (0 BYTES)")
+                                   : " IS CUT SHORT (" + std::to_string(bytes) + " BYTES, NOT ONE WHOLE RECORD OF " +
+                                         std::to_string(qdx::INV_RECLEN) + ")") +
+                       ": IT LISTS NO FIELD OF THE RUN - CONVERT THE RUN AGAIN";
+    logline("grddrx3 : " + g_damaged_reason);
+    return false;
+  }
   const qdx::InvFirst first = qdx::decode_inv_first(rec);
   int n = first.last_header;
+  if (n < 1 || n > nrec) {
+    g_damaged_reason = "THE RUN'S INVENTORY " + shown + " IS DAMAGED: ITS RECORD 1 GIVES " + std::to_string(n) +
+                       " AS ITS LAST HEADER RECORD, AND THE FILE HOLDS " + std::to_string(nrec) + " RECORD" +
+                       (nrec == 1 ? "" : "S") + " - CONVERT THE RUN AGAIN";
+    logline("grddrx3 : " + g_damaged_reason);
+    return false;
+  }
   INVIDX.INVGEN = first.generation;
   if (n > 2000) {
     n = 2000;

@@ -292,9 +292,10 @@ bool FileOpen::find_file() {
     msg_ = "ERROR OPENING FORECAST FILE - NO FILE " + where + ": ";
     return false;
   }
-  // A FIFO or a device at the name (its size 0) is no data file: refused by
-  // what it is, never opened (a FIFO's open would wait for ever)
-  if (struct stat st {}; size == 0 && ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  // A folder, a FIFO or a device at the name is no data file: refused by
+  // what it is, never opened (a FIFO's open would wait for ever, a folder
+  // read as records would be taken for a file shorter than its header)
+  if (struct stat st {}; ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     const std::string kind = upper(not_regular_kind(st.st_mode));
     logline("ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE: " + path_);
     g_data_hooks.msgbox("Error", "ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE:\r" + path_, 0, 2);

@@ -59,6 +59,24 @@ inline constexpr int COMPRESS = 61;     // field record: compression flag (versi
 
 inline constexpr std::string_view INV_LABEL = "ZORVANTIX INVENTORY";
 
+// A grid-record file name a header record may give: a plain name of the
+// run's folder (the grid files lie beside their inventory), never a path.
+inline bool plain_grid_name(std::string_view n) {
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string_view::npos;
+}
+
+// A field record whose check mark was overwritten: in an inventory with a
+// conversion number (the converters clear every record before they fill
+// it) a record without the mark has its check word and mark bytes zero;
+// anything else there is damage, and the record's check would be skipped.
+inline bool check_mark_overwritten(const unsigned char* rec) {
+  namespace L = inv_layout;
+  if (std::memcmp(rec + L::CHECK_MARK_AT, CHECK_MARK, 4) == 0) return false;
+  for (int i = 0; i < 8; ++i)
+    if (rec[L::CHECK + i] != 0) return true;
+  return false;
+}
+
 // The encoders fill the bytes they name of a record of INV_RECLEN bytes
 // (the caller clears it first).
 inline void encode_inv_first(const InvFirst& f, unsigned char* rec) {

@@ -395,7 +395,24 @@ bool level_held_for_section(ExecCtx& c) {
 // evaluation's own steps.
 
 Rc rec_label_line(ExecCtx& c) {
-  return c.i == 1 && (c.item(1) == Word("XLBL") || c.item(1) == Word("XLBB")) ? Rc::Applied : Rc::NotMine;
+  if (c.i != 1 || !(c.item(1) == Word("XLBL") || c.item(1) == Word("XLBB"))) return Rc::NotMine;
+  // The word draws the field written after it; with no field on its line
+  // (the word alone, or a level only) there is nothing to label, said with
+  // the form that works.
+  bool no_field = c.depth == 0;
+  for (int k = 2; k <= c.n && no_field; ++k) {
+    const std::string_view w = c.item(k).trimmed();
+    no_field = !w.empty() && w.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  if (no_field) {
+    const std::string w(c.item(1).trimmed());
+    const std::string why = w + (w == "XLBL" ? " DRAWS A LABEL LINE" : " PLOTS THE VALUES") +
+                            " OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE " + w + " TEMP";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return Rc::Fail;
+  }
+  return Rc::Applied;
 }
 
 Rc rec_constant_words(ExecCtx& c) {

@@ -31,6 +31,7 @@
 #include "kernels/kinematics.h"
 #include "kernels/stackwrap.h"
 #include "kernels/windfields.h"
+#include "executor/geometry_reason.h"
 #include "executor/recognisers.h"
 #include "plot/projections/geodesy.h"
 #include "plot/projections/wind_rot.h"
@@ -87,10 +88,10 @@ Rc refused(ExecCtx& c, const std::string& log, std::initializer_list<std::string
 // A geometry grid a computation needs; without it the word fails (a stale
 // plane is never taken for distances, Coriolis or directions).
 bool geometry(ExecCtx& c, std::string_view name, int k) {
+  const FailureSaid before;
   if (geometry_grid(name, P(c, k), c.nx, c.ny) == 0) return true;
-  const std::string why = no_geometry_reason(name, c.item(c.i).trimmed());
-  logline("DOIT: " + why);
-  note_failure_reason(why);
+  note_geometry_missing(name, c.item(c.i).trimmed(), before);
+  logline("DOIT: " + AUTORUN.REASON);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "kernels/gridops.h"
 #include "kernels/kinematics.h"
 #include "kernels/stackwrap.h"
+#include "executor/geometry_reason.h"
 #include "executor/recognisers.h"
 #include "thermo/qdxfunctions.h"
 #include "executor/words.h"
@@ -154,14 +155,14 @@ Rc rec_geometry_words(ExecCtx& c) {
     using Geometry = TableWord<GEOMETRY_WORDS>;
     const bool all = Geometry("MSG0").matches(it), none = Geometry("MSG1").matches(it);
     float* p = P(c, d0 + 1);
+    const FailureSaid before;
     if (geometry_grid(it.sub(1, 4), p, c.nx, c.ny) != 0) {
       const std::string name(it.sub(1, 4));
       if (all || none) {
         std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny), all ? 1.0f : 0.0f);
       } else {
-        const std::string why = no_geometry_reason(name, it.trimmed());
-        logline("DOIT: " + why);
-        note_failure_reason(why);
+        note_geometry_missing(name, it.trimmed(), before);
+        logline("DOIT: " + AUTORUN.REASON);
         return failed(c);
       }
     }

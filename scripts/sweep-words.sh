@@ -80,8 +80,17 @@
 # The time section of the convective run (one hour) is refused at its
 # set-up, naming the hours it lacks: that refusal is checked, and the mode
 # has no words to run on that sample run.
-# It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
-# runs) in S s".
+# SWEEP_SEAM=1 sweeps, instead of the sample runs and their modes, the
+# analytic global run (qdxwrite global: 1-degree columns from 0E, eleven
+# pressure levels) in three cross sections across its seam at 0E: along a
+# row across it (XSCT 51.5 10 51.5 -10), along a row west of it, from its
+# last columns (XSCT 51.5 -5 51.5 -20), and north-south on it (XSCT 30 0
+# 60 0).  The run lacks most of the sample runs' fields, so most words end
+# 3 with their reason; besides what every sweep finds, a line that ends
+# 3 saying only "nothing was done (status n)" (no reason given) is a
+# finding there.
+# It ends "sweep-words: N findings in R runs (W words x M modes x S sample
+# runs) in T s".
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
@@ -138,6 +147,17 @@ tsct	TSCT 40 100"
 # The picture before the first word of a run.
 PRIOR='RELH 700 CTFC LTM'
 RUNS="26121200.SYN 26121200.CNV"
+SEAM=${SWEEP_SEAM:-0}
+if [ "$SEAM" = 1 ]; then
+  MODES="xsct-seam-row	XSCT 51.5 10 51.5 -10
+xsct-seam-west	XSCT 51.5 -5 51.5 -20
+xsct-seam-north-south	XSCT 30 0 60 0"
+  RUNS="26121200.GLB"
+  # the global run holds no moisture: the picture before the first word
+  # is its temperature
+  PRIOR='TEMP 700 CTFC LTM'
+fi
+nruns=$(printf '%s\n' $RUNS | wc -l)
 
 # One word a line: WORD, a tab, its line.  The operands of each word are
 # those of its row in the guide's reference (every word has one).
@@ -195,7 +215,11 @@ fi
 base=$WORK/base
 mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
-"$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
+if [ "$SEAM" = 1 ]; then
+  "$BUILD/tools/qdxwrite" global "$base" >/dev/null || exit 1
+else
+  "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
+fi
 "$ROOT/scripts/link-program.sh" "$BUILD" "$base"
 # the folder of the runs outside the sanitized part
 if [ -n "$BULK" ]; then
@@ -327,6 +351,8 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
       what="status 3 with $(wc -l < "$dir/err") lines on standard error"
     elif [ "$st" -eq 0 ] && [ -s "$dir/err" ]; then
       what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
+    elif [ "$SEAM" = 1 ] && [ "$st" -eq 3 ] && grep -q 'nothing was done (status [0-9]*)' "$dir/err"; then
+      what="status 3 with no reason: $(head -1 "$dir/err" | cut -c1-200)"
     fi
     if [ -z "$last" ] && [ "$name" = tsct ] && [ "$sample" = 26121200.CNV ] && [ "$st" -eq 3 ] &&
        [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'TIME SECTION: HOURS .* NOT IN THE FILE' "$dir/err"; then
@@ -356,7 +382,7 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
   rm -rf "$dir"
 }
 export -f sweep_one write_macro ended drew_nothing
-export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD PICTINK GUIDE_SAMPLE KEEPS_STATE
+export WORK base nwords SEAM PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD PICTINK GUIDE_SAMPLE KEEPS_STATE
 
 start=$(date +%s)
 if [ -n "$BULK" ]; then
@@ -393,5 +419,5 @@ for f in "$WORK"/err.*; do
 done
 found=$(cat "$WORK"/found.* 2>/dev/null | wc -l)
 runs=$(cat "$WORK"/runs.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
-echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x 2 sample runs) in $(( $(date +%s) - start )) s"
+echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x $nruns sample runs) in $(( $(date +%s) - start )) s"
 [ "$found" -eq 0 ]

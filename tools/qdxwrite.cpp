@@ -19,6 +19,13 @@
 //                         DIR: DIR/26121200.L<NX> and its inventory and grid
 //                         file in DIR/MODEL/2026-12-12-00/.  Prints the name
 //                         to give to OPEN.
+//
+//   qdxwrite global DIR   the analytic global run (tools/qdxglobal.h: 1-degree
+//                         columns from 0E, eleven pressure levels) into the
+//                         program folder DIR: DIR/MODEL/26121200.GLB, its
+//                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
+//                         and its eleven levels as the sections' preset level
+//                         list (DIR/USER/INITGRID.SPC).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +34,7 @@
 
 #include "data/qdxwriter.h"
 #include "tools/qdxconvect.h"
+#include "tools/qdxglobal.h"
 #include "tools/qdxlatlon.h"
 #include "tools/qdxsample.h"
 
@@ -36,7 +44,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
-               "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n");
+               "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
+               "       qdxwrite global PROGRAM-FOLDER\n");
   return 2;
 }
 
@@ -69,6 +78,18 @@ int main(int argc, char** argv) {
     zv::qdxlatlon::make(g, dir, layout, fields);
     if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
     std::printf("%s\n", zv::qdxlatlon::file_name(g).c_str());
+    return 0;
+  }
+  if (what == "global") {
+    zv::qdxglobal::make(dir + "/MODEL", zv::qdxglobal::Grid{}, layout, fields);
+    if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
+    std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
+    spc << zv::qdxglobal::LEVEL_LIST;
+    if (!spc.flush()) {
+      std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
+      return 1;
+    }
+    std::printf("qdxwrite: global run %s (%zu fields)\n", layout.data_path.c_str(), fields.size());
     return 0;
   }
   if (what == "convective") {

@@ -160,6 +160,40 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
       {"an hour's records outside the inventory",
        [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { le::put_i32(b.data() + header_of(b, 6) + 29, 999); }); },
        false, false, " GIVES ITS FIELDS IN RECORDS 999 TO "},
+      // a header record whose grid file's name holds a folder, which would
+      // lead out of the run's folder
+      {"a grid file's name holding \"/\"",
+       [&](QdxFixture& fx) {
+         patch(fx, inv, [](auto& b) { le::put_text(b.data() + header_of(b, 6), "../GFSF006.GRD", 25); });
+       },
+       false, false,
+       "TEMP 850 HOUR 6: HEADER RECORD 3 OF THE INVENTORY 2023-01-01-00/GFS.INV NAMES ITS GRID FILE \"../GFSF006.GRD\", "
+       "A NAME HOLDING A FOLDER (\"/\"): A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY - THE RUN'S FILES "
+       "ARE DAMAGED"},
+      // record 1's count of header records past the file (the hours would be
+      // read from field records)
+      {"record 1's header count 2^31-1",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { le::put_i32(b.data() + 25, 2147483647); }); }, true, false,
+       "GFS.INV IS DAMAGED: ITS RECORD 1 GIVES 2147483647 AS ITS LAST HEADER RECORD, AND THE FILE HOLDS 21 RECORDS - "
+       "CONVERT THE RUN AGAIN"},
+      {"an empty inventory", [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { b.clear(); }); }, true, false,
+       "GFS.INV IS EMPTY (0 BYTES): IT LISTS NO FIELD OF THE RUN - CONVERT THE RUN AGAIN"},
+      // the field record's check mark overwritten: its record would be read
+      // unchecked
+      {"an overwritten check mark",
+       [&](QdxFixture& fx) {
+         patch(fx, inv, [](auto& b) { le::put_text(b.data() + field_of(b, "TEMP    ", " 850", 6) + 45, "XXXX", 4); });
+       },
+       false, false,
+       " OF THE INVENTORY 2023-01-01-00/GFS.INV HAS ITS CHECK MARK OVERWRITTEN (THE INVENTORY OF CONVERSION 1 GIVES "
+       "EACH FIELD'S CHECK WORD WITH ITS MARK, OR NONE AND ZEROS), SO ITS RECORD "},
+      // a folder planted at the data file's name
+      {"a folder at the data file's name",
+       [&](QdxFixture& fx) {
+         std::filesystem::remove(fx.dir.at(data));
+         std::filesystem::create_directory(fx.dir.at(data));
+       },
+       true, false, "ERROR OPENING DATA FILE - A FOLDER, NOT A REGULAR FILE: "},
       {"a value of the field, no writer", flip_a_value, false, false,
        "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): THE RUN'S FILES ARE DAMAGED - CONVERT "
        "THE RUN AGAIN"},

@@ -90,6 +90,14 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       {"26121200.SYN", "TSCT TEMP 40 -100", "TSCT: \"TEMP\" IS NOT A NUMBER - WRITE THE POINT'S LAT/LON AS TSCT 40 100"},
       // a dump of no field
       {"26121200.SYN", "DUMP", "DUMP WRITES THE GRID OF THE FIELD ON ITS LINE: NAME ONE (DUMP HGHT 500)"},
+      // a section's label line or first-level values with no field after
+      // them, across the 0E seam of the global grid and on the sample run
+      {"26121200.GLB", "XSCT 51.5 10 51.5 -10\nXLBL",
+       "XLBL DRAWS A LABEL LINE OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBL TEMP"},
+      {"26121200.GLB", "XSCT 30 0 60 0\nXLBB 500",
+       "XLBB PLOTS THE VALUES OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBB TEMP"},
+      {"26121200.SYN", "XLBB",
+       "XLBB PLOTS THE VALUES OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBB TEMP"},
       // a macro calling a macro that does not exist
       {"26121200.SYN", "NOSUCH.", "there is no macro NOSUCH. (no file MACROS/NOSUCH.CMD)", false, false, true, true},
   };

@@ -1,0 +1,108 @@
+#pragma once
+// An analytic global model run: a latitude-longitude grid (1-degree steps by
+// default, columns from 0E eastwards, so that 180 and the 0E seam both lie
+// on the grid) with eleven pressure levels of temperature, winds, heights
+// and pressure, and the geometry grids a converter stores; optionally a
+// hole of missing values (9.9E31, what the converter writes for the points
+// a GRIB bit map leaves out).  The fields are smooth functions of latitude,
+// longitude and pressure, so a value read back can be checked against the
+// formula.  Used by the qdxwrite tool and the section tests.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/qdxwriter.h"
+
+namespace zv::qdxglobal {
+
+inline constexpr double RAD = 3.14159265358979323846 / 180.0;
+inline constexpr float HOLE = 9.9E31f;
+
+inline const std::vector<std::string>& levels() {
+  static const std::vector<std::string> l{"1000", " 925", " 850", " 700", " 500", " 400",
+                                          " 300", " 250", " 200", " 150", " 100"};
+  return l;
+}
+
+// Temperature (K) at latitude la, longitude lo (degrees east) and pressure p
+// (hPa): colder aloft and poleward, a wave of wavenumber 3 around the globe.
+inline double temperature(double la, double lo, double p) {
+  return 288.0 - 40.0 * std::log(1000.0 / p) - 20.0 * std::sin(la * RAD) * std::sin(la * RAD) +
+         3.0 * std::sin(3.0 * lo * RAD);
+}
+inline double u_wind(double la, double, double p) { return 10.0 + 30.0 * std::cos(la * RAD) * (1000.0 - p) / 900.0; }
+inline double v_wind(double, double lo, double) { return 5.0 * std::cos(lo * RAD); }
+
+struct Grid {
+  int nx = 360, ny = 121;
+  double lat1 = -60.0, lon1 = 0.0, step = 1.0;  // first row and column, east positive
+  std::string ext = "GLB";                       // file name 26121200.<ext>
+  // Points (0-based column, row) written as missing in every field above the
+  // ground geometry (the hole); none when empty.
+  std::function<bool(int, int)> hole;
+  // Forecast hours written, the same fields at each.
+  std::vector<int> hours{0};
+};
+
+inline double lat_of(const Grid& g, int j) { return g.lat1 + j * g.step; }
+// Longitude of column i in -180 .. 180 (east positive), as a converter stores it.
+inline double lon_of(const Grid& g, int i) {
+  double lo = std::fmod(g.lon1 + i * g.step, 360.0);
+  if (lo > 180.0) lo -= 360.0;
+  if (lo <= -180.0) lo += 360.0;
+  return lo;
+}
+
+// The layout and fields of the run in the processed-data folder model_dir
+// (model_dir/26121200.<ext>, its inventory and grid files in
+// model_dir/MODEL/2026-12-12-00).
+inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayout& layout,
+                 std::vector<zv::qdxw::Field>& fields) {
+  layout.model = "GLBA";
+  layout.version = 3;
+  layout.ixe = g.nx;
+  layout.jye = g.ny;
+  const int milli = static_cast<int>(std::lround(g.step * 1000.0));
+  layout.gds = zv::qdxw::gds_latlon(g.nx, g.ny, static_cast<int>(std::lround(g.lat1 * 1000.0)),
+                                    static_cast<int>(std::lround(g.lon1 * 1000.0)), milli, 3);
+  layout.data_path = model_dir + "/26121200." + g.ext;
+  layout.inv_dir = model_dir + "/MODEL/2026-12-12-00";
+  layout.inv_name = g.ext + ".INV";
+  layout.grid_prefix = g.ext;
+  fields.clear();
+  auto add = [&](const char* name, const std::string& level, bool holed,
+                 const std::function<double(double, double)>& f) {
+    for (const int hour : g.hours) {
+      zv::qdxw::Field fd{name, level, hour, {}};
+      for (int j = 0; j < g.ny; ++j)
+        for (int i = 0; i < g.nx; ++i) {
+          const bool out = holed && g.hole && g.hole(i, j);
+          fd.values.push_back(out ? HOLE : static_cast<float>(f(lat_of(g, j), lon_of(g, i))));
+        }
+      fields.push_back(std::move(fd));
+    }
+  };
+  add("ALAT", " SFC", false, [](double la, double) { return la; });
+  add("ALON", " SFC", false, [](double, double lo) { return lo; });
+  add("DMAP", " SFC", false, [&](double la, double) { return g.step * 111111.11 * std::max(std::cos(la * RAD), 0.01); });
+  add("FFFF", " SFC", false, [](double la, double) { return 1.458E-4 * std::sin(la * RAD); });
+  for (const std::string& lv : levels()) {
+    const double p = std::stod(lv);
+    add("TEMP", lv, true, [p](double la, double lo) { return temperature(la, lo, p); });
+    add("UGRD", lv, true, [p](double la, double lo) { return u_wind(la, lo, p); });
+    add("VGRD", lv, true, [p](double la, double lo) { return v_wind(la, lo, p); });
+    add("PRES", lv, false, [p](double, double) { return p; });
+    add("HGHT", lv, true, [p](double, double) { return 44330.8 * (1.0 - std::pow(p / 1013.25, 0.190263)); });
+  }
+}
+
+// The preset level list of sections on the run: its eleven levels
+// (USER/INITGRID.SPC of a program folder).
+inline const char* const LEVEL_LIST =
+    " 500 850 500   0   0  12   0   0\n"
+    "111000 925 850 700 500 400 300 250 200 150 100\n"
+    " 1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n";
+
+}  // namespace zv::qdxglobal
