@@ -337,6 +337,15 @@ bool open_file_level(const std::string& t) {
 
 // Level word test; sets the working level.  Beside the surface and the
 // codes of the open file, a level word is one of the forms of its table.
+// A number written in digits with at most one decimal point (a sign
+// before it allowed).
+bool plain_number(std::string_view t) {
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  const auto digits = std::count_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  const auto points = std::count(t.begin(), t.end(), '.');
+  return digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == t.size();
+}
+
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
   const bool coded = t == " SFC" ||
@@ -735,9 +744,16 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
   // A level word on its own.  Its code is four characters: a longer word
   // (10000M, 50000) would be read as its first four.
   if (level_word(it)) {
-    if (it.trimmed().size() > 4)
-      return refuse_word("WORD " + std::string(it.trimmed()) +
-                         " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+    if (it.trimmed().size() > 4) {
+      // A number after CINT is meant as its interval: CINT takes none (it
+      // takes the interval from the field or asks for it), and the
+      // interval is written in the word.
+      const std::string x(it.trimmed());
+      if (i > 1 && is(items[static_cast<std::size_t>(i - 2)], "CINT") && plain_number(x))
+        return refuse_word("\"" + x + "\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN "
+                           "THE WORD, CI" + x + " (ABOVE 0)");
+      return refuse_word("WORD " + x + " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+    }
     return FLGST.level_taken = true, Rc::Applied;
   }
   // Words that ask for their value at the prompt.

@@ -74,6 +74,7 @@ enum class Setup {
   None,
   NoSettings,       // USER/ZORVCFG.DAT taken away
   DamagedSettings,  // USER/ZORVCFG.DAT holds binary bytes
+  ShortSettings,    // USER/ZORVCFG.DAT cut after its line 50
   NoGridType,       // GRIB/GRID.DAT without the sample's grid letter A
 };
 
@@ -90,7 +91,7 @@ struct Row {
   const char* macro;              // MACROS/JOBA.CMD ("" leaves it as it is)
   Setup setup;
   int status;              // expected exit status
-  const char* names;       // a text the stderr line holds (status 3)
+  const char* names;       // a text the one stderr line holds ("" for none with status 0)
   const char* picture;     // the one picture the run writes ("" for none)
   const char* log;         // a line of the run log ("" for none)
   Frames frames;
@@ -113,6 +114,11 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
     std::error_code ec;
     if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
     if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
+    if (row.setup == Setup::ShortSettings) {
+      std::size_t at = 0;
+      for (int k = 0; k < 50; ++k) at = settings.find('\n', at) + 1;
+      pd.write_text("USER/ZORVCFG.DAT", settings.substr(0, at));
+    }
     if (row.setup == Setup::NoGridType) pd.write_text("GRIB/GRID.DAT", griddat.substr(griddat.find('\n') + 1));
     for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
     const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
@@ -122,7 +128,7 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
     const std::string log = pd.read_text("ZORVANTIX.LOG");
     EXPECT_EQ(r.status, row.status) << r.err << log;
     const std::vector<std::string> lines = zvtest::program_lines(r.err);
-    if (row.status == 0) {
+    if (row.status == 0 && !row.names[0]) {
       EXPECT_TRUE(lines.empty()) << r.err;
     } else {
       ASSERT_EQ(lines.size(), 1u) << r.err;
@@ -262,6 +268,12 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
        "", "", Frames::Ignore},
       {"a damaged settings file", {syn, "HGHT 500"}, "", Setup::DamagedSettings, 3,
        "settings file USER/ZORVCFG.DAT is empty or is not a settings file", "", "", Frames::Ignore},
+      // A settings file cut short is said, and the job goes on with the
+      // defaults of the lines missing (the data folder is on line 5).
+      {"a settings file cut short", {syn, "JOBA."}, "EMAC\nHGHT 500\nSAVS CUT\n", Setup::ShortSettings, 0,
+       "settings file USER/ZORVCFG.DAT is cut short: lines 51 to 104 are missing (50 of 104 lines read); the "
+       "settings of lines 51 to 104 keep their defaults",
+       "CUT", "", Frames::Ignore},
   };
 
   std::vector<std::string> reference;  // the typed animation's frames
