@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -433,6 +434,22 @@ Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       }
     }
     return answer(1);
+  }
+  // HOUR is the grid of the hour shown and takes no number: a number after
+  // it was meant as an hour to choose, said with the file's hours and the
+  // words that choose one.
+  if (i >= 2 && at(i - 1) == Word("HOUR") && plain_number(at(i).trimmed())) {
+    skip = 1;
+    std::int16_t h = 0;
+    const std::string x(at(i).trimmed());
+    const bool whole = fhr_value(at(i), h);
+    const std::string missing = whole ? hour_not_held(h) : std::string();
+    const std::string takes = "HOUR TAKES NO NUMBER (IT IS A GRID OF THE HOUR SHOWN); AN HOUR IS CHOSEN WITH SFHR";
+    if (!missing.empty()) return refuse_word(missing + ": " + takes + " OR F AND THE HOUR (SFHR 12, F012)");
+    char f[8];
+    std::snprintf(f, sizeof f, "F%03d", static_cast<int>(h));
+    return refuse_word("\"" + x + "\" AFTER HOUR IS NOT TAKEN BY IT: " + takes +
+                       (whole ? " " + x + " OR " + f : std::string(" 12 OR F012")));
   }
   if (i >= 2 && (is(at(i - 1), "SFHR") || is(at(i - 1), "FHOR"))) {
     if (at(i).trimmed().size() > 4) {
