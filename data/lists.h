@@ -33,6 +33,9 @@ char SAVLVTM();
 
 // User level and hour list (two lines of the open text file).
 int RDPLTM(int mode, TextFile& f);
+// The same; on a failure *line (when given) is the record of the ones read
+// that failed (1 the first read) and *why says what is wrong with it.
+int RDPLTM(int mode, TextFile& f, int* line, std::string* why);
 
 // Read a list file of 4-byte records (CURRTIM.DSP / CURRLEV.DSP); at most max
 // records; false when the file cannot be opened.

@@ -578,6 +578,7 @@ Rc user_lists(std::span<Item> items) {
   for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   logline(std::string(w.view()) + " RESET FILE=" + file);
   int st = 0;
+  std::string damage;  // what is wrong with a list file that opens
   TextFile f;
   // The list name comes from the command line: a name that would leave the
   // USER folder is refused.
@@ -589,7 +590,8 @@ Rc user_lists(std::span<Item> items) {
       // The reader blanks the level codes before it reads: a list file that
       // opens but cannot be read must not wipe the lists in force.
       const auto saved = std::make_unique<LvlTimBlock>(LVLTIM);
-      st = RDPLTM(lv ? 1 : 2, f);
+      int record = 0;
+      st = RDPLTM(lv ? 1 : 2, f, &record, &damage);
       f.close();
       if (st != 0) {
         std::copy(std::begin(saved->LVL), std::end(saved->LVL), std::begin(LVLTIM.LVL));
@@ -600,9 +602,18 @@ Rc user_lists(std::span<Item> items) {
       }
     }
   }
+  if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
+  // A list file that is there but damaged is refused by its line: the
+  // lists in force stay, and a section drawn after it would not show the
+  // list asked for.
+  if (!damage.empty()) {
+    std::string shown = file;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return refuse_word(std::string(lv ? "LEVEL" : "HOUR") + " LIST FILE " + std::string(trim(shown)) + ", LINE 1: " +
+                       upper(damage));
+  }
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
-  if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
   return Rc::EndGroup;
 }
 
