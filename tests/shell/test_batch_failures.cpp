@@ -300,6 +300,13 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
        "", "", Frames::Ignore},
       {"a damaged hour list file", {syn, "THRS BADH"}, "", Setup::None, 3,
        "HOUR LIST FILE USER/BADH.HRS, LINE 1: HOUR 2 (COLUMNS 7-10) IS NO WHOLE NUMBER", "", "", Frames::Ignore},
+      // A failed line, a refused macro call among them, does not end the
+      // macro: the lines after it run, and the job ends 3 with the first
+      // failure.
+      {"lines after a refused macro call", {syn, "JOBA."}, "EMAC\nNOPE.\nHGHT 500\nSAVS AFTER\n", Setup::None, 3,
+       "macro call NOPE. (line 2 of MACROS/JOBA.CMD) refused: there is no macro NOPE.", "AFTER", "", Frames::Ignore},
+      {"lines after a failed line", {syn, "JOBA."}, "EMAC\nTEMP 850hPa\nHGHT 500\nSAVS AFTER\n", Setup::None, 3,
+       "(line 2 of MACROS/JOBA.CMD) failed: \"850HPA\" IS NO LEVEL", "AFTER", "", Frames::Ignore},
       {"a level list file", {syn, "JOBA."}, "EMAC\nXLVL GOOD\nXSCT 30 100 50 100\nTEMP\nSAVS XSECT\n", Setup::None,
        0, "", "XSECT", "", Frames::Ignore},
   };
