@@ -189,6 +189,33 @@ std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour) {
   return out;
 }
 
+bool hour_holds_fields(std::int16_t hour) {
+  struct KeepPositions {
+    InvCntBlock saved = INVCNT;
+    ~KeepPositions() { INVCNT = saved; }
+  } keep;
+  if (SETFHRFL(hour) != 0) return false;
+  std::vector<Chars<8>> names;
+  if (GDPRMS(names, 2000) != 0) return false;
+  const int np = INVCNT.NBRPRM;
+  if (np <= 0) return false;
+  // The map-geometry grids stand at hour 0 of every file, whatever hours
+  // its fields have.
+  static constexpr std::string_view geometry[] = {"ALAT", "ALON", "FFFF", "DMAP", "EDIR",
+                                                  "MSG0", "MSG1", "GRDX", "GRDY", "CSLT"};
+  const std::vector<std::int16_t> table = availability_table();
+  const std::size_t used = std::min(table.size(), static_cast<std::size_t>(np) * static_cast<std::size_t>(
+                                                                                   std::max(INVCNT.NBRLVL, 0)));
+  for (std::size_t e = 0; e < used; ++e) {
+    if (table[e] == 0) continue;
+    const std::size_t p = e % static_cast<std::size_t>(np);
+    if (p >= names.size()) return true;
+    const std::string_view n = trim(names[p].view());
+    if (std::find(std::begin(geometry), std::end(geometry), n) == std::end(geometry)) return true;
+  }
+  return false;
+}
+
 namespace {
 bool write_list_file(const char* name, const std::vector<std::string>& recs) {
   const std::string path = resolve(name);

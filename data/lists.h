@@ -28,6 +28,9 @@ void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity);
 // blank-padded) at the hour, in the file's level order; empty when it holds
 // none there or its lists cannot be read.  INVCNT is left as it was.
 std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour);
+// Whether the open file holds at the hour a field other than the
+// map-geometry grids (latitude, longitude, ...), which stand at hour 0 only.
+bool hour_holds_fields(std::int16_t hour);
 // Writes CURRTIM.DSP and CURRLEV.DSP; returns '0' or '1' (failure).
 char SAVLVTM();
 
