@@ -208,8 +208,13 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   // taken as ints
   const std::uint32_t nx = o.u32(31), ny = o.u32(35);
   const auto side = static_cast<std::uint32_t>(qdx::MAX_WINDOW_SIDE);
-  if (nx < 2 || ny < 2 || nx > side || ny > side)
-    return "grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points not convertible";
+  if (nx < 2 || ny < 2 || nx > side || ny > side) {
+    // A grid needs two points each way to give a grid length, and its
+    // sides must fit the data file's counts.
+    const std::string size = "grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points not convertible: ";
+    if (nx < 2 || ny < 2) return size + "a grid needs at least 2 x 2 points (one point each way gives no grid length)";
+    return size + "a grid has at most " + std::to_string(side) + " points on a side";
+  }
   g.nx = static_cast<int>(nx);
   g.ny = static_cast<int>(ny);
   if (static_cast<std::int64_t>(g.nx) * g.ny > G2_MAXPTS) return "grid too large";

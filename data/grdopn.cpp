@@ -55,12 +55,23 @@ void open_at_an_hour_of_the_file() {
   if (GDFHRS(hours, 2000) == 9999) return;
   // Two blanks read as a number end an hour list.
   if (!hours.empty() && hours.back() == 8224) hours.pop_back();
-  if (hours.empty() || std::find(hours.begin(), hours.end(), GRIDHDR.FHR) != hours.end()) return;
+  if (hours.empty()) return;
+  const bool held = std::find(hours.begin(), hours.end(), GRIDHDR.FHR) != hours.end();
+  // An hour that holds only the map grids (a run whose fields begin at a
+  // later hour) is no hour to open at either: the first hour that holds
+  // fields is.
+  if (held && hour_holds_fields(GRIDHDR.FHR)) return;
+  const auto first_with_fields = std::find_if(hours.begin(), hours.end(), hour_holds_fields);
+  if (held && first_with_fields == hours.end()) return;
   const std::int16_t was = GRIDHDR.FHR;
-  GRIDHDR.FHR = hours.front();
-  if (std::find(hours.begin(), hours.end(), IFHRCUR) == hours.end()) IFHRCUR = GRIDHDR.FHR;
-  const std::string note = "FORECAST HOUR " + std::to_string(was) + " NOT IN FILE - OPENED AT ITS FIRST HOUR " +
-                           std::to_string(GRIDHDR.FHR);
+  GRIDHDR.FHR = first_with_fields != hours.end() ? *first_with_fields : hours.front();
+  if (std::find(hours.begin(), hours.end(), IFHRCUR) == hours.end() || !hour_holds_fields(IFHRCUR))
+    IFHRCUR = GRIDHDR.FHR;
+  const std::string note =
+      held ? "FORECAST HOUR " + std::to_string(was) + " HOLDS ONLY THE MAP GRIDS - OPENED AT THE FIRST HOUR WITH FIELDS " +
+                 std::to_string(GRIDHDR.FHR)
+           : "FORECAST HOUR " + std::to_string(was) + " NOT IN FILE - OPENED AT ITS FIRST HOUR " +
+                 std::to_string(GRIDHDR.FHR);
   logline("GRDOPN: " + note);
   g_data_hooks.wtqdxmsg(note, 1, 0);
   g_file_hooks.wtspecln();

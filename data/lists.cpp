@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "common/datafile.h"
@@ -188,6 +189,33 @@ std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour) {
   return out;
 }
 
+bool hour_holds_fields(std::int16_t hour) {
+  struct KeepPositions {
+    InvCntBlock saved = INVCNT;
+    ~KeepPositions() { INVCNT = saved; }
+  } keep;
+  if (SETFHRFL(hour) != 0) return false;
+  std::vector<Chars<8>> names;
+  if (GDPRMS(names, 2000) != 0) return false;
+  const int np = INVCNT.NBRPRM;
+  if (np <= 0) return false;
+  // The map-geometry grids stand at hour 0 of every file, whatever hours
+  // its fields have.
+  static constexpr std::string_view geometry[] = {"ALAT", "ALON", "FFFF", "DMAP", "EDIR",
+                                                  "MSG0", "MSG1", "GRDX", "GRDY", "CSLT"};
+  const std::vector<std::int16_t> table = availability_table();
+  const std::size_t used = std::min(table.size(), static_cast<std::size_t>(np) * static_cast<std::size_t>(
+                                                                                   std::max(INVCNT.NBRLVL, 0)));
+  for (std::size_t e = 0; e < used; ++e) {
+    if (table[e] == 0) continue;
+    const std::size_t p = e % static_cast<std::size_t>(np);
+    if (p >= names.size()) return true;
+    const std::string_view n = trim(names[p].view());
+    if (std::find(std::begin(geometry), std::end(geometry), n) == std::end(geometry)) return true;
+  }
+  return false;
+}
+
 namespace {
 bool write_list_file(const char* name, const std::vector<std::string>& recs) {
   const std::string path = resolve(name);
@@ -231,25 +259,34 @@ bool read_list_file(const char* name, std::vector<Name4>& recs, int max) {
   return true;
 }
 
-int RDPLTM(int mode, TextFile& f) {
+int RDPLTM(int mode, TextFile& f) { return RDPLTM(mode, f, nullptr, nullptr); }
+
+int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
+  int record = 0;
+  // Says which record failed and how.
+  auto fault = [&](int st, const std::string& what) {
+    if (line_no) *line_no = record;
+    if (why) *why = what;
+    if (st > 0) logline("rdpltm: FILE READ ERROR...");
+    return st;
+  };
   std::string line;
   if (mode != 2) {
     for (Name4& c : LVLTIM.LVL) c.blank();
-    if (!f.read_columns(line, 80)) return -1;
+    ++record;
+    if (!f.read_columns(line, 80)) return fault(-1, "the level list is missing (the file ends)");
     int n = 0;
     std::string cnt(trim(line.substr(0, 2)));
     if (!cnt.empty()) {
       try {
-        n = std::stoi(cnt);
+        std::size_t used = 0;
+        n = std::stoi(cnt, &used);
+        if (used != cnt.size()) throw std::invalid_argument(cnt);
       } catch (...) {
-        logline("rdpltm: FILE READ ERROR...");
-        return 1;
+        return fault(1, "the count of levels (columns 1-2) \"" + cnt + "\" is no number");
       }
     }
-    if (n > 19) {
-      logline("rdpltm: FILE READ ERROR...");
-      return 1;
-    }
+    if (n > 19) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", more than 19");
     LVLTIM.NLVL = n;
     std::string msg = " NPLVL,PLVL = " + std::to_string(n);
     for (int i = 0; i < n; ++i) {
@@ -262,7 +299,8 @@ int RDPLTM(int mode, TextFile& f) {
     logline(msg);
     if (mode == 1) return 0;
   }
-  if (!f.read_columns(line, 80)) return -1;
+  ++record;
+  if (!f.read_columns(line, 80)) return fault(-1, "the hour list is missing (the file ends)");
   auto num = [&](std::size_t pos, std::size_t len, int& v) {
     std::string t(trim(line.substr(pos, len)));
     if (t.empty()) {
@@ -278,25 +316,18 @@ int RDPLTM(int mode, TextFile& f) {
     }
   };
   int n = 0;
-  if (!num(0, 2, n)) {
-    logline("rdpltm: FILE READ ERROR...");
-    return 1;
-  }
+  if (!num(0, 2, n)) return fault(1, "the count of hours (columns 1-2) is no number");
   LVLTIM.NTIM = n;
   std::string msg = " NTIM,TINC,TIM =" + std::to_string(n);
   for (int i = 0; i < 19; ++i) {
     int v = 0;
-    if (!num(2 + 4 * static_cast<std::size_t>(i), 4, v)) {
-      logline("rdpltm: FILE READ ERROR...");
-      return 1;
-    }
+    if (!num(2 + 4 * static_cast<std::size_t>(i), 4, v))
+      return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
+                          std::to_string(6 + 4 * i) + ") is no whole number");
     LVLTIM.ITIMLST[i] = static_cast<std::int16_t>(v);
   }
   int inc = 0;
-  if (!num(78, 2, inc)) {
-    logline("rdpltm: FILE READ ERROR...");
-    return 1;
-  }
+  if (!num(78, 2, inc)) return fault(1, "the hour step (columns 79-80) is no whole number");
   LVLTIM.TINC = static_cast<std::int16_t>(inc < 1 ? 1 : inc);
   msg += " " + std::to_string(LVLTIM.TINC);
   for (int i = 0; i < n && i < 19; ++i) msg += " " + std::to_string(LVLTIM.ITIMLST[i]);

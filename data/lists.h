@@ -28,11 +28,17 @@ void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity);
 // blank-padded) at the hour, in the file's level order; empty when it holds
 // none there or its lists cannot be read.  INVCNT is left as it was.
 std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour);
+// Whether the open file holds at the hour a field other than the
+// map-geometry grids (latitude, longitude, ...), which stand at hour 0 only.
+bool hour_holds_fields(std::int16_t hour);
 // Writes CURRTIM.DSP and CURRLEV.DSP; returns '0' or '1' (failure).
 char SAVLVTM();
 
 // User level and hour list (two lines of the open text file).
 int RDPLTM(int mode, TextFile& f);
+// The same; on a failure *line (when given) is the record of the ones read
+// that failed (1 the first read) and *why says what is wrong with it.
+int RDPLTM(int mode, TextFile& f, int* line, std::string* why);
 
 // Read a list file of 4-byte records (CURRTIM.DSP / CURRLEV.DSP); at most max
 // records; false when the file cannot be opened.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -337,6 +338,15 @@ bool open_file_level(const std::string& t) {
 
 // Level word test; sets the working level.  Beside the surface and the
 // codes of the open file, a level word is one of the forms of its table.
+// A number written in digits with at most one decimal point (a sign
+// before it allowed).
+bool plain_number(std::string_view t) {
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  const auto digits = std::count_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  const auto points = std::count(t.begin(), t.end(), '.');
+  return digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == t.size();
+}
+
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
   const bool coded = t == " SFC" ||
@@ -424,6 +434,22 @@ Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       }
     }
     return answer(1);
+  }
+  // HOUR is the grid of the hour shown and takes no number: a number after
+  // it was meant as an hour to choose, said with the file's hours and the
+  // words that choose one.
+  if (i >= 2 && at(i - 1) == Word("HOUR") && plain_number(at(i).trimmed())) {
+    skip = 1;
+    std::int16_t h = 0;
+    const std::string x(at(i).trimmed());
+    const bool whole = fhr_value(at(i), h);
+    const std::string missing = whole ? hour_not_held(h) : std::string();
+    const std::string takes = "HOUR TAKES NO NUMBER (IT IS A GRID OF THE HOUR SHOWN); AN HOUR IS CHOSEN WITH SFHR";
+    if (!missing.empty()) return refuse_word(missing + ": " + takes + " OR F AND THE HOUR (SFHR 12, F012)");
+    char f[8];
+    std::snprintf(f, sizeof f, "F%03d", static_cast<int>(h));
+    return refuse_word("\"" + x + "\" AFTER HOUR IS NOT TAKEN BY IT: " + takes +
+                       (whole ? " " + x + " OR " + f : std::string(" 12 OR F012")));
   }
   if (i >= 2 && (is(at(i - 1), "SFHR") || is(at(i - 1), "FHOR"))) {
     if (at(i).trimmed().size() > 4) {
@@ -552,6 +578,7 @@ Rc user_lists(std::span<Item> items) {
   for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   logline(std::string(w.view()) + " RESET FILE=" + file);
   int st = 0;
+  std::string damage;  // what is wrong with a list file that opens
   TextFile f;
   // The list name comes from the command line: a name that would leave the
   // USER folder is refused.
@@ -563,7 +590,8 @@ Rc user_lists(std::span<Item> items) {
       // The reader blanks the level codes before it reads: a list file that
       // opens but cannot be read must not wipe the lists in force.
       const auto saved = std::make_unique<LvlTimBlock>(LVLTIM);
-      st = RDPLTM(lv ? 1 : 2, f);
+      int record = 0;
+      st = RDPLTM(lv ? 1 : 2, f, &record, &damage);
       f.close();
       if (st != 0) {
         std::copy(std::begin(saved->LVL), std::end(saved->LVL), std::begin(LVLTIM.LVL));
@@ -574,9 +602,18 @@ Rc user_lists(std::span<Item> items) {
       }
     }
   }
+  if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
+  // A list file that is there but damaged is refused by its line: the
+  // lists in force stay, and a section drawn after it would not show the
+  // list asked for.
+  if (!damage.empty()) {
+    std::string shown = file;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return refuse_word(std::string(lv ? "LEVEL" : "HOUR") + " LIST FILE " + std::string(trim(shown)) + ", LINE 1: " +
+                       upper(damage));
+  }
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
-  if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
   return Rc::EndGroup;
 }
 
@@ -735,9 +772,16 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
   // A level word on its own.  Its code is four characters: a longer word
   // (10000M, 50000) would be read as its first four.
   if (level_word(it)) {
-    if (it.trimmed().size() > 4)
-      return refuse_word("WORD " + std::string(it.trimmed()) +
-                         " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+    if (it.trimmed().size() > 4) {
+      // A number after CINT is meant as its interval: CINT takes none (it
+      // takes the interval from the field or asks for it), and the
+      // interval is written in the word.
+      const std::string x(it.trimmed());
+      if (i > 1 && is(items[static_cast<std::size_t>(i - 2)], "CINT") && plain_number(x))
+        return refuse_word("\"" + x + "\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN "
+                           "THE WORD, CI" + x + " (ABOVE 0)");
+      return refuse_word("WORD " + x + " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+    }
     return FLGST.level_taken = true, Rc::Applied;
   }
   // Words that ask for their value at the prompt.

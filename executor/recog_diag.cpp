@@ -831,6 +831,12 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
 Rc rec_diagnostics(ExecCtx& c) {
   const Item& it = c.item(c.i);
   if (it.is_blank()) return Rc::NotMine;
+  // The planes above the stack carry no names of their own yet: a word that
+  // names the components of the vector it pushes (the wind's UGRD and
+  // VGRD) is told from one that does not.
+  const int d0 = c.depth;
+  for (int k = d0 + 1; k <= d0 + 2; ++k)
+    if (k >= 1 && k <= GridStack::MAXNAMES) set_stknam(c.stack, k, "");
   Rc r = potential_vorticity(c, it);
   if (r == Rc::NotMine) r = first_table(c, it);
   if (r == Rc::NotMine && (is(it, "GEOS"))) r = geostrophic(c, true);
@@ -843,7 +849,11 @@ Rc rec_diagnostics(ExecCtx& c) {
   if (r == Rc::NotMine) r = thermo_words(c, it);
   // The grid on top is what this word computed: it carries the word's name
   // (a dump of it says "PMSL" or "THTE", not the word before it).
-  if (r == Rc::Next && !c.masked && c.depth >= 1) set_stknam(c.stack, c.depth, it.trimmed());
+  // A vector whose components the word named keeps their names (a dump's
+  // u block is headed UGRD and its v block VGRD).
+  const bool components_named = c.depth == d0 + 2 && c.depth <= GridStack::MAXNAMES &&
+                                !c.stack.STKNAM[c.depth - 1].is_blank() && !c.stack.STKNAM[c.depth - 2].is_blank();
+  if (r == Rc::Next && !c.masked && c.depth >= 1 && !components_named) set_stknam(c.stack, c.depth, it.trimmed());
   return r;
 }
 

@@ -51,8 +51,9 @@ enum class SettingsForm { Shell, Dialog };
 // Reads the open settings file, line n found with POSFIL, into CFGSET and its
 // neighbours (line 98 into line98); stops at the first line that cannot be
 // read, so the items after it keep their values.  Returns the number of
-// lines read (NCFGLINES: all of them).
-int read_settings_lines(TextFile& f, SettingsForm form, int& line98);
+// lines read (NCFGLINES: all of them); *ended (when given) tells whether
+// the file ended there (true) or the next line is there but unreadable.
+int read_settings_lines(TextFile& f, SettingsForm form, int& line98, bool* ended = nullptr);
 // A settings file is text with at least one visible character.
 bool settings_file_is_text(const std::string& path);
 // Status 0; 1 when ZORVCFG.DAT cannot be opened; 2 when ZORVCONTFILLDEF.DAT

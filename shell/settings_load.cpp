@@ -157,13 +157,38 @@ bool settings_file_is_text(const std::string& path) {
   return visible;
 }
 
-int read_settings_lines(TextFile& f, SettingsForm form, int& line98) {
+int read_settings_lines(TextFile& f, SettingsForm form, int& line98, bool* ended) {
   int n = 1;
+  if (ended) *ended = false;
   for (; n <= NCFGLINES; ++n) {
-    if (POSFIL(kCfgName, f, n) != 0) break;
-    if (read_setting(f, n, form, line98) != IO_OK) break;
+    if (POSFIL(kCfgName, f, n) != 0) {
+      if (ended) *ended = true;
+      break;
+    }
+    const int st = read_setting(f, n, form, line98);
+    if (st != IO_OK) {
+      if (ended) *ended = st == IO_EOF;
+      break;
+    }
   }
   return n - 1;
+}
+
+// Says on standard error (once for each text: the load runs at every pass
+// of the main loop) that the settings file was not read whole: the settings
+// from the first line not read on keep their defaults.
+static void say_settings_cut(int lines, bool ended) {
+  static std::string said;
+  const std::string first = std::to_string(lines + 1), last = std::to_string(NCFGLINES);
+  const std::string span = lines + 1 == NCFGLINES ? "line " + last : "lines " + first + " to " + last;
+  const std::string what = ended ? "is cut short: " + span + (lines + 1 == NCFGLINES ? " is" : " are") + " missing"
+                                 : "cannot be read at line " + first;
+  const std::string text = "settings file USER/ZORVCFG.DAT " + what + " (" + std::to_string(lines) + " of " + last +
+                           " lines read); the settings of " + span + " keep their defaults";
+  if (text == said) return;
+  said = text;
+  std::fprintf(stderr, "zorvantix: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 void PROPERTIESLOAD(int& status) { status = PROPERTIESLOAD(); }
@@ -191,7 +216,8 @@ int PROPERTIESLOAD() {
     return 1;
   }
   int line98 = 0;
-  const int lines = read_settings_lines(f, SettingsForm::Shell, line98);
+  bool ended = false;
+  const int lines = read_settings_lines(f, SettingsForm::Shell, line98, &ended);
   f.close();
   if (lines < NCFGLINES) {
     // A cut or damaged file: the settings after the last line read keep
@@ -204,6 +230,7 @@ int PROPERTIESLOAD() {
                "Error", 3);
     logline(why);
     record_failure(why);
+    say_settings_cut(lines, ended);
   }
   if (!read_fill_colours()) {
     ui_message("Unable to open ZORVCONTFILLDEF.DAT file", "Error", 3);

@@ -247,7 +247,8 @@ bool read_initgrid() {
   if (!parse_initgrid(rec)) {
     f.close();
     RDERR("ZORVANTIX", "INITGRID.SPC", 1);
-    record_failure("initial display file USER/INITGRID.SPC: first record damaged");
+    record_failure("initial display file USER/INITGRID.SPC, line 1: the level, layer and hours are not in their "
+                   "columns (three levels of 4 characters, then five whole numbers of 4 columns each)");
     return false;
   }
   const GridHdrBlock& g = GRIDHDR;
@@ -255,11 +256,14 @@ bool read_initgrid() {
           g.LAYER[1].str() + " " + ffmt::I(g.FHR, 3) + ffmt::I(g.FHRS[0], 3) + ffmt::I(g.FHRS[1], 3) +
           ffmt::I(g.LYROPT, 3) + ffmt::I(g.TIMOPT, 3));
   SAVSPEC.IFHR = g.FHR;
-  int st = RDPLTM(3, f);
+  int record = 0;
+  std::string why;
+  int st = RDPLTM(3, f, &record, &why);
   f.close();
   if (st != 0) {
     RDERR("ZORVANTIX", "INITGRID.SPC", st);
-    record_failure("initial display file USER/INITGRID.SPC: level or hour list damaged");
+    // The level list is line 2, the hour list line 3.
+    record_failure("initial display file USER/INITGRID.SPC, line " + std::to_string(1 + record) + ": " + why);
     return false;
   }
   return true;

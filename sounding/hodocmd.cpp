@@ -84,8 +84,11 @@ int hodograph(std::string_view cmdarg, std::string& message, HodoRecord* rec) {
   src.model = GRIDHDR.IMODEL.str();
   src.file = std::string(trim(FILINF.CURFIL.view()));
   src.date = date;
-  src.stnid = SoundingPoint.STNID4.str();
-  src.stnnum = SoundingPoint.STNNUM.str();
+  // A point no station stands at is named as the skew-T names it: "N/A"
+  // for its identifier and number.
+  const bool no_station = SoundingPoint.LKPID.view() == "N/A ";
+  src.stnid = no_station ? SoundingPoint.LKPID.str() : SoundingPoint.STNID4.str();
+  src.stnnum = no_station ? SoundingPoint.LKPNUM.str() : SoundingPoint.STNNUM.str();
   src.stnnam = SoundingPoint.STNNAM.str();
   src.lat = SoundingPoint.PTLAT;
   src.lon = SoundingPoint.PTLON;

@@ -573,12 +573,12 @@ TEST_F(GribConvertSkips, GridSizesNotConvertibleAreNamedAsWritten) {
     std::uint32_t ni, nj;
     const char* said;
   } cases[] = {
-      {1, 1, "grid of 1 x 1 points not convertible"},
-      {1, 31, "grid of 1 x 31 points not convertible"},
-      {0, 5, "grid of 0 x 5 points not convertible"},
-      {100000, 100000, "grid of 100000 x 100000 points not convertible"},
-      {4294967295u, 4294967295u, "grid of 4294967295 x 4294967295 points not convertible"},
-      {2147483648u, 2, "grid of 2147483648 x 2 points not convertible"},
+      {1, 1, "grid of 1 x 1 points not convertible: a grid needs at least 2 x 2 points"},
+      {1, 31, "grid of 1 x 31 points not convertible: a grid needs at least 2 x 2 points"},
+      {0, 5, "grid of 0 x 5 points not convertible: a grid needs at least 2 x 2 points"},
+      {100000, 100000, "grid of 100000 x 100000 points not convertible: a grid has at most 32767 points on a side"},
+      {4294967295u, 4294967295u, "grid of 4294967295 x 4294967295 points not convertible: a grid has at most 32767 points on a side"},
+      {2147483648u, 2, "grid of 2147483648 x 2 points not convertible: a grid has at most 32767 points on a side"},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -74,6 +74,9 @@ enum class Setup {
   None,
   NoSettings,       // USER/ZORVCFG.DAT taken away
   DamagedSettings,  // USER/ZORVCFG.DAT holds binary bytes
+  ShortSettings,    // USER/ZORVCFG.DAT cut after its line 50
+  InitLevelCount,   // USER/INITGRID.SPC's level count (line 2) no number
+  InitHour,         // USER/INITGRID.SPC's second hour (line 3) no number
   NoGridType,       // GRIB/GRID.DAT without the sample's grid letter A
 };
 
@@ -90,7 +93,7 @@ struct Row {
   const char* macro;              // MACROS/JOBA.CMD ("" leaves it as it is)
   Setup setup;
   int status;              // expected exit status
-  const char* names;       // a text the stderr line holds (status 3)
+  const char* names;       // a text the one stderr line holds ("" for none with status 0)
   const char* picture;     // the one picture the run writes ("" for none)
   const char* log;         // a line of the run log ("" for none)
   Frames frames;
@@ -105,14 +108,28 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
   const zvtest::Beside errfile_beside(pd, ".stderr");
   const std::string& errfile = errfile_beside.path();
   const std::string griddat = pd.read_text("GRIB/GRID.DAT");
+  const std::string initgrid = pd.read_text("USER/INITGRID.SPC");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
     pd.write_text("USER/ZORVCFG.DAT", settings);
     pd.write_text("GRIB/GRID.DAT", griddat);
+    pd.write_text("USER/INITGRID.SPC", initgrid);
     std::error_code ec;
     if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
     if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
+    if (row.setup == Setup::ShortSettings) {
+      std::size_t at = 0;
+      for (int k = 0; k < 50; ++k) at = settings.find('\n', at) + 1;
+      pd.write_text("USER/ZORVCFG.DAT", settings.substr(0, at));
+    }
+    if (row.setup == Setup::InitLevelCount || row.setup == Setup::InitHour) {
+      std::string init = initgrid;
+      const std::size_t line2 = init.find('\n') + 1, line3 = init.find('\n', line2) + 1;
+      if (row.setup == Setup::InitLevelCount) init.replace(line2, 2, "1x");
+      else init.replace(line3 + 6, 4, "  x6");
+      pd.write_text("USER/INITGRID.SPC", init);
+    }
     if (row.setup == Setup::NoGridType) pd.write_text("GRIB/GRID.DAT", griddat.substr(griddat.find('\n') + 1));
     for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
     const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
@@ -122,7 +139,7 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
     const std::string log = pd.read_text("ZORVANTIX.LOG");
     EXPECT_EQ(r.status, row.status) << r.err << log;
     const std::vector<std::string> lines = zvtest::program_lines(r.err);
-    if (row.status == 0) {
+    if (row.status == 0 && !row.names[0]) {
       EXPECT_TRUE(lines.empty()) << r.err;
     } else {
       ASSERT_EQ(lines.size(), 1u) << r.err;
@@ -184,6 +201,9 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   // A custom grid file that is there but whose third record is no number.
   pd.write_text("USER/BADREC.GRD", "5\n93\nabc\n");
   pd.write_text("MACROS/EMPTYJOB.CMD", "");
+  pd.write_text("USER/BADL.LVL", "xx 500 850\n");
+  pd.write_text("USER/BADH.HRS", " 3   0   x  12\n");
+  pd.write_text("USER/GOOD.LVL", " 3 850 700 500\n");
   pd.write_text("MACROS/COMMENTS.CMD", "# nothing to do\n\n# at all\n");
   fs::create_directories(pd.at("PRTFIL"));
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
@@ -262,6 +282,34 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
        "", "", Frames::Ignore},
       {"a damaged settings file", {syn, "HGHT 500"}, "", Setup::DamagedSettings, 3,
        "settings file USER/ZORVCFG.DAT is empty or is not a settings file", "", "", Frames::Ignore},
+      // A settings file cut short is said, and the job goes on with the
+      // defaults of the lines missing (the data folder is on line 5).
+      {"a settings file cut short", {syn, "JOBA."}, "EMAC\nHGHT 500\nSAVS CUT\n", Setup::ShortSettings, 0,
+       "settings file USER/ZORVCFG.DAT is cut short: lines 51 to 104 are missing (50 of 104 lines read); the "
+       "settings of lines 51 to 104 keep their defaults",
+       "CUT", "", Frames::Ignore},
+      // Damaged set-up files are named with the line and what is wrong.
+      {"an initial display file whose level count is no number", {syn, "HGHT 500"}, "", Setup::InitLevelCount, 3,
+       "initial display file USER/INITGRID.SPC, line 2: the count of levels (columns 1-2) \"1x\" is no number", "",
+       "", Frames::Ignore},
+      {"an initial display file with an hour that is no number", {syn, "HGHT 500"}, "", Setup::InitHour, 3,
+       "initial display file USER/INITGRID.SPC, line 3: hour 2 (columns 7-10) is no whole number", "", "",
+       Frames::Ignore},
+      // (the macro goes on with the level list in force)
+      {"a damaged level list file", {syn, "JOBA."}, "EMAC\nXLVL BADL\nXSCT 30 100 50 100\nTEMP\nSAVS XSECT\n",
+       Setup::None, 3, "LEVEL LIST FILE USER/BADL.LVL, LINE 1: THE COUNT OF LEVELS (COLUMNS 1-2) \"XX\" IS NO NUMBER",
+       "XSECT", "", Frames::Ignore},
+      {"a damaged hour list file", {syn, "THRS BADH"}, "", Setup::None, 3,
+       "HOUR LIST FILE USER/BADH.HRS, LINE 1: HOUR 2 (COLUMNS 7-10) IS NO WHOLE NUMBER", "", "", Frames::Ignore},
+      // A failed line, a refused macro call among them, does not end the
+      // macro: the lines after it run, and the job ends 3 with the first
+      // failure.
+      {"lines after a refused macro call", {syn, "JOBA."}, "EMAC\nNOPE.\nHGHT 500\nSAVS AFTER\n", Setup::None, 3,
+       "macro call NOPE. (line 2 of MACROS/JOBA.CMD) refused: there is no macro NOPE.", "AFTER", "", Frames::Ignore},
+      {"lines after a failed line", {syn, "JOBA."}, "EMAC\nTEMP 850hPa\nHGHT 500\nSAVS AFTER\n", Setup::None, 3,
+       "(line 2 of MACROS/JOBA.CMD) failed: \"850HPA\" IS NO LEVEL", "AFTER", "", Frames::Ignore},
+      {"a level list file", {syn, "JOBA."}, "EMAC\nXLVL GOOD\nXSCT 30 100 50 100\nTEMP\nSAVS XSECT\n", Setup::None,
+       0, "", "XSECT", "", Frames::Ignore},
   };
 
   std::vector<std::string> reference;  // the typed animation's frames

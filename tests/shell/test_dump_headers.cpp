@@ -212,3 +212,42 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
     k += 2;
   }
 }
+
+// A dumped wind's two blocks are headed with its components' names, the v
+// block as the u block is, in plan view and in both kinds of section; each
+// block holds the values of the component dumped alone.
+TEST(DumpHeaders, WindBlocksAreHeadedWithTheirComponents) {
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
+  struct Mode {
+    const char* setup;  // "" for plan view
+    const char* wind;   // the wind's line
+    const char* u;      // the u component alone
+    const char* v;
+  } modes[] = {
+      {"", "DUMP WIND 500", "DUMP UGRD 500", "DUMP VGRD 500"},
+      {"XSCT 30 100 50 100\nTEMP\n", "DUMP WIND", "DUMP UGRD", "DUMP VGRD"},
+      {"TSCT 40 100\nTEMP\n", "DUMP WIND", "DUMP UGRD", "DUMP VGRD"},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.wind);
+    pd.write_text("MACROS/WINDS.CMD",
+                  std::string("EMAC\n") + m.setup + m.wind + "\n" + m.u + "\n" + m.v + "\n");
+    pd.write_text("GRIDS.OUT", "");
+    ASSERT_EQ(f.run_args({"26121200.SYN", "WINDS."}, 300), 0) << f.err;
+    const std::string text = pd.read_text("GRIDS.OUT");
+    const std::vector<std::string> heads = heading_lines(text);
+    const std::vector<zvtest::DumpedGrid> blocks = zvtest::read_grid_dump(text);
+    ASSERT_EQ(heads.size(), 4u) << text.substr(0, 2000);
+    ASSERT_EQ(blocks.size(), 4u);
+    const char* names[] = {"UGRD", "VGRD", "UGRD", "VGRD"};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Heading h = fixed_heading(heads[k]);
+      ASSERT_TRUE(h.ok) << heads[k];
+      EXPECT_EQ(h.param, names[k]) << k;
+    }
+    EXPECT_EQ(blocks[0].v, blocks[2].v);
+    EXPECT_EQ(blocks[1].v, blocks[3].v);
+    EXPECT_NE(blocks[0].v, blocks[1].v);
+  }
+}

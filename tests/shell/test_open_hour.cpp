@@ -19,6 +19,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "tools/qdxlatlon.h"
 
 namespace fs = std::filesystem;
 
@@ -178,4 +179,59 @@ TEST(OpenHour, FileWithTheCurrentHourKeepsIt) {
   EXPECT_EQ(dumped_hour(kept.grids[0]), 6);
   EXPECT_EQ(kept.grids[0].v, want.grids[0].v);
   EXPECT_NE(kept.grids[0].v, zero.grids[0].v);
+}
+
+// A run whose map grids stand at hour 0 and whose fields begin at hour 14
+// opens at 14, the first hour that holds fields: a plain request gives the
+// analytic heights of hour 14, and the run log says why it did not open at
+// hour 0; the same request at hour 20 gives that hour's heights.
+TEST(OpenHour, RunWhoseFieldsBeginLaterOpensAtTheirFirstHour) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zv::qdxlatlon::Grid g = zv::qdxlatlon::grid(40, 30, 1.0);
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> made, fields;
+  fs::create_directories(pd.at("MODEL"));
+  zv::qdxlatlon::make(g, pd.at("MODEL"), layout, made);
+  for (const zv::qdxw::Field& f : made) {
+    if (f.name == "ALAT" || f.name == "ALON") {
+      fields.push_back(f);
+      continue;
+    }
+    for (const int hour : {14, 20}) {
+      zv::qdxw::Field at = f;
+      at.hour = hour;
+      // hour 20 is 10 m higher or 1 K warmer everywhere
+      if (hour == 20)
+        for (float& v : at.values) v += f.name == "HGHT" ? 10.0f : 1.0f;
+      fields.push_back(std::move(at));
+    }
+  }
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  const std::string file = zv::qdxlatlon::file_name(g);
+  pd.write_text("MACROS/OHLATER.CMD", "EMAC\nTEMP 500\nDUMP HGHT 500\nSFHR 20\nDUMP HGHT 500\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{file, "DUMP HGHT 500"},
+                                               std::vector<std::string>{file, "OHLATER."}}) {
+    SCOPED_TRACE(args.back());
+    const Outcome got = run(pd, args);
+    ASSERT_EQ(got.status, 0) << got.why << got.log;
+    ASSERT_FALSE(got.grids.empty());
+    const zvtest::DumpedGrid& first = got.grids[0];
+    EXPECT_EQ(dumped_hour(first), 14);
+    ASSERT_EQ(first.v.size(), static_cast<std::size_t>(first.nx) * static_cast<std::size_t>(first.ny));
+    ASSERT_EQ(first.nx, g.nx);
+    ASSERT_EQ(first.ny, g.ny);
+    for (int j = 0; j < g.ny; j += 7)
+      for (int i = 0; i < g.nx; i += 9)
+        EXPECT_NEAR(first.v[static_cast<std::size_t>(j * g.nx + i)],
+                    zv::qdxlatlon::height500(zv::qdxlatlon::lat_of(g, j), zv::qdxlatlon::lon_of(g, i)), 0.05)
+            << i << " " << j;
+    EXPECT_NE(got.log.find("FORECAST HOUR 0 HOLDS ONLY THE MAP GRIDS - OPENED AT THE FIRST HOUR WITH FIELDS 14"),
+              std::string::npos);
+    if (got.grids.size() == 2) {
+      EXPECT_EQ(dumped_hour(got.grids[1]), 20);
+      ASSERT_EQ(got.grids[1].v.size(), first.v.size());
+      for (std::size_t k = 0; k < first.v.size(); k += 37) EXPECT_NEAR(got.grids[1].v[k] - first.v[k], 10.0, 0.05);
+    }
+  }
 }

@@ -202,6 +202,12 @@ TEST(WrittenForms, MistypedNumbersAreNotBlamedOnAField) {
       {"SFHR 24 12", "\"12\" IS ONE NUMBER MORE THAN SFHR 24 TAKES - WRITE SFHR 24 (ONE HOUR; SFHS 0 12 SETS TWO)"},
       {"HGHT 500 G+5400", "\"G+5400\" IS NOT A FIELD OR A WORD: \"+\" CANNOT STAND IN IT"},
       {"TEMP 850 CINT 0", "\"0\" AFTER CINT IS NOT TAKEN BY IT - WRITE CI60 OR CI.5"},
+      {"TEMP 850 CINT 0.000001",
+       "\"0.000001\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN THE WORD, CI0.000001"},
+      // the interval written in the word: too fine for the field's range
+      {"TEMP 850 CI0.000001", "CONTOUR INTERVAL 1E-06 GIVES"},
+      {"TEMP 850 CI0.000001", "LEVELS OVER THE FIELD'S RANGE OF"},
+      {"TEMP 850 CI0.000001", "MORE THAN THE 1000 DRAWN: WRITE CI0."},
       {"HGHT 500 N3.", "\"N3.\" IS NOT A FIELD OR A WORD: \".\" CANNOT STAND IN IT"},
       {"/HGHT 500", "THE LINE BEGINS WITH \"/\", WHICH JOINS TWO GROUPS: WRITE HGHT 500 ALONE, OR OLAY HGHT 500"},
       {"&", "A LINE OF ONLY \"&\" HOLDS NO COMMAND"},
@@ -210,8 +216,19 @@ TEST(WrittenForms, MistypedNumbersAreNotBlamedOnAField) {
     expect_refused(f, c);
     EXPECT_EQ(f.err.find("IS NOT IN THE FILE"), std::string::npos) << f.err;
   }
+  // HOUR (the grid of the hour shown) takes no hour after it: the hour is
+  // said with the file's hours.
+  const Refusal hours[] = {
+      {"DUMP HGHT 500 HOUR 9999",
+       "HOUR 9999 IS NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24): HOUR TAKES NO NUMBER (IT IS A GRID OF THE "
+       "HOUR SHOWN); AN HOUR IS CHOSEN WITH SFHR OR F AND THE HOUR (SFHR 12, F012)"},
+      {"DUMP HGHT 500 HOUR 12", "\"12\" AFTER HOUR IS NOT TAKEN BY IT: HOUR TAKES NO NUMBER (IT IS A GRID OF THE "
+                                "HOUR SHOWN); AN HOUR IS CHOSEN WITH SFHR 12 OR F012"},
+  };
+  for (const Refusal& c : hours) expect_refused(f, c);
   // The forms that work.
-  for (const char* line : {"HGHT 500", "HGHT 500/SFHR 24", "TEMP 850 CI5", "THCK SLYR 1000 500 G5400"}) {
+  for (const char* line : {"HGHT 500", "HGHT 500/SFHR 24", "TEMP 850 CI5", "THCK SLYR 1000 500 G5400",
+                           "DUMP HGHT 500 HOUR", "DUMP HGHT 500 F012"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(f.run_args({f.data, line}), 0) << f.err;
   }
