@@ -246,7 +246,7 @@ int RDPLTM(int mode, TextFile& f) {
         return 1;
       }
     }
-    if (n > 19) {
+    if (n < 0 || n > 19) {
       logline("rdpltm: FILE READ ERROR...");
       return 1;
     }
@@ -278,7 +278,9 @@ int RDPLTM(int mode, TextFile& f) {
     }
   };
   int n = 0;
-  if (!num(0, 2, n)) {
+  // The list holds at most 19 hours: a larger count (or a negative one)
+  // would stand for hours the record does not hold.
+  if (!num(0, 2, n) || n < 0 || n > 19) {
     logline("rdpltm: FILE READ ERROR...");
     return 1;
   }
