@@ -286,6 +286,7 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
         return fault(1, "the count of levels (columns 1-2) \"" + cnt + "\" is no number");
       }
     }
+    if (n < 0) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", below 0");
     if (n > 19) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", more than 19");
     LVLTIM.NLVL = n;
     std::string msg = " NPLVL,PLVL = " + std::to_string(n);
@@ -317,6 +318,10 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
   };
   int n = 0;
   if (!num(0, 2, n)) return fault(1, "the count of hours (columns 1-2) is no number");
+  // The list holds at most 19 hours: a larger count (or a negative one)
+  // would stand for hours the record does not hold.
+  if (n < 0) return fault(1, "the count of hours (columns 1-2) is " + std::to_string(n) + ", below 0");
+  if (n > 19) return fault(1, "the count of hours (columns 1-2) is " + std::to_string(n) + ", more than 19");
   LVLTIM.NTIM = n;
   std::string msg = " NTIM,TINC,TIM =" + std::to_string(n);
   for (int i = 0; i < 19; ++i) {

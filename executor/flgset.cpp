@@ -573,7 +573,9 @@ Rc user_lists(std::span<Item> items) {
   }
   const bool lv = is(w, "XLVL");
   const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
-  const std::string file = "USER\\" + name + "." + (lv ? "LVL" : "HRS");
+  // The name is kept in four characters, blank-padded; the file is named
+  // without the blanks (XLVL AB reads USER/AB.LVL).
+  const std::string file = "USER\\" + std::string(rtrim(name)) + "." + (lv ? "LVL" : "HRS");
   char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
   for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   logline(std::string(w.view()) + " RESET FILE=" + file);
@@ -700,8 +702,20 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
   // Station labels on and off, every level, every hour, and PMSV (kept for old macros).
   if (is(it, "STON")) return VERTXT.ISTATX = 1, Rc::Applied;
   if (is(it, "STOF")) return VERTXT.ISTATX = 0, Rc::Applied;
-  if (is(it, "ALVL")) return DSPSTA.LALLLV = true, Rc::Applied;
-  if (is(it, "ATIM")) return DSPSTA.LALLTM = true, Rc::Applied;
+  // ALVL and ATIM keep each other: a time section of all levels and all
+  // hours is asked for by the two words on lines of their own before it
+  // (the set-up dialog writes ATIM, ALVL, TSCT), and either order must
+  // leave both in force.
+  if (is(it, "ALVL")) {
+    DSPSTA.LALLLV = true;
+    DSPSTA.LALLTM = FLGST.all_hours_before;
+    return Rc::Applied;
+  }
+  if (is(it, "ATIM")) {
+    DSPSTA.LALLTM = true;
+    DSPSTA.LALLLV = FLGST.all_levels_before;
+    return Rc::Applied;
+  }
   if (is(it, "PMSV")) return Rc::Applied;
   // MAP?: a map outline file by name.
   if (is(it, "MAP?")) {
@@ -828,6 +842,8 @@ Rc FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item>
     logline("*****flgset start " + std::to_string(CNTSET.LBLOPT) + " " + std::to_string(depth));
   skip = 0;
   FLGST.level_taken = false;
+  FLGST.all_levels_before = DSPSTA.LALLLV;
+  FLGST.all_hours_before = DSPSTA.LALLTM;
   DSPSTA.LALLLV = false;
   DSPSTA.LALLTM = false;
   FLGST.wlevel = GRIDHDR.LEVEL.view();

@@ -19,6 +19,8 @@ struct FlgState {
   std::int16_t val[10] = {};
   Chars<4> defdist{"  30"};    // default station distance
   bool level_taken = false;    // the last call took an item as a level word on its own
+  bool all_levels_before = false;  // ALVL in force when the call began
+  bool all_hours_before = false;   // ATIM in force when the call began
 };
 
 inline FlgState FLGST;

@@ -148,6 +148,24 @@ Section section_of(const zvtest::DumpedGrid& d) {
   return s;
 }
 
+// A time section's grid dumped by a run that ended 0: a column for each of
+// the hours, side by side and in order, a row for each of the levels (Pa),
+// each value eccodes' at the point.
+void expect_time_section(const ConvertedRun& run, const ConvertedRun::Ran& r, const std::vector<int>& hours,
+                         const std::vector<long>& levels) {
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.grids.size(), 1u) << r.err;
+  const Section s = section_of(r.grids[0]);
+  ASSERT_EQ(s.columns.size(), hours.size()) << r.log;
+  ASSERT_EQ(s.rows.size(), levels.size()) << r.log;
+  for (std::size_t c = 1; c < s.columns.size(); ++c) EXPECT_EQ(s.columns[c], s.columns[c - 1] + 1) << c;
+  for (std::size_t lv = 0; lv < levels.size(); ++lv)
+    for (std::size_t c = 0; c < hours.size(); ++c) {
+      const double ec = run.at_point.at({hours[c], levels[lv]}) - 273.15;
+      EXPECT_NEAR(s.rows[lv][c], ec, 2e-3) << "hour " << hours[c] << " level " << levels[lv] / 100;
+    }
+}
+
 struct Layout {
   const char* what;
   std::vector<int> hours;
@@ -186,18 +204,7 @@ TEST(SectionRuns, TimeSectionsHoldEveryHourOfTheRunInItsOwnColumn) {
     for (const auto& f : forms) {
       SCOPED_TRACE(f.lines);
       const auto r = run.run(f.lines);
-      ASSERT_EQ(r.status, 0) << r.err;
-      ASSERT_EQ(r.grids.size(), 1u) << r.err;
-      const Section s = section_of(r.grids[0]);
-      const std::vector<int>& want = f.all ? lay.hours : preset;
-      ASSERT_EQ(s.columns.size(), want.size()) << r.log;
-      ASSERT_EQ(s.rows.size(), levels.size());
-      for (std::size_t c = 1; c < s.columns.size(); ++c) EXPECT_EQ(s.columns[c], s.columns[c - 1] + 1) << c;
-      for (std::size_t lv = 0; lv < levels.size(); ++lv)
-        for (std::size_t c = 0; c < want.size(); ++c) {
-          const double ec = run.at_point.at({want[c], levels[lv]}) - 273.15;
-          EXPECT_NEAR(s.rows[lv][c], ec, 2e-3) << "hour " << want[c] << " level " << levels[lv] / 100;
-        }
+      expect_time_section(run, r, f.all ? lay.hours : preset, levels);
       if (!f.all && preset.size() < 5) {
         EXPECT_NE(r.err.find("NOT IN THE FILE - LEFT OUT OF THE SECTION"), std::string::npos) << r.err;
       }
@@ -363,6 +370,39 @@ TEST(SectionRuns, FieldsWithoutLevelsInASection) {
   }
   EXPECT_EQ(b.run("PLANCAPE", "DUMP CPOS SBSI\n"), 0) << b.err;
   EXPECT_EQ(zvtest::read_grid_dump(b.dump()).size(), 1u);
+}
+
+// All hours and all levels together: ATIM and ALVL on lines of their own
+// before the time section, in either order (the set-up dialog writes ATIM,
+// ALVL, TSCT), give a column for every hour and a row for every level of
+// the run from 1000 to 100 hPa; a setting between them and the section (STON)
+// takes both back to the preset hours and levels.  A user hour list named
+// in fewer than four letters is read from its file.
+TEST(SectionRuns, AllHoursAndAllLevelsTogether) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 925, 850, 700, 600, 500, 400, 300, 250, 200, 150, 100, 50});
+  const std::vector<int> hours = hours_by(0, 30, 3);
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours, levels)) << run.why;
+  const std::vector<long> to100(levels.begin(), levels.end() - 1);
+  std::vector<long> preset_levels;
+  for (long pa : to100)
+    if (pa != 60000) preset_levels.push_back(pa);
+  run.pd.write_text("USER/H.HRS", " 3   0   3   6\n");
+  const struct {
+    const char* lines;
+    std::vector<int> hours;
+    std::vector<long> levels;
+  } forms[] = {
+      {"ATIM\nALVL\nTSCT 36 104\nDUMP TEMP\n", hours, to100},
+      {"ALVL\nATIM\nTSCT 36 104\nDUMP TEMP\n", hours, to100},
+      {"ATIM\nALVL\nSTON\nTSCT 36 104\nDUMP TEMP\n", {0, 6, 12, 18, 24}, preset_levels},
+      {"THRS H\nTSCT 36 104\nDUMP TEMP\n", {0, 3, 6}, preset_levels},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.lines);
+    expect_time_section(run, run.run(f.lines), f.hours, f.levels);
+  }
 }
 
 }  // namespace section_runs_test

@@ -409,6 +409,47 @@ TEST_F(PageWords, UserLevelAndHourLists) {
   EXPECT_EQ(LVLTIM.NLVL, 3);  // the lists stay
 }
 
+// ALVL and ATIM on lines of their own before a time section keep each
+// other in either order; any other word between them and the section
+// clears both.
+TEST_F(PageWords, AllLevelsAndAllHoursKeepEachOther) {
+  for (const auto& order : {std::vector<const char*>{"ATIM", "ALVL"}, std::vector<const char*>{"ALVL", "ATIM"}}) {
+    SCOPED_TRACE(order[0]);
+    EXPECT_EQ(offer({order[0]}, 1), Rc::Applied);
+    EXPECT_EQ(offer({order[1]}, 1), Rc::Applied);
+    EXPECT_TRUE(DSPSTA.LALLLV);
+    EXPECT_TRUE(DSPSTA.LALLTM);
+    EXPECT_EQ(offer({"STON"}, 1), Rc::Applied);
+    EXPECT_FALSE(DSPSTA.LALLLV);
+    EXPECT_FALSE(DSPSTA.LALLTM);
+  }
+}
+
+// A list name shorter than four characters names its file without the
+// blanks that pad it to four.
+TEST_F(PageWords, ShortListNamesReadTheirFiles) {
+  const struct {
+    const char *word, *name, *file, *text;
+    int slot;
+  } lists[] = {
+      {"XLVL", "AB", "USER\\AB.LVL", " 2 850 500\n", 3},
+      {"THRS", "H", "USER\\H.HRS", " 3   0   3   6\n", 4},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    std::string rel = l.file;
+    rel[4] = '/';
+    pd.write_text(rel, l.text);
+    EXPECT_EQ(offer({l.word, l.name}, 1), Rc::EndGroup);
+    EXPECT_EQ(SECTHDR[l.slot].trimmed(), l.file);
+  }
+  EXPECT_EQ(LVLTIM.NLVL, 2);
+  EXPECT_EQ(LVLTIM.LVL[1].view(), " 500");
+  EXPECT_EQ(LVLTIM.NTIM, 3);
+  EXPECT_EQ(LVLTIM.ITIMLST[2], 6);
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   pd.write_text("USER/GOOD.LVL", " 2 850 500\n");
   pd.write_text("USER/BAD.LVL", "XX 850 500\n");  // the count does not read
