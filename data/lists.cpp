@@ -278,7 +278,9 @@ int RDPLTM(int mode, TextFile& f) {
     }
   };
   int n = 0;
-  if (!num(0, 2, n)) {
+  // The record holds at most 19 hours: a larger count, as for the levels,
+  // is no hour list.
+  if (!num(0, 2, n) || n < 0 || n > 19) {
     logline("rdpltm: FILE READ ERROR...");
     return 1;
   }

@@ -547,7 +547,9 @@ Rc user_lists(std::span<Item> items) {
   }
   const bool lv = is(w, "XLVL");
   const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
-  const std::string file = "USER\\" + name + "." + (lv ? "LVL" : "HRS");
+  // The name is kept padded to four characters; the file is named without
+  // the padding (THRS MIX reads USER/MIX.HRS, not "MIX .HRS").
+  const std::string file = "USER\\" + std::string(trim(name)) + "." + (lv ? "LVL" : "HRS");
   char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
   for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   logline(std::string(w.view()) + " RESET FILE=" + file);

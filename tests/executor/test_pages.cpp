@@ -409,6 +409,31 @@ TEST_F(PageWords, UserLevelAndHourLists) {
   EXPECT_EQ(LVLTIM.NLVL, 3);  // the lists stay
 }
 
+// A list name of fewer than four letters names its file without the
+// padding of the name field: THRS MIX reads USER/MIX.HRS.
+TEST_F(PageWords, ShortListNamesReadTheirFiles) {
+  pd.write_text("USER/LOW.LVL", " 2 925 850\n");
+  pd.write_text("USER/MIX.HRS", " 3   0   3  12\n");
+  pd.write_text("USER/AB.HRS", " 2   6  24\n");
+  EXPECT_EQ(offer({"XLVL", "LOW"}, 1), Rc::EndGroup);
+  EXPECT_EQ(LVLTIM.NLVL, 2);
+  EXPECT_EQ(LVLTIM.LVL[0].view(), " 925");
+  EXPECT_EQ(SECTHDR[3].trimmed(), "USER\\LOW.LVL");
+  EXPECT_EQ(std::string(DSPSTA.CULVNM, 4), "LOW ");
+  const struct {
+    const char* name;
+    int ntim, last;
+  } cases[] = {{"MIX", 3, 12}, {"AB", 2, 24}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(offer({"THRS", k.name}, 1), Rc::EndGroup);
+    EXPECT_EQ(LVLTIM.NTIM, k.ntim);
+    EXPECT_EQ(LVLTIM.ITIMLST[k.ntim - 1], k.last);
+    EXPECT_EQ(SECTHDR[4].trimmed(), "USER\\" + std::string(k.name) + ".HRS");
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   pd.write_text("USER/GOOD.LVL", " 2 850 500\n");
   pd.write_text("USER/BAD.LVL", "XX 850 500\n");  // the count does not read
