@@ -972,9 +972,9 @@ void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
 }
 
 // Hours of the section, the working list's order (the last column's hour
-// first); status 0, or 2 / 11 with the message given.  A list of hours (the
-// preset or a user hour file) is made an even axis from its first two
-// hours' step; all hours of the file are the file's hours themselves, each
+// first); status 0, or 2 / 11 with the message given.  The preset list of
+// hours is made an even axis from its first two hours' step; the hours of a
+// user hour file and all hours of the file are those hours themselves, each
 // a column (an even step of 2, 3 or 6 hours would put columns the file has
 // no data for between those it has).  Hours the file lacks are then left
 // out, said in `msg`; a list too long for the section arrays keeps every
@@ -994,8 +994,14 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std
       refuse(" ****ERROR READING HOUR FILE " + name);
       return 2;
     }
-    chosen.assign(LVLTIM.ITIMLST, LVLTIM.ITIMLST + std::clamp(LVLTIM.NTIM, 0, 19));
-    work.assign(chosen.rbegin(), chosen.rend());
+    // The hours the user listed are the section's hours, each once and in
+    // the order of time: an even axis from two of them would leave out
+    // hours the list names (0 3 6 12 24 48 would be 0 24 48) or add hours
+    // it does not (0 12 18 would gain 6).
+    work.assign(LVLTIM.ITIMLST, LVLTIM.ITIMLST + std::clamp(LVLTIM.NTIM, 0, 19));
+    std::sort(work.begin(), work.end(), std::greater<>());
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+    if (!rises) std::reverse(work.begin(), work.end());
   } else if (kind == 2) {
     std::vector<Name4> recs;
     if (!read_list_file("CURRTIM.DSP", recs, 1000)) {
@@ -1035,9 +1041,10 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std
   }
   axis.clear();
   int step = 0;
-  if (kind == 2) {
+  if (kind == 2 || kind == 10) {
     axis = work;
-    for (std::size_t k = 1; k < axis.size(); ++k) step = std::gcd(step, std::abs(axis[k] - axis[k - 1]));
+    if (kind == 2)
+      for (std::size_t k = 1; k < axis.size(); ++k) step = std::gcd(step, std::abs(axis[k] - axis[k - 1]));
   } else {
     const int first = work[0], second = work[1], last = work.back();
     step = std::abs(first - second);

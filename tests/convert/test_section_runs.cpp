@@ -239,6 +239,41 @@ TEST(SectionRuns, AnHourListKeepsTheHoursTheFileHolds) {
   EXPECT_TRUE(r.grids.empty());
 }
 
+// A user hour list gives a column at each hour it names that the file
+// holds, in order: uneven steps are neither filled in nor thinned to an even
+// axis, and a name shorter than four letters reads its file (THRS MIX reads
+// USER/MIX.HRS).
+TEST(SectionRuns, AnHourListGivesAColumnAtEachHourItNames) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 18, 1), levels)) << run.why;
+  const struct {
+    const char* name;
+    const char* list;
+    std::vector<int> want;
+  } cases[] = {
+      {"MIX", " 5   0   3   6  12  18\n", {0, 3, 6, 12, 18}},  // steps of 3 then 6
+      {"GAP", " 3   0  12  18\n", {0, 12, 18}},               // no hour 6 added
+      {"BACK", " 4  18   0   9   3\n", {0, 3, 9, 18}},         // written in any order
+      {"TWICE", " 4   0   6   6  12\n", {0, 6, 12}},           // an hour named twice is one column
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = std::string(k.name).substr(0, 4);
+    run.pd.write_text("USER/" + name + ".HRS", k.list);
+    auto r = run.run("THRS " + name + "\nTSCT 36 104\nDUMP TEMP\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.grids.size(), 1u) << r.err;
+    const Section s = section_of(r.grids[0]);
+    ASSERT_EQ(s.columns.size(), k.want.size()) << r.log;
+    for (std::size_t lv = 0; lv < levels.size(); ++lv)
+      for (std::size_t c = 0; c < k.want.size(); ++c)
+        EXPECT_NEAR(s.rows[lv][c], run.at_point.at({k.want[c], levels[lv]}) - 273.15, 2e-3)
+            << "hour " << k.want[c] << " level " << levels[lv] / 100;
+  }
+}
+
 // The level layouts: the 13 levels of an ECMWF-like run (to 50 hPa), the 41
 // of a GFS-like 0.25-degree run (1000 to 0.01 hPa) and every 50 hPa from
 // 1000 to 100 hPa.  With ALVL a cross section has a row for each level of

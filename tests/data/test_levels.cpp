@@ -187,3 +187,28 @@ TEST(Rdpltm, LevelAndHourLines) {
   EXPECT_EQ(LVLTIM.ITIMLST[2], 12);
   EXPECT_EQ(LVLTIM.TINC, 6);
 }
+
+// An hour record holds at most 19 hours: a larger or negative count is
+// refused as the level record's is, and the hours in force stay.
+TEST(Rdpltm, HourCountsTheRecordCannotHoldAreRefused) {
+  zvtest::ProgDir d;
+  const struct {
+    const char* line;
+    int status;
+  } cases[] = {{"19   0", 0}, {"20   0   6", 1}, {"99", 1}, {"-1   0", 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.line);
+    LVLTIM.NTIM = 2;
+    LVLTIM.ITIMLST[1] = 12;
+    d.write_text("LIST.TXT", std::string(k.line) + "\n");
+    TextFile f;
+    ASSERT_EQ(f.open(d.at("LIST.TXT"), OpenStatus::Old), 0);
+    EXPECT_EQ(RDPLTM(2, f), k.status);
+    if (k.status != 0) {
+      EXPECT_EQ(LVLTIM.NTIM, 2);
+      EXPECT_EQ(LVLTIM.ITIMLST[1], 12);
+    } else {
+      EXPECT_EQ(LVLTIM.NTIM, 19);
+    }
+  }
+}
