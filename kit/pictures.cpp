@@ -18,8 +18,37 @@
 
 #include "kit/internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 namespace detail {
+
+namespace {
+// The end of the run of pixels of colour v (0xRRGGBB, the alpha byte left
+// out) that starts at x of a row of w pixels: x + 1 at least.  Most of a
+// map picture is long runs of one colour: eight pixels a step through
+// them, then four, then one by one to the run's end.
+std::size_t colour_run_end(const uint32_t* px, std::size_t x, std::size_t w, uint32_t v) {
+  constexpr uint32_t rgb = 0x00FFFFFFu;
+  std::size_t e = x + 1;
+#if defined(__SSE2__)
+  // the alpha bytes set in both sides, so only the colours compare
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(~rgb));
+  const __m128i want = _mm_set1_epi32(static_cast<int>(v | ~rgb));
+  while (e + 8 <= w) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + e)), alpha);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + e + 4)), alpha);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, want), _mm_cmpeq_epi32(b, want))) != 0xFFFF) break;
+    e += 8;
+  }
+#endif
+  while (e + 4 <= w && (((px[e] ^ v) | (px[e + 1] ^ v) | (px[e + 2] ^ v) | (px[e + 3] ^ v)) & rgb) == 0) e += 4;
+  while (e < w && (px[e] & rgb) == v) ++e;
+  return e;
+}
+}  // namespace
 
 // Copy of a surface rectangle into img, reusing img's storage: pictures are
 // saved several times a run at one size, and fresh megabyte buffers cost a
@@ -243,10 +272,20 @@ bool palette_of_pixels(const Rows& img, Palette& pal) {
   const std::size_t w = static_cast<std::size_t>(img.width);
   pal.index.resize(w * static_cast<std::size_t>(img.height));
   unsigned char* out = pal.index.data();
+  constexpr uint32_t rgb = 0x00FFFFFFu;
   for (int y = 0; y < img.height; ++y, out += w) {
     const uint32_t* r = img.pixel_row(y);
-    for (std::size_t x = 0; x < w; ++x)
-      if (!pi.index_of(r[x] & 0xFFFFFFu, out[x])) return false;
+    std::size_t x = 0;
+    while (x < w) {
+      // a colour looked up once for its whole run (most of a map picture
+      // is long runs of one colour), the run's indices set in one fill
+      const uint32_t c = r[x] & rgb;
+      unsigned char ix = 0;
+      if (!pi.index_of(c, ix)) return false;
+      const std::size_t e = colour_run_end(r, x, w, c);
+      std::memset(out + x, ix, e - x);
+      x = e;
+    }
   }
   return true;
 }
@@ -527,10 +566,7 @@ void MemoryPicture::add_row(const uint32_t* px) {
   constexpr uint32_t rgb = 0x00FFFFFFu;
   while (x < w) {
     const uint32_t v = px[x] & rgb;
-    int e = x + 1;
-    // four pixels a step through a run, then one by one to its end
-    while (e + 4 <= w && (((px[e] ^ v) | (px[e + 1] ^ v) | (px[e + 2] ^ v) | (px[e + 3] ^ v)) & rgb) == 0) e += 4;
-    while (e < w && (px[e] & rgb) == v) ++e;
+    const int e = static_cast<int>(colour_run_end(px, static_cast<std::size_t>(x), static_cast<std::size_t>(w), v));
     runs.push_back(static_cast<uint32_t>(e - x));
     runs.push_back(v);
     x = e;
