@@ -617,7 +617,8 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
                  .cache = cache,
                  .nsmth = nsmth,
                  .ilinpat = ilinpat,
-                 .S = S};
+                 .S = S,
+                 .text = {}};
   for (int guard = 0; guard < 100000; ++guard) {
     L += inc;
     N = static_cast<long long>(std::nearbyint(L * cs));
