@@ -448,11 +448,22 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
   } else {
     steps = {1, 2, 5, 10, 15, 30, 45, 90};
   }
-  // Lines strictly between the ends (an end is the frame's side).
+  // Lines strictly between the ends (an end is the frame's side).  An hour
+  // line stands on a column: at an hour the section holds, never between
+  // two columns (on a run 3-hourly to 24 then 6-hourly, a 3-hour step
+  // gives 21 and 24, then 30 and 36, not 27 and 33).
   auto lines_of = [&](double s) {
     std::vector<double> cols;
     const double eps = 0.01;
     for (double m = std::ceil((lo + eps) / s); m * s < hi - eps; m += 1) {
+      if (hours) {
+        for (int i = a + 1; i < b; ++i)
+          if (const double z = v[static_cast<std::size_t>(i)]; !std::isnan(z) && std::fabs(z - m * s) < eps) {
+            cols.push_back(i);
+            break;
+          }
+        continue;
+      }
       const double c = column_of(v, a, b, m * s);
       if (c >= 0) cols.push_back(c);
     }

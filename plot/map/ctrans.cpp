@@ -1,6 +1,7 @@
 // Plot coordinate transforms.
 #include "plot/map/ctrans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,8 @@
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/scrprm.h"
+#include "kit/kit.h"
 #include "plot/map/mapnav.h"
 
 namespace zv {
@@ -28,6 +31,23 @@ void size_from_counts(int nc, int nr, float& w, float& h) {
   if (w / h < 1.5f) w = h * 1.5f;
 }
 
+// The section pictures (the plots without a window) stand under the
+// picture's title rows: the text rows at the window's top hold the titles
+// in their first five rows, and the top level's label, centred on the top
+// row, needs half a row more.  A section whose top row would reach into
+// them (few levels, or a window of few pixels) is pressed down to stand
+// below them; the factor by which its heights are multiplied (1 when it
+// fits).
+float section_height_factor(int nr, float h) {
+  const int H = SCRPRM.H > 0 ? SCRPRM.H : (kit::started() ? kit::area_height() : 0);
+  if (H <= 0 || h <= 0.0f) return 1.0f;
+  const int rowpix = SCRPRM.ICH2 > 0 ? SCRPRM.ICH2 : (H < 700 ? 12 : 13);
+  const float limit = 1.0f - static_cast<float>(6 * rowpix + 2) / static_cast<float>(H);
+  const float top = (static_cast<float>(std::max(nr, 1)) - 0.5f) / h;
+  if (limit < 0.25f || top <= limit) return 1.0f;
+  return limit / top;
+}
+
 void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float r, float t,
              float w0, float s0) {
   if (n <= 0) return;
@@ -40,9 +60,10 @@ void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float 
   } else {
     float w, h;
     size_from_counts(nc, nr, w, h);
+    const float f = section_height_factor(nr, h);
     for (int i = 0; i < n; ++i) {
       x[i] = x[i] / w + 0.5f / w;
-      y[i] = y[i] / h + 0.5f / h;
+      y[i] = (y[i] / h + 0.5f / h) * f;
     }
   }
 }
@@ -96,9 +117,10 @@ void CTRANSO(float* x, float* y, int n, int nc, int nr, int mode) {
       // grid-to-plot adds is taken off again.
       float w, h;
       size_from_counts(nc, nr, w, h);
+      const float f = section_height_factor(nr, h);
       for (int i = 0; i < n; ++i) {
         x[i] = x[i] * w - 0.5f;
-        y[i] = y[i] * h - 0.5f;
+        y[i] = y[i] / f * h - 0.5f;
       }
     }
   }

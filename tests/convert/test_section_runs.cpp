@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/kit.h"
+#include "support/axislabels.h"
 #include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
@@ -437,6 +439,144 @@ TEST(SectionRuns, AllHoursAndAllLevelsTogether) {
   for (const auto& f : forms) {
     SCOPED_TRACE(f.lines);
     expect_time_section(run, run.run(f.lines), f.hours, f.levels);
+  }
+}
+
+// The picture a job saved (PRTFIL/NAME.PNG), read back.
+struct Picture {
+  kit::Image im;
+  int bg = 0;
+  bool ink(int x, int y) const { return im.at(x, y) != bg; }
+  // Rows drawn across the frame: rows whose ink covers at least four
+  // fifths of the widest such row (the colour bar's rows at the foot left
+  // out); neighbouring rows are one line, at its first row.
+  std::vector<int> across() const {
+    std::vector<int> count(static_cast<std::size_t>(im.height), 0);
+    int widest = 0;
+    for (int y = 0; y < im.height - 20; ++y) {
+      for (int x = 0; x < im.width; ++x) count[static_cast<std::size_t>(y)] += ink(x, y) ? 1 : 0;
+      widest = std::max(widest, count[static_cast<std::size_t>(y)]);
+    }
+    std::vector<int> rows;
+    for (int y = 0; y < im.height - 20; ++y)
+      if (count[static_cast<std::size_t>(y)] * 5 >= widest * 4 &&
+          (rows.empty() || (y > 0 && count[static_cast<std::size_t>(y - 1)] * 5 < widest * 4)))
+        rows.push_back(y);
+    return rows;
+  }
+  // The first column of row y from which ink runs on for 50 pixels (the
+  // frame's left edge on one of its lines, not a label beside it).
+  int frame_left(int y) const {
+    for (int x = 0; x + 50 < im.width; ++x) {
+      int run = 0;
+      while (run < 50 && ink(x + run, y)) ++run;
+      if (run == 50) return x;
+    }
+    return -1;
+  }
+  // The bands of rows with ink between columns x0 and x1 (first and last row
+  // of each, gaps of fewer than `gap` blank rows inside a band).
+  std::vector<std::pair<int, int>> bands(int x0, int x1, int gap) const {
+    std::vector<std::pair<int, int>> out;
+    int blank = gap;
+    for (int y = 0; y < im.height - 20; ++y) {
+      bool any = false;
+      for (int x = std::max(x0, 0); x <= std::min(x1, im.width - 1) && !any; ++x) any = ink(x, y);
+      if (any) {
+        if (blank >= gap) out.push_back({y, y});
+        out.back().second = y;
+        blank = 0;
+      } else {
+        ++blank;
+      }
+    }
+    return out;
+  }
+};
+bool read_picture(const std::string& path, Picture& p) {
+  if (kit::read_image(path, p.im) != 0 || p.im.width < 100 || p.im.height < 100) return false;
+  p.bg = p.im.at(p.im.width - 1, p.im.height / 2);
+  return true;
+}
+
+// On a run whose levels end at 250 hPa the frame, and the number of its
+// top level, stay below the picture's title rows: the title's rows are a
+// band of ink of their own at the top, ended by blank rows before the
+// frame's top edge; in a time section and in a short cross section (few
+// points: the frame is as tall as it gets).
+TEST(SectionRuns, FrameStaysBelowTheTitleRows) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<double> hpa = {1000, 850, 700, 500, 250};
+  ConvertedRun run;
+  ASSERT_TRUE(run.make({0, 6, 12, 18, 24}, pascals(hpa))) << run.why;
+  for (const char* lines : {"TSCT 36 104\nTEMP\nSAVS FRAME\n", "XSCT 36 106 36 102\nTEMP\nSAVS FRAME\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = run.run(lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(read_picture(run.pd.at("PRTFIL/FRAME.PNG"), p));
+    const std::vector<int> rows = p.across();
+    ASSERT_GE(rows.size(), 2u) << "lines across the frame";
+    const auto all = p.bands(0, p.im.width - 1, 5);
+    ASSERT_GE(all.size(), 2u);
+    // the title rows: the first band, two text rows tall at most four
+    EXPECT_LT(all[0].second - all[0].first, 4 * 14) << "the title band runs into the section";
+    EXPECT_LT(all[0].second + 5, rows.front()) << "title rows end at " << all[0].second << ", frame top at "
+                                               << rows.front();
+  }
+}
+
+// A run 3-hourly to 24 h and 6-hourly after it, and one 3-hourly to 120 h
+// and 6-hourly to 240 h: a time section of all its hours has its hour
+// lines and hour labels at hours of its columns, each line on its column,
+// none between two columns (27 or 33 h where the run goes 24, 30, 36).
+TEST(SectionRuns, HourLinesAndLabelsStandOnTheColumnsHours) {
+  zvtest::ec::need_converter_and_eccodes();
+  std::vector<int> to72 = hours_by(0, 24, 3), to240 = hours_by(0, 120, 3);
+  for (int h = 30; h <= 72; h += 6) to72.push_back(h);
+  for (int h = 126; h <= 240; h += 6) to240.push_back(h);
+  for (const auto& hours : {to72, to240}) {
+    SCOPED_TRACE(hours.back());
+    ConvertedRun run;
+    ASSERT_TRUE(run.make(hours, pascals({1000, 850, 500}))) << run.why;
+    const auto r = run.run("ATIM\nTSCT 36 104\nTEMP\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto label_rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(label_rows.empty()) << r.log;
+    const auto& labels = label_rows.back();
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front().text, "0");
+    EXPECT_EQ(labels.back().text, std::to_string(hours.back()));
+    // Column k stands at an even share of the way from the first hour's to
+    // the last's.
+    const double x0 = labels.front().centre(), x1 = labels.back().centre();
+    const double per = (x1 - x0) / static_cast<double>(hours.size() - 1);
+    auto column_at = [&](double x) { return static_cast<int>(std::lround((x - x0) / per)); };
+    for (const auto& l : labels) {
+      const int h = std::atoi(l.text.c_str());
+      const auto at = std::find(hours.begin(), hours.end(), h);
+      ASSERT_NE(at, hours.end()) << "label " << l.text << " is no hour of the run";
+      EXPECT_NEAR(l.centre(), x0 + per * static_cast<double>(at - hours.begin()), 1.5) << l.text;
+    }
+    // The lines: "SECTION AXIS LINES EVERY <step> AT <x> ...", each at a
+    // column whose hour is a whole number of steps.
+    const std::size_t k = r.log.rfind("SECTION AXIS LINES EVERY");
+    ASSERT_NE(k, std::string::npos);
+    std::istringstream words(r.log.substr(k + 24, r.log.find('\n', k) - k - 24));
+    double step = 0, x = 0;
+    std::string at;
+    words >> step >> at;
+    ASSERT_GT(step, 0);
+    int n = 0;
+    while (words >> x) {
+      ++n;
+      const int c = column_at(x);
+      ASSERT_GT(c, 0);
+      ASSERT_LT(c, static_cast<int>(hours.size()) - 1);
+      EXPECT_NEAR(x, x0 + per * c, 1.5) << "a line between two columns";
+      EXPECT_EQ(hours[static_cast<std::size_t>(c)] % static_cast<int>(step), 0) << hours[static_cast<std::size_t>(c)];
+    }
+    EXPECT_GE(n, 2);
   }
 }
 
