@@ -740,9 +740,10 @@ TEST_F(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
   }
 }
 
-// A file of one forecast hour (6) asked at hour 0, where it holds only the
-// map's geometry: the refusal names the hours at which the field is there,
-// typed and on a line of a macro, and the field is had at that hour.
+// A file of one forecast hour (6), whose hour 0 holds only the map's
+// geometry, opens at hour 6; asked at hour 0 the refusal names the hours at
+// which the field is there, as a line of a macro and with the hour set on
+// the line before, and the field is had at hour 6.
 TEST_F(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
   const Workspace w;
   const zvtest::ProgDir& pd = w.pd;
@@ -760,12 +761,16 @@ TEST_F(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
     SCOPED_TRACE(field);
     std::string why;
     const std::string errfile = tmp.path() + "/err.txt";
-    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", field}, 300, why, errfile), 3) << why;
-    EXPECT_NE(slurp(errfile).find(said), std::string::npos) << slurp(errfile);
-    pd.write_text("MACROS/ATZERO.CMD", std::string("EMAC\n") + field + "\n");
+    pd.write_text("MACROS/ATZERO.CMD", std::string("EMAC\nSFHR 0\n") + field + "\n");
     EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "ATZERO."}, 300, why, errfile), 3) << why;
     EXPECT_NE(slurp(errfile).find(said), std::string::npos) << slurp(errfile);
-    EXPECT_NE(slurp(errfile).find("(line 2 of MACROS/ATZERO.CMD)"), std::string::npos) << slurp(errfile);
+    EXPECT_NE(slurp(errfile).find("(line 3 of MACROS/ATZERO.CMD)"), std::string::npos) << slurp(errfile);
+  }
+  // Opened as it is, the file shows hour 6, where the field is.
+  {
+    std::string why;
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "DUMP TEMP 2M"}, 300, why), 0) << why;
+    EXPECT_EQ(zvtest::read_grid_dump(pd.read_text("GRIDS.OUT")).size(), 1u);
   }
   // At hour 6 the field is there, as eccodes decodes it (kelvin to Celsius).
   pd.write_text("MACROS/ATSIX.CMD", "EMAC\nSFHR 6\nDUMP TEMP 2M\n");
