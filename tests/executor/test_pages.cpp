@@ -450,21 +450,30 @@ TEST_F(PageWords, ShortListNamesReadTheirFiles) {
   EXPECT_TRUE(reports.empty());
 }
 
+// A list that cannot be had leaves the lists in force.  A list file that is
+// there but damaged is refused (the word fails, with its line and what is
+// wrong in it); a missing or empty one, or a name that would leave USER, is
+// said and the word still asks for a user list.
 TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   pd.write_text("USER/GOOD.LVL", " 2 850 500\n");
   pd.write_text("USER/BAD.LVL", "XX 850 500\n");  // the count does not read
   pd.write_text("USER/EMPTY.LVL", "");
   pd.write_text("USER/BAD.HRS", "99\n");
   ASSERT_EQ(offer({"XLVL", "GOOD"}, 1), Rc::EndGroup);
-  for (const char* w : {"BAD", "EMPTY", "NONE", "../X"}) {
-    SCOPED_TRACE(w);
+  const struct {
+    const char* name;
+    bool damaged;
+  } cases[] = {{"BAD", true}, {"EMPTY", false}, {"NONE", false}, {"../X", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
     reports.clear();
     LVLTIM.IULVL = 0;
-    EXPECT_EQ(offer({"XLVL", w}, 1), Rc::EndGroup);
+    EXPECT_EQ(offer({"XLVL", k.name}, 1), k.damaged ? Rc::EndAbandon : Rc::EndGroup);
     EXPECT_EQ(LVLTIM.NLVL, 2);
     EXPECT_EQ(LVLTIM.LVL[0].view(), " 850");
     EXPECT_EQ(LVLTIM.LVL[1].view(), " 500");
-    EXPECT_EQ(LVLTIM.IULVL, 10);  // still a user list, as the word asked
+    // A refused word changes nothing; the others still ask for a user list.
+    EXPECT_EQ(LVLTIM.IULVL, k.damaged ? 0 : 10);
     ASSERT_EQ(reports.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
     EXPECT_EQ(reports[0].substr(0, 7), "FLGSET ");
   }
@@ -472,7 +481,8 @@ TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   LVLTIM.ITIMLST[0] = 6;
   LVLTIM.ITIMLST[1] = 12;
   reports.clear();
-  EXPECT_EQ(offer({"THRS", "BAD"}, 1), Rc::EndGroup);
+  // A count of 99 hours is more than the record holds: damaged.
+  EXPECT_EQ(offer({"THRS", "BAD"}, 1), Rc::EndAbandon);
   EXPECT_EQ(LVLTIM.NTIM, 2);
   EXPECT_EQ(LVLTIM.ITIMLST[1], 12);
   EXPECT_EQ(reports.size(), 1u);
