@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/cdspknd.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
@@ -37,8 +38,10 @@ void size_from_counts(int nc, int nr, float& w, float& h) {
 // row, needs half a row more.  A section whose top row would reach into
 // them (few levels, or a window of few pixels) is pressed down to stand
 // below them; the factor by which its heights are multiplied (1 when it
-// fits).
+// fits).  Only while a section is shown: any other plot without a window
+// keeps the plain scale.
 float section_height_factor(int nr, float h) {
+  if (CDSPKND != 'X' && CDSPKND != 'T') return 1.0f;
   const int H = SCRPRM.H > 0 ? SCRPRM.H : (kit::started() ? kit::area_height() : 0);
   if (H <= 0 || h <= 0.0f) return 1.0f;
   const int rowpix = SCRPRM.ICH2 > 0 ? SCRPRM.ICH2 : (H < 700 ? 12 : 13);
