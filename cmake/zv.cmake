@@ -41,7 +41,12 @@ function(zv_test folder)
     # bodies (assertion macros inlined many times over) triples the compile
     # time of the test programs, which is most of the build, while the time
     # the tests spend is spent in the libraries, which stay optimised.
-    target_compile_options(test_${folder} PRIVATE -O0)
+    # The test code keeps the address checks (a routine writing past a test's
+    # own buffer is caught) but not UBSan's: its checks are compiled into the
+    # program's code in the libraries, and on the test bodies they cost about
+    # two fifths of the test programs' compile time while checking only the
+    # tests' own arithmetic.
+    target_compile_options(test_${folder} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
   if(ZV_PCH)
