@@ -14,6 +14,9 @@ namespace zv {
 struct SectionPositions {
   float ends[4] = {0, 0, 0, 0};
   std::vector<float> lat, lon;
+  // 1 for a point off the file's grid: the section has no data there (the
+  // interpolation would carry the edge's slope on past it).
+  std::vector<unsigned char> off;
 };
 
 inline SectionPositions SECTPOS;

@@ -178,12 +178,21 @@ std::string numbers_fault(const std::string& text, int count_wanted) {
   return std::to_string(count) + " NUMBERS WRITTEN, " + std::to_string(count_wanted) + " TAKEN";
 }
 
+// A value out of range as written back to the user (1E+09, not 1e+09).
+std::string out_of_range(float v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.7G", static_cast<double>(v));
+  return t;
+}
+
 // Why end points cannot make a section.
 std::string end_points_fault(const float* v, bool same) {
   if (same) return "THE TWO ENDS ARE THE SAME POINT";
   for (int k = 0; k < 4; k += 2) {
-    if (std::fabs(v[k]) > 90.0f) return "LATITUDE " + std::string(trim(num(v[k]))) + " IS BEYOND 90 DEGREES";
-    if (std::fabs(v[k + 1]) > 720.0f) return "LONGITUDE " + std::string(trim(num(v[k + 1]))) + " IS BEYOND 720 DEGREES";
+    if (std::fabs(v[k]) > 90.0f)
+      return "LATITUDE " + out_of_range(v[k]) + " IS BEYOND 90 DEGREES (LATITUDES RUN FROM -90 TO 90)";
+    if (std::fabs(v[k + 1]) > 720.0f)
+      return "LONGITUDE " + out_of_range(v[k + 1]) + " IS BEYOND 720 DEGREES (LONGITUDES RUN FROM -720 TO 720)";
   }
   return "THE ENDS ARE NOT ON THE EARTH";
 }
@@ -222,14 +231,17 @@ void near_centre(float& lon) {
 
 bool valid_point(float lat, float lon) { return std::fabs(lat) <= 90.0f && std::fabs(lon) <= 720.0f; }
 
-// On the display grid: inside the display window.
-bool on_display_grid(float lat, float lon) {
+// On the display grid: inside the display window, or within `slack` grid
+// lengths of it (a section's end on the edge is stored 0.01 degree past it).
+bool on_display_grid(float lat, float lon, float slack = 0.0f) {
   float x = 0, y = 0;
   mapnav::to_grid(lat, lon, x, y);
   const auto& n = GRIDNAV;
+  const float x1 = static_cast<float>(n.IDX1) - slack, x2 = static_cast<float>(n.IDX2) + slack;
+  const float y1 = static_cast<float>(n.IDY1) - slack, y2 = static_cast<float>(n.IDY2) + slack;
   // a grid whose columns go round the earth has every longitude
-  if (!CSTMAP.LCSTMAP && mapnav::turn_columns() > 0) return std::isfinite(x) && y >= n.IDY1 && y <= n.IDY2;
-  return x >= n.IDX1 && x <= n.IDX2 && y >= n.IDY1 && y <= n.IDY2;
+  if (!CSTMAP.LCSTMAP && mapnav::turn_columns() > 0) return std::isfinite(x) && y >= y1 && y <= y2;
+  return x >= x1 && x <= x2 && y >= y1 && y <= y2;
 }
 
 // The thinning factor the latitude-longitude, Mercator and polar
@@ -646,6 +658,76 @@ std::string station_ends_fault(std::string_view word, const std::string& a, cons
   return " STATION NOT FOUND: " + missing + " IS NOT IN DATA/STNID.DAT (" + w + " " + first + " " + second + ")";
 }
 
+// A position as a forecaster writes it: 5.0S 12.5W.
+std::string position_text(float lat, float lon_west) {
+  // (to the tenth written; 0 counts as north and east)
+  const double la = std::round(static_cast<double>(lat) * 10.0) / 10.0;
+  const double lo = std::round(static_cast<double>(lon_west) * 10.0) / 10.0;
+  char t[48];
+  std::snprintf(t, sizeof t, "%.1f%c %.1f%c", std::fabs(la), la < 0 ? 'S' : 'N', std::fabs(lo), lo > 0 ? 'W' : 'E');
+  return t;
+}
+
+// The earth positions of n + 1 points evenly spaced on the grid between
+// two ends (latitude, west-positive longitude), as the section's points are.
+void path_positions(const float* v, int n, std::vector<float>& lat, std::vector<float>& lon) {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  grid_position(v[0], v[1], x1, y1);
+  grid_position(v[2], v[3], x2, y2);
+  lat.assign(static_cast<std::size_t>(n + 1), 0.0f);
+  lon.assign(static_cast<std::size_t>(n + 1), 0.0f);
+  for (int k = 0; k <= n; ++k) {
+    const float f = static_cast<float>(k) / static_cast<float>(n);
+    earth_position(x1 + f * (x2 - x1), y1 + f * (y2 - y1), lat[static_cast<std::size_t>(k)],
+                   lon[static_cast<std::size_t>(k)]);
+    near_centre(lon[static_cast<std::size_t>(k)]);
+  }
+}
+
+// True when the straight path on the grid between two ends off the grid
+// runs over it (looked at in 400 steps).
+bool path_crosses_grid(const float* v) {
+  std::vector<float> lat, lon;
+  path_positions(v, 400, lat, lon);
+  for (std::size_t k = 0; k < lat.size(); ++k)
+    if (std::isfinite(lat[k]) && std::isfinite(lon[k]) && on_display_grid(lat[k], lon[k])) return true;
+  return false;
+}
+
+// An end off the grid stays where it was asked (the frame and its labels
+// span the whole path); the section has no data beyond the grid's edge.
+// The run log, the message line and a batch job's standard error say
+// which end is off the grid and where the section's data begin and end
+// (the first and last of its points on the grid).
+void tell_ends_off_grid(const float* typed) {
+  const bool off1 = !on_display_grid(typed[0], typed[1]), off2 = !on_display_grid(typed[2], typed[3]);
+  if (!off1 && !off2) return;
+  const SectionPositions& pos = SECTPOS;
+  int first = -1, last = -1;
+  for (std::size_t k = 0; k < pos.lat.size() && k < pos.lon.size() && k < pos.off.size(); ++k) {
+    if (pos.off[k] != 0) continue;
+    if (first < 0) first = static_cast<int>(k);
+    last = static_cast<int>(k);
+  }
+  std::string note = "CROSS SECTION: ";
+  if (off1 && off2)
+    note += "THE ENDS AT " + position_text(typed[0], typed[1]) + " AND " + position_text(typed[2], typed[3]) +
+            " ARE OFF THE GRID";
+  else
+    note += "THE END AT " + (off1 ? position_text(typed[0], typed[1]) : position_text(typed[2], typed[3])) +
+            " IS OFF THE GRID";
+  if (first < 0) {
+    note += " - NO POINT OF THE SECTION IS ON THE GRID";
+  } else {
+    const std::size_t a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(last);
+    note += " - ITS DATA RUN FROM " + position_text(pos.lat[a], pos.lon[a]) + " TO " +
+            position_text(pos.lat[b], pos.lon[b]) + ", BLANK BEYOND";
+  }
+  logline(" " + note);
+  text_line(1, note);
+  if (LAUTOMODE) keep_job_note(note);
+}
+
 // Section points between the stored ends; fills the counters.
 void cross_points(std::span<int> counters) {
   const auto& nav = GRIDNAV;
@@ -681,6 +763,7 @@ void cross_points(std::span<int> counters) {
   pos.ends[3] = SECTDEF.XLON2;
   pos.lat.assign(static_cast<std::size_t>(npts), 0.0f);
   pos.lon.assign(static_cast<std::size_t>(npts), 0.0f);
+  pos.off.assign(static_cast<std::size_t>(npts), 0);
   const float gx1 = DSPSTA.XSGEOM[0] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.IXS - 1));
   const float gy1 = DSPSTA.XSGEOM[1] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.JYS - 1));
   for (int k = 0; k < npts; ++k) {
@@ -691,6 +774,8 @@ void cross_points(std::span<int> counters) {
     earth_position(gx1 + f * sx, gy1 + f * sy, la, lo);
     pos.lat[static_cast<std::size_t>(k)] = la;
     pos.lon[static_cast<std::size_t>(k)] = lo;
+    near_centre(lo);
+    pos.off[static_cast<std::size_t>(k)] = std::isfinite(la) && std::isfinite(lo) && on_display_grid(la, lo, 0.05f) ? 0 : 1;
   }
   DSPSTA.XSGEOM[2] = SECTPTS.XSLAT[npts - 1];
   DSPSTA.XSGEOM[3] = SECTPTS.XSLON[npts - 1];
@@ -809,6 +894,9 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     logline("CSS: 1 POINT IS OFF THE GRID");
     if (on_display_grid(e.v[2], e.v[3])) break;
     logline("CSS: 2 POINTS ARE OFF THE GRID");
+    // Both ends off, the path across the grid (each end just past a
+    // corner): the section is drawn where it has data, as with one end off.
+    if (path_crosses_grid(e.v)) break;
     off_grid_reported = true;
     off_hint = west_positive_hint(std::min(e.v[1], e.v[3]));
     if (!asks) {
@@ -850,6 +938,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   if (!write_saved("XSCT.INF", inf.str())) logline("CSS: XSCT.INF NOT WRITTEN");
 
   cross_points(counters);
+  tell_ends_off_grid(typed.v);
   VERTXT.ISTATX = 0;
   DSPSTA.LXSRESET = false;
   DSPSTA.LXSDEF = true;
@@ -1096,6 +1185,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
   DSPSTA.LSECCLR = w != "TIME";
   DSPSTA.LTIME = false;
   DSPSTA.IDSPTYP = 5;
+  // The section is a picture of its own: never drawn over the map a job's
+  // first line starts on, nor over the picture before it.
+  frame_new_picture();
   for (auto& c : TSLVLLBL) c.blank();
   SECTLBL[0].blank();
   SECTLBL[1].blank();
@@ -1180,7 +1272,8 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     near_centre(lon);
     if (lat == CANCEL_LAT) return time_reset();
     if (!valid_point(lat, lon)) {
-      refuse(" TIME SECTION POINT REFUSED");
+      const float point[4] = {lat, lon, lat, lon};
+      refuse(" TIME SECTION POINT REFUSED: " + end_points_fault(point, false));
       return time_refused();
     }
     if (!on_display_grid(lat, lon)) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/datafile.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/jobnotes.h"
 #include "common/linestate.h"
 #include "common/lvltim.h"
 #include "common/missing.h"
@@ -135,6 +137,23 @@ void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
   }
 }
 
+// The points of a cross section off the file's grid are blank: the
+// interpolation reaches up to a grid length past the edge and would carry
+// the edge's slope on there, a value the file does not hold.
+void blank_off_grid(int l, std::span<float> out) {
+  if (SECTDEF.ITIMST != 1) return;
+  std::span<const float> plat, plon;
+  if (!current_cross_positions(plat, plon) || SECTPOS.off.size() != plat.size()) return;
+  const int ncol = counter(2), ioff = std::max((ncol - counter(1)) / 2, 0);
+  const int k1 = std::max(counter(4), 1), k2 = std::min({counter(3), static_cast<int>(plat.size()), SECT_MAXPTS});
+  if (ncol < 1 || l < 0) return;
+  for (int p = k1; p <= k2; ++p) {
+    if (SECTPOS.off[static_cast<std::size_t>(p - 1)] == 0) continue;
+    const long long o = static_cast<long long>(l) * ncol + (p + ioff);
+    if (o >= 0 && o < static_cast<long long>(out.size())) out[static_cast<std::size_t>(o)] = MISSING;
+  }
+}
+
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
@@ -154,6 +173,7 @@ void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
     XSCOUT({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
            counter(1), counter(4), counter(3), l, out);
   }
+  blank_off_grid(l, out);
   frame_rows_off_grid(c, k, l, out);
 }
 
@@ -264,6 +284,44 @@ bool refused_too_few(std::span<const float> g) {
   return true;
 }
 
+// The holes of a time section: hours at which the field is missing on a
+// level that holds it at another hour of the section (an hour converted in
+// part).  The section is drawn from what is there; the run log, the message
+// line and a batch job's standard error say which hours and levels are
+// blank.  A level missing at every hour (above a field's top) is no hole.
+void tell_holes(const SectionRun& s, const std::string& field) {
+  std::vector<std::string> found_levels;
+  for (const SectionRun::Place& p : s.places)
+    if (p.found) found_levels.emplace_back(trim(p.level.view()));
+  if (found_levels.empty()) return;
+  std::vector<int> hours;
+  std::vector<std::string> levels_of;  // by hour, in the order met
+  int holes = 0;
+  for (const SectionRun::Place& p : s.places) {
+    const std::string lv(trim(p.level.view()));
+    if (p.found || std::find(found_levels.begin(), found_levels.end(), lv) == found_levels.end()) continue;
+    const auto at = std::find(hours.begin(), hours.end(), p.hour);
+    const std::size_t k = static_cast<std::size_t>(at - hours.begin());
+    if (at == hours.end()) {
+      hours.push_back(p.hour);
+      levels_of.emplace_back();
+    }
+    levels_of[k] += (levels_of[k].empty() ? "" : " ") + (lv.empty() ? std::string("SFC") : lv);
+    ++holes;
+  }
+  if (holes == 0) return;
+  std::string what;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    const bool one = levels_of[k].find(' ') == std::string::npos;
+    what += std::string(k == 0 ? "" : ", ") + "HOUR " + std::to_string(hours[k]) + (one ? " LEVEL " : " LEVELS ") +
+            levels_of[k];
+  }
+  const std::string note = "TIME SECTION: " + field + " IS NOT IN THE FILE AT " + what + " - LEFT BLANK";
+  logline(" " + note);
+  g_exec_hooks.wtqdxln(1, note);
+  if (LAUTOMODE) keep_job_note(note);
+}
+
 }  // namespace
 
 SectionRun section_begin(const Item& item1, const Item& last, int macro) {
@@ -301,6 +359,8 @@ bool section_level(SectionRun& s, int t, int l) {
 }
 
 void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
+  if (s.time && !s.keep && s.places.size() < 100000)
+    s.places.push_back({GRIDHDR.FHR, GRIDHDR.LEVEL, !failed && c.depth >= 1});
   if (!s.any() || failed || s.keep || c.depth < 1) return;
   if (c.nx < 1 || c.ny < 1) return;
   sample_plane(c, 1, l, xs_plane(0));
@@ -387,6 +447,13 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   const std::size_t npl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
   const Item& first = c.item(1);
   std::span<float> u = xs_plane(0).first(npl), v = xs_plane(1).first(npl);
+  if (s.time) {
+    std::string field;
+    const int plane = depth == 1 ? 1 : depth - 1;
+    if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
+    if (field.empty()) field = c.item(1).trimmed();
+    tell_holes(s, field);
+  }
   if (depth == 1) {
     if (first == Word("XLBL")) {
       XLFTCL(xs_plane(0), ncol, counter(1), nrow);

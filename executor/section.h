@@ -5,6 +5,7 @@
 // arrows or barbs of a vector) with its title labels.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/text.h"
 #include "executor/execstate.h"
@@ -22,6 +23,14 @@ struct SectionRun {
   int sampled_depth = 0;     // stack depth at the last sampling
   bool pv_layers = false;    // item 1 is a layer potential-vorticity word
   Name4 layer_saved[2];      // GRIDHDR.LAYER before the layering
+  // Each hour and level the loops ran through (hour, level code) and
+  // whether the field was found there: a time section's holes are told.
+  struct Place {
+    int hour = 0;
+    Name4 level;
+    bool found = false;
+  };
+  std::vector<Place> places;
   bool any() const { return levels || time; }
 };
 

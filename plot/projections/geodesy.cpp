@@ -274,13 +274,24 @@ void IN2RL(std::string_view text, int n, std::vector<float>& vals, char& flag) {
     flag = '1';
   };
   if (static_cast<int>(words.size()) != n) return fail();
-  if (t.find_first_of("NSEW") == std::string::npos) {
+  // Plain numbers, an exponent's E included ("1E9" is a number, not a
+  // longitude east): the range checks of the caller then name the value.
+  const auto plain = [](const std::string& w, double& v) {
+    char* end = nullptr;
+    v = std::strtod(w.c_str(), &end);
+    return end != w.c_str() && *end == '\0' && std::isfinite(v) && w.find_first_of("NSW") == std::string::npos;
+  };
+  bool all_plain = true;
+  for (const std::string& w : words) {
+    double v = 0;
+    all_plain = all_plain && plain(w, v);
+  }
+  if (all_plain || t.find_first_of("NSEW") == std::string::npos) {
     for (int k = 0; k < n; ++k) {
-      const std::string& w = words[static_cast<std::size_t>(k)];
-      char* end = nullptr;
-      const double v = std::strtod(w.c_str(), &end);
-      if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) return fail();
-      vals[static_cast<std::size_t>(k)] = static_cast<float>(v);
+      double v = 0;
+      if (!plain(words[static_cast<std::size_t>(k)], v)) return fail();
+      // (a value past the float range stays far past any range checked)
+      vals[static_cast<std::size_t>(k)] = static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
     }
     flag = '0';
     return;

@@ -62,6 +62,17 @@ std::vector<long> pascals(const std::vector<double>& hpa) {
   return v;
 }
 
+// Another grid than the 12 x 10 one, its temperature (K) by eccodes'
+// position, hour and level; and messages (hour, level) left out of the
+// run, as a partly converted hour lacks them.
+struct RunShape {
+  std::string keys = GRID_KEYS;
+  int nx = 12, ny = 10;
+  double (*temp)(double lat, double lon_east, int h, long pa) = nullptr;
+  std::vector<std::pair<int, long>> left_out;
+  double point_lat = POINT_LAT, point_lon_east = POINT_LON_EAST;  // where eccodes' values are read
+};
+
 // A program folder with a run converted in it.
 struct ConvertedRun {
   zvtest::ProgDir pd;
@@ -70,16 +81,20 @@ struct ConvertedRun {
   // eccodes' value at the time section's point, by hour and level (Pa).
   std::map<std::pair<int, long>, double> at_point;
 
-  bool make(const std::vector<int>& hours, const std::vector<long>& levels) {
+  using Shape = RunShape;
+  bool make(const std::vector<int>& hours, const std::vector<long>& levels, const Shape& shape = RunShape{}) {
     pd.copy_default_tree();
     fs::create_directories(tmp.path());
     EcGrid g;
-    if (!g.make(tmp.path(), 0, GRID_KEYS, 12, 10)) return fail("grid: " + g.why);
+    if (!g.make(tmp.path(), 0, shape.keys, shape.nx, shape.ny)) return fail("grid: " + g.why);
     std::vector<EcGrid::Msg> msgs;
     for (int h : hours)
       for (long pa : levels) {
+        if (std::find(shape.left_out.begin(), shape.left_out.end(), std::make_pair(h, pa)) != shape.left_out.end())
+          continue;
         std::vector<double> v(g.lat.size());
-        for (std::size_t k = 0; k < v.size(); ++k) v[k] = temp_k(k, h, pa);
+        for (std::size_t k = 0; k < v.size(); ++k)
+          v[k] = shape.temp ? shape.temp(g.lat[k], g.lon[k], h, pa) : temp_k(k, h, pa);
         msgs.push_back({0, 0, 0, v, "grid_simple", 0,
                         "set typeOfFirstFixedSurface=100;\nset scaleFactorOfFirstFixedSurface=0;\n"
                         "set scaledValueOfFirstFixedSurface=" +
@@ -94,7 +109,7 @@ struct ConvertedRun {
     // eccodes' values at the point, every message
     const std::string out = tmp.path() + "/point.txt";
     char where[64];
-    std::snprintf(where, sizeof where, "%.1f,%.1f,1", POINT_LAT, POINT_LON_EAST);
+    std::snprintf(where, sizeof where, "%.1f,%.1f,1", shape.point_lat, shape.point_lon_east);
     if (run_tool({"grib_get", "-l", where, "-F", "%.6f", "-p", "forecastTime,scaledValueOfFirstFixedSurface", grib}, "",
                  out) != 0)
       return fail("grib_get: " + slurp(out));
@@ -103,7 +118,8 @@ struct ConvertedRun {
     long pa = 0;
     double v = 0;
     while (in >> h >> pa >> v) at_point[{h, pa}] = v;
-    if (at_point.size() != hours.size() * levels.size()) return fail("grib_get gave " + std::to_string(at_point.size()));
+    if (at_point.size() != hours.size() * levels.size() - shape.left_out.size())
+      return fail("grib_get gave " + std::to_string(at_point.size()));
     return true;
   }
   bool fail(const std::string& w) {
@@ -577,6 +593,202 @@ TEST(SectionRuns, HourLinesAndLabelsStandOnTheColumnsHours) {
       EXPECT_EQ(hours[static_cast<std::size_t>(c)] % static_cast<int>(step), 0) << hours[static_cast<std::size_t>(c)];
     }
     EXPECT_GE(n, 2);
+  }
+}
+
+// A grid of 31 x 31 points every 2 degrees from 0N 0E to 60N 60E, and a
+// temperature linear in latitude, longitude and pressure on it: the
+// section's interpolation gives it exactly at any point on the grid.
+const std::string EDGE_KEYS =
+    "shapeOfTheEarth=6,Ni=31,Nj=31,latitudeOfFirstGridPointInDegrees=0,longitudeOfFirstGridPointInDegrees=0,"
+    "latitudeOfLastGridPointInDegrees=60,longitudeOfLastGridPointInDegrees=60,"
+    "iDirectionIncrementInDegrees=2,jDirectionIncrementInDegrees=2";
+double linear_k(double lat, double lon_east, int /*h*/, long pa) {
+  return 250.0 + 0.5 * lat + 0.2 * lon_east + static_cast<double>(pa) / 10000.0;
+}
+
+// Cross sections with ends near each of the four edges of a latitude-
+// longitude grid (0N to 60N, 0E to 60E), on it and off it, and with both
+// ends just past two corners: at every point of the section on the grid
+// the dumped temperature is the analytic field's at the point's position
+// (DUMP ALAT and ALON); every point off the grid is blank (no value carried
+// on past the edge, as 26.76 C a degree south of an edge of 26.85); an end
+// on the grid stays where asked, and an end off it is kept, the section's
+// data running to the edge, with a note on standard error naming the end
+// and where the data begin and end.
+TEST(SectionRuns, EndsNearEachEdgeOfALatitudeLongitudeGrid) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ConvertedRun::Shape shape;
+  shape.keys = EDGE_KEYS;
+  shape.nx = shape.ny = 31;
+  shape.temp = linear_k;
+  shape.point_lat = shape.point_lon_east = 30.0;
+  ASSERT_TRUE(run.make({0, 6}, levels, shape)) << run.why;
+  const struct {
+    const char* ends;  // latitude, longitude west positive
+    double la1, lo1, la2, lo2;
+    const char* note;  // on standard error ("" for none)
+  } cases[] = {
+      {"-5 0 60 -30", -5, 0, 60, -30, "THE END AT 5.0S 0.0E IS OFF THE GRID"},
+      {"-3 -10 40 -10", -3, -10, 40, -10, "THE END AT 3.0S 10.0E IS OFF THE GRID"},
+      {"0.4 -10 40 -10", 0.4, -10, 40, -10, ""},
+      {"20 -10 62 -10", 20, -10, 62, -10, "THE END AT 62.0N 10.0E IS OFF THE GRID"},
+      {"20 -10 59.6 -10", 20, -10, 59.6, -10, ""},
+      {"30 4 30 -40", 30, 4, 30, -40, "THE END AT 30.0N 4.0W IS OFF THE GRID"},
+      {"30 -0.3 30 -40", 30, -0.3, 30, -40, ""},
+      {"30 -20 30 -63", 30, -20, 30, -63, "THE END AT 30.0N 63.0E IS OFF THE GRID"},
+      {"30 -20 30 -59.7", 30, -20, 30, -59.7, ""},
+      {"-1 1 61 -61", -1, 1, 61, -61, "THE ENDS AT 1.0S 1.0W AND 61.0N 61.0E ARE OFF THE GRID"},
+      {"61 -1 -1 -59", 61, -1, -1, -59, "THE ENDS AT 61.0N 1.0E AND 1.0S 59.0E ARE OFF THE GRID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ends);
+    const auto r = run.run(std::string("XSCT ") + c.ends + "\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.grids.size(), 3u) << r.err;
+    const auto &t = r.grids[0], &la = r.grids[1], &lo = r.grids[2];
+    ASSERT_EQ(t.v.size(), la.v.size());
+    ASSERT_EQ(t.v.size(), lo.v.size());
+    if (*c.note) {
+      EXPECT_NE(r.err.find(std::string("CROSS SECTION: ") + c.note + " - ITS DATA RUN FROM "), std::string::npos)
+          << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("OFF THE GRID"), std::string::npos) << r.err;
+    }
+    // Along the bottom level: the path's ends where asked (each moved 0.01
+    // degree away from the other), the data on the grid exact, none off it.
+    double first_lat = 1e31, first_lon = 1e31, last_lat = 1e31, last_lon = 1e31;
+    double data_lo = 1e31, data_hi = -1e31;  // the data's span in latitude or longitude
+    double step = 0, last_along = 1e31;       // the longest step between two points along the path
+    const bool by_lat = std::fabs(c.la2 - c.la1) >= std::fabs(c.lo2 - c.lo1);
+    int on = 0, off = 0;
+    for (int j = 1; j < t.ny; ++j)
+      for (int i = 0; i < t.nx; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(t.nx) + static_cast<std::size_t>(i);
+        if (la.v[k] > 1e30 || lo.v[k] > 1e30) {
+          EXPECT_GT(t.v[k], 1e30) << "a value without a position, column " << i;
+          continue;
+        }
+        const double lat = la.v[k], lon_east = -lo.v[k];
+        if (j == 1) {
+          if (first_lat > 1e30) first_lat = lat, first_lon = -lon_east;
+          last_lat = lat, last_lon = -lon_east;
+          const double along = by_lat ? lat : lon_east;
+          if (last_along < 1e30) step = std::max(step, std::fabs(along - last_along));
+          last_along = along;
+        }
+        const bool inside = lat >= -1e-3 && lat <= 60.0 + 1e-3 && lon_east >= -1e-3 && lon_east <= 60.0 + 1e-3;
+        const bool near_edge = std::min({lat, 60.0 - lat, lon_east, 60.0 - lon_east}) > -0.02 &&
+                               std::min({lat, 60.0 - lat, lon_east, 60.0 - lon_east}) < 0.02;
+        if (near_edge) continue;
+        if (!inside) {
+          ++off;
+          EXPECT_GT(t.v[k], 1e30) << "a value off the grid at " << lat << " " << lon_east << "E: " << t.v[k];
+          continue;
+        }
+        ++on;
+        const double want = linear_k(lat, lon_east, 0, levels[static_cast<std::size_t>(j - 1)]) - 273.15;
+        EXPECT_NEAR(t.v[k], want, 0.02) << lat << " " << lon_east << "E level " << j;
+        const double along = by_lat ? lat : lon_east;
+        data_lo = std::min(data_lo, along);
+        data_hi = std::max(data_hi, along);
+      }
+    EXPECT_GE(on, 10);
+    EXPECT_EQ(off > 0, *c.note != '\0');
+    EXPECT_NEAR(first_lat, c.la1, 0.03);
+    EXPECT_NEAR(first_lon, c.lo1, 0.03);
+    EXPECT_NEAR(last_lat, c.la2, 0.03);
+    EXPECT_NEAR(last_lon, c.lo2, 0.03);
+    // The data reach the edge the path crosses, and an end on the grid, to
+    // within one step of the section.
+    step += 0.05;
+    const double edge_lo = by_lat ? std::max(0.0, std::min(c.la1, c.la2)) : std::max(0.0, std::min(-c.lo1, -c.lo2));
+    const double edge_hi = by_lat ? std::min(60.0, std::max(c.la1, c.la2)) : std::min(60.0, std::max(-c.lo1, -c.lo2));
+    EXPECT_LE(data_lo - edge_lo, step) << r.err;
+    EXPECT_LE(edge_hi - data_hi, step);
+  }
+}
+
+// A time section on a run whose hour 12 lacks the temperature at 500 hPa
+// and hour 18 at 1000 and 850 hPa (hours converted in part): the section
+// is drawn and dumped from what is there, those places blank and every
+// other eccodes' value, the job ends 0, and standard error names the hours
+// and levels left blank.
+TEST(SectionRuns, AFieldMissingAtSomeHoursAndLevelsIsLeftBlankAndSaid) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  const std::vector<int> hours = hours_by(0, 24, 6);
+  ConvertedRun run;
+  ConvertedRun::Shape shape;
+  shape.left_out = {{12, 50000}, {18, 100000}, {18, 85000}};
+  ASSERT_TRUE(run.make(hours, levels, shape)) << run.why;
+  const std::string said =
+      "TIME SECTION: TEMP IS NOT IN THE FILE AT HOUR 12 LEVEL 500, HOUR 18 LEVELS 1000 850 - LEFT BLANK";
+  for (const char* lines : {"TSCT 36 104\nDUMP TEMP\n", "TSCT 36 104\nTEMP\nDUMP TEMP\n", "DUMP TEMP/TSCT 36 104\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = run.run(lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << "said once: " << r.err;
+    ASSERT_FALSE(r.grids.empty());
+    const Section s = section_of(r.grids.back());
+    ASSERT_EQ(s.columns.size(), hours.size()) << r.log;
+    ASSERT_EQ(s.rows.size(), levels.size()) << r.log;
+    for (std::size_t lv = 0; lv < levels.size(); ++lv)
+      for (std::size_t c = 0; c < hours.size(); ++c) {
+        const auto at = run.at_point.find({hours[c], levels[lv]});
+        if (at == run.at_point.end()) {
+          EXPECT_GT(s.rows[lv][c], 1e30) << "hour " << hours[c] << " level " << levels[lv] / 100;
+        } else {
+          EXPECT_NEAR(s.rows[lv][c], at->second - 273.15, 2e-3) << "hour " << hours[c] << " level " << levels[lv] / 100;
+        }
+      }
+  }
+  // A run with every message: nothing said.
+  ConvertedRun whole;
+  ASSERT_TRUE(whole.make(hours, levels)) << whole.why;
+  const auto r = whole.run("TSCT 36 104\nTEMP\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("LEFT BLANK"), std::string::npos) << r.err;
+}
+
+// A user hour list of uneven steps (0 3 6 12 24 48 on a 3-hourly run to
+// 48 h) labels every column's hour under the frame, each label clear of the
+// next; a list of every 3 hours to 48 labels hours of the list, the ends
+// included, none over another.
+TEST(SectionRuns, EachColumnOfAnHourListIsLabelledWhereTheLabelsFit) {
+  zvtest::ec::need_converter_and_eccodes();
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 48, 3), pascals({1000, 850, 500}))) << run.why;
+  run.pd.write_text("USER/SIX.HRS", " 6   0   3   6  12  24  48\n");
+  std::string every3 = "17";
+  for (int h = 0; h <= 48; h += 3) every3 += std::string(4 - std::to_string(h).size(), ' ') + std::to_string(h);
+  run.pd.write_text("USER/ALL3.HRS", every3 + "\n");
+  const struct {
+    const char* list;
+    std::vector<std::string> want;  // empty: thinned, the ends kept
+  } cases[] = {{"SIX", {"0", "3", "6", "12", "24", "48"}}, {"ALL3", {}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.list);
+    const auto r = run.run(std::string("THRS ") + k.list + "\nTSCT 36 104\nTEMP\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(rows.empty()) << r.log;
+    const auto& labels = rows.back();
+    std::vector<std::string> texts;
+    for (const auto& l : labels) texts.push_back(l.text);
+    if (!k.want.empty()) {
+      EXPECT_EQ(texts, k.want);
+    } else {
+      ASSERT_GE(texts.size(), 3u);
+      for (const std::string& t : texts) EXPECT_EQ(std::atoi(t.c_str()) % 3, 0) << t;
+      EXPECT_EQ(texts.front(), "0");
+      EXPECT_EQ(texts.back(), "48");
+    }
+    for (std::size_t i = 1; i < labels.size(); ++i)
+      EXPECT_LT(labels[i - 1].left + labels[i - 1].width, labels[i].left) << labels[i - 1].text << " and " << labels[i].text;
   }
 }
 

@@ -103,3 +103,31 @@ TEST(SavsLines, FailedDrawingSavesNothingAndNamesStayNames) {
     EXPECT_TRUE(fs::exists(f.pd.at(std::string("PRTFIL/") + n.file)));
   }
 }
+
+// A section set up on the drawing's line saves the section alone, as the
+// set-up on a line of its own and the drawing after it do: never drawn over
+// the map a job's typed line starts on, nor over the picture a macro drew
+// before it (a plan map, a filled map), for a time section and cross
+// sections of both directions.  The two pictures are equal below their
+// title lines (which repeat the lines as written).
+TEST(SavsLines, ASectionSetUpOnTheDrawingsLineSavesTheSectionAlone) {
+  zvtest::BatchFolder& f = savs_folder();
+  const char* sections[] = {"TSCT 40 100", "XSCT 30 100 50 100", "XSCT 40 80 40 120"};
+  const char* befores[] = {"", "HGHT 500\n", "TEMP 850 CTFC\n"};
+  for (const char* sect : sections)
+    for (const char* before : befores) {
+      const bool typed = std::string(before).empty();
+      SCOPED_TRACE(std::string(sect) + (typed ? ", typed" : ", after " + std::string(before)));
+      fs::remove(f.pd.at("PRTFIL/ONE.PNG"));
+      fs::remove(f.pd.at("PRTFIL/TWO.PNG"));
+      const std::string line = std::string("TEMP/") + sect + "/SAVS ONE";
+      const int st = typed ? f.run_args({f.data, line}) : f.run("ONE", before + line + "\n");
+      ASSERT_EQ(st, 0) << f.err;
+      ASSERT_EQ(f.run("TWO", std::string(before) + sect + "\nTEMP/SAVS TWO\n"), 0) << f.err;
+      const kit::Image one = f.picture("ONE"), two = f.picture("TWO");
+      EXPECT_EQ(zvtest::pixels_differing_below_labels(one, two), 0) << "the one-line form drew over another picture";
+      // The section is drawn: beyond its empty frame.
+      ASSERT_EQ(f.run("BARE", std::string(sect) + "\nSAVS BARE\n"), 0) << f.err;
+      EXPECT_GT(zvtest::pixels_differing_below_labels(two, f.picture("BARE")), 2000);
+    }
+}

@@ -242,13 +242,21 @@ TEST(WrittenForms, SectionEndsAndMapExtentsSayWhatIsWrong) {
       {"XSCT 30 100 50 1O0", "XSCT: \"1O0\" IS NOT A NUMBER"},
       {"XSCT 300 100 50 100", "CROSS SECTION END POINTS REFUSED: LATITUDE 300 IS BEYOND 90 DEGREES"},
       {"XSCT 40 100 40 100", "CROSS SECTION END POINTS REFUSED: THE TWO ENDS ARE THE SAME POINT"},
+      // A number written with an exponent is a number, said out of range
+      // (its E is no hemisphere letter), never a count of numbers missing.
+      {"XSCT 1e9 0 60 -30", "CROSS SECTION END POINTS REFUSED: LATITUDE 1E+09 IS BEYOND 90 DEGREES (LATITUDES RUN "
+                            "FROM -90 TO 90)"},
+      {"XSCT 40 100 -1e40 90", "CROSS SECTION END POINTS REFUSED: LATITUDE -3E+38 IS BEYOND 90 DEGREES"},
+      {"TSCT 1e9 100", "TIME SECTION POINT REFUSED: LATITUDE 1E+09 IS BEYOND 90 DEGREES"},
+      {"TSCT 95 100", "TIME SECTION POINT REFUSED: LATITUDE 95 IS BEYOND 90 DEGREES"},
       {"AREA 40 100 1000", "AREA REFUSED - EXTENT 1000 IS BEYOND 180 DEGREES OF LATITUDE - WRITE AREA 40 100 20"},
       {"AREA 40 100 -5", "AREA REFUSED - EXTENT -5 IS BELOW 0"},
       {"AREA 40 100 0.01", "AREA REFUSED - EXTENT 0.01 IS TOO SMALL FOR A MAP"},
   };
   for (const Refusal& c : cases) expect_refused(f, c);
   // 0 is the whole grid; an extent in range is the map asked for.
-  for (const char* line : {"AREA 40 100 0", "AREA 40 100 20", "XSCT 30 100 50 100"}) {
+  for (const char* line : {"AREA 40 100 0", "AREA 40 100 20", "XSCT 30 100 50 100", "XSCT 3E1 1E2 5E1 1E2",
+                           "XSCT 30N 100W 50N 100W", "TSCT 4E1 100"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(f.run_args({f.data, line}), 0) << f.err;
   }
