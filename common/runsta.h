@@ -53,6 +53,11 @@ struct AutoRunBlock {
   // being run found missing (empty: none): the executor names the word
   // that needed it.
   std::string GEOMISS;
+  // Fetches refused because the open run's files were converted again
+  // since it was opened, or are damaged (never a field the run lacks):
+  // counted over the whole job, so that a step that leaves out what it
+  // cannot draw can tell a changed run from a missing field.
+  int NRUNFAULT = 0;
 };
 inline AutoRunBlock AUTORUN;
 

@@ -336,6 +336,7 @@ class ProcessedFieldRead {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
+    ++AUTORUN.NRUNFAULT;
     g_damaged_reason = bad;  // an open that reads the field says it
     status_ = 1;
   }
@@ -520,6 +521,7 @@ class ProcessedFieldRead {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
+    ++AUTORUN.NRUNFAULT;
     g_damaged_reason = bad;  // an open that reads the field says it
     status_ = 1;
     return false;

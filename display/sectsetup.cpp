@@ -1043,21 +1043,24 @@ void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
   msg.clear();
   std::vector<std::int16_t> have;
   if (GDFHRS(have, 1000) != 0 || have.empty()) return;
-  std::string missing;
-  std::vector<int> kept;
-  int count = 0;
+  std::vector<int> kept, lacking;
   for (int h : axis) {
-    if (std::find(have.begin(), have.end(), h) != have.end()) {
+    if (std::find(have.begin(), have.end(), h) != have.end())
       kept.push_back(h);
-      continue;
-    }
-    missing += " " + std::to_string(h);
-    ++count;
+    else
+      lacking.push_back(h);
   }
   axis = std::move(kept);
-  if (count == 0) return;
-  msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
-        (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
+  if (lacking.empty()) return;
+  // The axis runs last column first: the hours left out are said in the
+  // order of time, each once.
+  std::sort(lacking.begin(), lacking.end());
+  lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
+  std::string missing;
+  for (int h : lacking) missing += " " + std::to_string(h);
+  const bool one = lacking.size() == 1;
+  msg = std::string(" TIME SECTION: ") + (one ? "HOUR" : "HOURS") + missing + (one ? " IS" : " ARE") +
+        " NOT IN THE FILE";
 }
 
 // Hours of the section, the working list's order (the last column's hour

@@ -186,7 +186,13 @@ Rc number_word(const Item& it) {
       const std::string form = x == 'C' ? "CI AND THE INTERVAL (CI2.5, CI60)"
                                : x == 'G' ? "GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"
                                           : "LT AND THE VALUE (LT5430, L-10), OR GTLT 5370 5430";
-      return refuse_word("WORD " + whole + " IS NO " + what + ": WRITE " + form);
+      // A number with an exponent (CI1E30) is read by no form: said so.
+      const bool exponent = num.find_first_of("Ee") != std::string_view::npos &&
+                            num.find_first_not_of("0123456789.Ee+-") == std::string_view::npos;
+      return refuse_word("WORD " + whole + " IS NO " + what +
+                         (exponent ? ": THE NUMBER IS WRITTEN IN PLAIN DIGITS, WITHOUT AN EXPONENT - WRITE "
+                                   : ": WRITE ") +
+                         form);
     }
     v = std::stof(std::string(num));
     if (negative) v = -v;
@@ -347,12 +353,28 @@ bool plain_number(std::string_view t) {
   return digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == t.size();
 }
 
+// A number written with an exponent (1E30, 2.5E-3).
+bool exponent_number(std::string_view t) {
+  const std::size_t e = t.find_first_of("Ee");
+  if (e == std::string_view::npos || e == 0) return false;
+  std::string_view m = t.substr(0, e), x = t.substr(e + 1);
+  if (!x.empty() && (x.front() == '-' || x.front() == '+')) x.remove_prefix(1);
+  return plain_number(m) && !x.empty() &&
+         std::all_of(x.begin(), x.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Whether the text is the code of a level the open file holds (or the
+// surface), as against a form that only looks like a level.
+bool file_level_code(const std::string& text) {
+  const std::string t = rj4(text);
+  return t == " SFC" ||
+         std::any_of(FLGST.known.begin(), FLGST.known.end(), [&](const Name4& k) { return k == t && k.view() == t; }) ||
+         open_file_level(t);
+}
+
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
-  const bool coded = t == " SFC" ||
-                     std::any_of(FLGST.known.begin(), FLGST.known.end(),
-                                 [&](const Name4& k) { return k == t && k.view() == t; }) ||
-                     open_file_level(t);
+  const bool coded = file_level_code(std::string(it.view()));
   bool lvl = coded;
   if (!lvl) {
     const char c4 = C(3), c3 = C(2), c2 = C(1), c1 = C(0);
@@ -572,48 +594,68 @@ Rc user_lists(std::span<Item> items) {
     return Rc::EndGroup;
   }
   const bool lv = is(w, "XLVL");
-  const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
-  // The name is kept in four characters, blank-padded; the file is named
-  // without the blanks (XLVL AB reads USER/AB.LVL).
-  const std::string file = "USER\\" + std::string(rtrim(name)) + "." + (lv ? "LVL" : "HRS");
-  char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
-  for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
+  const std::string word(w.trimmed());
+  const std::string kind = lv ? "LEVEL" : "HOUR";
+  const std::string ext = lv ? "LVL" : "HRS";
+  const std::string typed(items.size() > 1 ? items[1].trimmed() : std::string_view());
+  const std::string form = word + " ABCD READS USER/ABCD." + ext;
+  // The name is kept in four characters: a longer one would read the file
+  // of its first four (THRS ABCDEFGH would read USER/ABCD.HRS), another
+  // list than the one asked for.  A name that would leave the USER folder
+  // is refused as well.
+  if (typed.empty())
+    return refuse_word(word + " READS " + (lv ? "A " : "AN ") + kind + " LIST FILE OF USER/ AND NO NAME IS WRITTEN: WRITE " +
+                       word + " AND THE LIST'S NAME (" + form + ")");
+  if (typed.size() > 4)
+    return refuse_word(kind + " LIST NAME " + typed + " IS LONGER THAN FOUR CHARACTERS: A LIST NAME IS AT MOST FOUR " +
+                       "LETTERS OR DIGITS (" + form + ")");
+  if (typed.find_first_of("\\/.:") != std::string::npos)
+    return refuse_word(kind + " LIST NAME " + typed + " IS REFUSED: \"" +
+                       typed[typed.find_first_of("\\/.:")] + "\" WOULD LEAD OUT OF THE FOLDER USER/ (" + form + ")");
+  const std::string name(items[1].sub(1, 4));
+  // The file is named without the blanks that pad the name to four
+  // characters (XLVL AB reads USER/AB.LVL).
+  const std::string file = "USER\\" + std::string(rtrim(name)) + "." + ext;
+  const std::string shown = "USER/" + std::string(rtrim(name)) + "." + ext;
   logline(std::string(w.view()) + " RESET FILE=" + file);
-  int st = 0;
   std::string damage;  // what is wrong with a list file that opens
   TextFile f;
-  // The list name comes from the command line: a name that would leave the
-  // USER folder is refused.
-  if (name.find_first_of("\\/.:") != std::string::npos) {
-    st = -1;
-  } else {
-    st = f.open(resolve(file), OpenStatus::Old);
-    if (st == IO_OK) {
-      // The reader blanks the level codes before it reads: a list file that
-      // opens but cannot be read must not wipe the lists in force.
-      const auto saved = std::make_unique<LvlTimBlock>(LVLTIM);
-      int record = 0;
-      st = RDPLTM(lv ? 1 : 2, f, &record, &damage);
-      f.close();
-      if (st != 0) {
-        std::copy(std::begin(saved->LVL), std::end(saved->LVL), std::begin(LVLTIM.LVL));
-        LVLTIM.NLVL = saved->NLVL;
-        std::copy(std::begin(saved->ITIMLST), std::end(saved->ITIMLST), std::begin(LVLTIM.ITIMLST));
-        LVLTIM.NTIM = saved->NTIM;
-        LVLTIM.TINC = saved->TINC;
-      }
+  int st = f.open(resolve(file), OpenStatus::Old);
+  // A list that is not there changes nothing: the lists in force would be
+  // drawn as if they were the list asked for.
+  if (st != IO_OK) {
+    g_display_hooks.rderr("FLGSET", file, st);
+    const bool there = file_exists(resolve(file));
+    return refuse_word(kind + " LIST FILE " + shown + (there ? " CANNOT BE OPENED" : " DOES NOT EXIST") +
+                       " (IN THE PROGRAM FOLDER): THE " + kind + " LIST IN FORCE IS KEPT - WRITE THE LIST IN " +
+                       shown + ", OR NAME A LIST THAT IS THERE (" + form + ")");
+  }
+  {
+    // The reader blanks the level codes before it reads: a list file that
+    // opens but cannot be read must not wipe the lists in force.
+    const auto saved = std::make_unique<LvlTimBlock>(LVLTIM);
+    int record = 0;
+    st = RDPLTM(lv ? 1 : 2, f, &record, &damage);
+    f.close();
+    if (st != 0) {
+      std::copy(std::begin(saved->LVL), std::end(saved->LVL), std::begin(LVLTIM.LVL));
+      LVLTIM.NLVL = saved->NLVL;
+      std::copy(std::begin(saved->ITIMLST), std::end(saved->ITIMLST), std::begin(LVLTIM.ITIMLST));
+      LVLTIM.NTIM = saved->NTIM;
+      LVLTIM.TINC = saved->TINC;
     }
   }
   if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
   // A list file that is there but damaged is refused by its line: the
   // lists in force stay, and a section drawn after it would not show the
   // list asked for.
-  if (!damage.empty()) {
-    std::string shown = file;
-    std::replace(shown.begin(), shown.end(), '\\', '/');
-    return refuse_word(std::string(lv ? "LEVEL" : "HOUR") + " LIST FILE " + std::string(trim(shown)) + ", LINE 1: " +
-                       upper(damage));
-  }
+  if (!damage.empty()) return refuse_word(kind + " LIST FILE " + shown + ", LINE 1: " + upper(damage));
+  if (st != 0)
+    return refuse_word(kind + " LIST FILE " + shown + " HOLDS NO LIST: THE " + kind + " LIST IN FORCE IS KEPT - " +
+                       "WRITE THE COUNT IN COLUMNS 1-2, THEN THE " + (lv ? "LEVELS" : "HOURS") +
+                       " IN COLUMNS OF FOUR");
+  char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
+  for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
   return Rc::EndGroup;
@@ -786,16 +828,21 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
   // A level word on its own.  Its code is four characters: a longer word
   // (10000M, 50000) would be read as its first four.
   if (level_word(it)) {
-    if (it.trimmed().size() > 4) {
-      // A number after CINT is meant as its interval: CINT takes none (it
-      // takes the interval from the field or asks for it), and the
-      // interval is written in the word.
-      const std::string x(it.trimmed());
-      if (i > 1 && is(items[static_cast<std::size_t>(i - 2)], "CINT") && plain_number(x))
+    const std::string x(it.trimmed());
+    // A number after CINT is meant as its interval: CINT takes none (it
+    // takes the interval from the field or asks for it), and the interval
+    // is written in the word.  Read as a level it would be dropped without
+    // a word (CINT 1E30, CINT 5); a level the file holds stays a level.
+    if (i > 1 && is(items[static_cast<std::size_t>(i - 2)], "CINT") && !file_level_code(x)) {
+      if (plain_number(x))
         return refuse_word("\"" + x + "\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN "
                            "THE WORD, CI" + x + " (ABOVE 0)");
-      return refuse_word("WORD " + x + " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+      if (exponent_number(x))
+        return refuse_word("\"" + x + "\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN "
+                           "THE WORD IN PLAIN DIGITS, ABOVE 0 (CI60, CI.5)");
     }
+    if (x.size() > 4)
+      return refuse_word("WORD " + x + " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
     return FLGST.level_taken = true, Rc::Applied;
   }
   // Words that ask for their value at the prompt.

@@ -292,6 +292,7 @@ class Animation {
   void finish();
   void abandon();
   void not_built(const std::string& why);
+  void frames_lost();
   bool start();
   bool read_hours();
   bool build_frames();
@@ -350,6 +351,14 @@ class Animation {
   // what it said is kept for the case that no frame is stored at all.
   std::string failure_before;
   std::string skipped_why;
+  // Frames left out because the run's files changed under the animation
+  // (converted again) or are damaged: the animation is not what was asked
+  // for, and the job fails naming them.  The run faults counted before the
+  // pass under way, the hours of the frames lost and the first reason.
+  int faults_before = 0;
+  std::vector<int> lost_hours;
+  std::string lost_why;
+  int passes = 0;  // frame passes decided
   bool store = true;   // the pass ends with the frame decision
   bool decide = true;  // false: stored nothing, no message (mode 0)
   ItemArr li{};
@@ -389,6 +398,23 @@ void Animation::not_built(const std::string& why) {
   record_failure("animation \"" + asked + "\" not built: " + why);
 }
 
+// Frames left out because the run changed under the animation or is
+// damaged: the frames stored are kept (each from one conversion of the
+// run), and the job fails naming the frames not saved and why.
+void Animation::frames_lost() {
+  std::string hours_text;
+  for (const int h : lost_hours) hours_text += " " + std::to_string(h);
+  const std::string n = std::to_string(lost_hours.size()), of = std::to_string(passes);
+  const std::string msg = "ANIMATION: " + n + " OF " + of + " FRAMES NOT SAVED (HOUR" +
+                          (lost_hours.size() == 1 ? "" : "S") + hours_text + ")";
+  logline(msg + " - " + lost_why);
+  BLQDXLN(3);
+  WTQDXLN(3, msg);
+  record_failure("animation \"" + asked + "\": " + n + " of " + of + " frames not saved (hour" +
+                 (lost_hours.size() == 1 ? "" : "s") + hours_text + "; " + std::to_string(stored) + " saved): " +
+                 lost_why);
+}
+
 void Animation::run() {
   if (!start() || !read_hours() || !build_frames()) return;  // abandoned
 
@@ -400,6 +426,7 @@ void Animation::run() {
     not_built(skipped_why.empty() ? std::string("no frame was stored") : "no frame was stored (" + skipped_why + ")");
     return finish();
   }
+  if (!lost_hours.empty()) frames_lost();
   play();
 }
 
@@ -502,6 +529,7 @@ bool Animation::frame_pass(int p) {
 
   counts = GroupCounts{};
   failure_before = AUTORUN.FAILURE;
+  faults_before = AUTORUN.NRUNFAULT;
   store = true;
   decide = true;
   std::string line = slot_form(given_items, given_dlm);
@@ -640,12 +668,22 @@ Animation::Next Animation::member_line(int m, int& status) {
 // The frame decision: a pass whose groups mostly failed stores nothing (and
 // says so); otherwise its picture is stored as the next frame.
 void Animation::decide_frame() {
-  if (counts.failed > counts.ok / 2) {
+  ++passes;
+  // A pass that read from a run changed under it is not stored either: part
+  // of its picture would be missing, or from another conversion.
+  if (counts.failed > counts.ok / 2 || AUTORUN.NRUNFAULT != faults_before) {
     --frame;
-    if (AUTORUN.FAILURE != failure_before) {
+    const bool said = AUTORUN.FAILURE != failure_before;
+    if (said) {
       skipped_why = AUTORUN.FAILURE;
       logline("ANIMATION: NO FRAME AT HOUR " + std::to_string(GRIDHDR.FHR) + " - " + skipped_why);
       AUTORUN.FAILURE = failure_before;
+    }
+    if (AUTORUN.NRUNFAULT != faults_before) {
+      lost_hours.push_back(GRIDHDR.FHR);
+      // (after an earlier failure of the job, which keeps its place as the
+      // job's first, the pass's own reason is the fetch's)
+      if (lost_why.empty()) lost_why = said ? skipped_why : AUTORUN.REASON;
     }
     for (int k = 0; k < 4; ++k) logline(SORRY);
     BLQDXLN(3);

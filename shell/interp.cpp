@@ -150,6 +150,30 @@ bool refused_macro_in_macro(const Item& first, char dlm, const std::string& wher
   return true;
 }
 
+// A line beginning "." runs the macro MACROS/!!!!.CMD.  Typed when that
+// macro is not there, or written in a macro (which calls no macro), the
+// line is refused as the user wrote it, with what it asks for and the form
+// that works.  Returns whether the line was refused.
+bool refused_dot_line(std::string_view line, const std::string& where) {
+  const std::string_view lj = trim(line);
+  if (lj.empty() || lj.front() != '.') return false;
+  const std::string file = CMDFNAM("!!!!");
+  const std::string shown = macro_file_shown(file);
+  const bool there = file_exists(resolve(file));
+  const bool in_macro = !where.empty();
+  if (!in_macro && there) return false;
+  const std::string typed(lj);
+  const std::string what = "a line beginning \".\" runs the macro " + shown;
+  refuse_macro_call(
+      "ERROR - " + typed + " NAMES NO MACRO: A LINE BEGINNING \".\" RUNS " + shown +
+          (there ? ", AND A MACRO CANNOT CALL A MACRO" : ", WHICH IS NOT THERE"),
+      "line \"" + typed + "\"" + where + " refused: " + what +
+          (in_macro ? std::string(there ? "" : ", which is not there,") + " and a macro cannot call a macro"
+                    : ", which is not there") +
+          "; a macro is run by its name and a full stop on a line of its own (DEMO. runs MACROS/DEMO.CMD)");
+  return true;
+}
+
 // A macro line "SUBA CMD" calls the macro SUBA as the typed line "SUBA CMD"
 // does: read as words, CMD would be sought as a field.  Refused as a macro
 // call from a macro, with the way that runs it.
@@ -842,6 +866,10 @@ LineRun::Next LineRun::read_line() {
     std::string_view lj = ltrim(line_);
     char c = lj.empty() ? ' ' : lj[0];
     if (c == '.') {
+      if (refused_dot_line(line_, {})) {
+        status_ = 10;  // as for a macro that cannot be opened
+        return stop(End::Quiet);
+      }
       st_.LINITM[0] = "!!!!";
       st_.LINDLM[0] = '.';
     } else if (c == '<' || c == '^' || c == '>') {
@@ -942,6 +970,7 @@ LineRun::Next LineRun::repeat_line(int r) {
     const std::string where =
         " (line " + std::to_string(mac_.line_no) + " of " + macro_file_shown(mac_.MACFIL.view()) + ")";
     if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
+    if (refused_dot_line(mac_.MACLIN.view(), where)) return Next::Go;
     if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
     if (refused_macro_file_words(st_.LINITM, st_.LINDLM, where, true)) return Next::Go;
     if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;

@@ -253,7 +253,7 @@ TEST(SectionRuns, AnHourListKeepsTheHoursTheFileHolds) {
   run.pd.write_text("USER/LATE.HRS", " 2  24  30\n");
   r = run.run("THRS LATE\nTSCT 36 104\nDUMP TEMP\n");
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("NO HOUR OF THE TIME SECTION: HOURS 30 24 ARE NOT IN THE FILE"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NO HOUR OF THE TIME SECTION: HOURS 24 30 ARE NOT IN THE FILE"), std::string::npos) << r.err;
   EXPECT_TRUE(r.grids.empty());
 }
 

@@ -181,7 +181,7 @@ TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits)
   // The time section refused on a run of hour 0 only: typed as
   // one line, typed as a set-up alone, and from the menu's dialog.  No
   // picture drawn in any; the whole reason said on the message line.
-  const std::string reason = "ONE HOUR IS NOT A TIME SECTION: HOURS 24 18 12 6 ARE NOT IN THE FILE";
+  const std::string reason = "ONE HOUR IS NOT A TIME SECTION: HOURS 6 12 18 24 ARE NOT IN THE FILE";
   EXPECT_EQ(f["plan_plots"], "1");
   for (const char* k : {"tsct_one", "tsct_set", "menu"}) {
     SCOPED_TRACE(k);

@@ -450,32 +450,36 @@ TEST_F(PageWords, ShortListNamesReadTheirFiles) {
   EXPECT_TRUE(reports.empty());
 }
 
-// A list that cannot be had leaves the lists in force.  A list file that is
-// there but damaged is refused (the word fails, with its line and what is
-// wrong in it); a missing or empty one, or a name that would leave USER, is
-// said and the word still asks for a user list.
+// A list that cannot be had is refused (the word fails) and leaves the
+// lists in force: a list file that is damaged (with its line and what is
+// wrong in it), empty or missing, and a name that would leave USER or is
+// longer than the four characters a name keeps (it would read another
+// list's file).
 TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   pd.write_text("USER/GOOD.LVL", " 2 850 500\n");
   pd.write_text("USER/BAD.LVL", "XX 850 500\n");  // the count does not read
-  pd.write_text("USER/EMPTY.LVL", "");
+  pd.write_text("USER/EMPT.LVL", "");
+  pd.write_text("USER/LONG.LVL", " 1 700\n");
   pd.write_text("USER/BAD.HRS", "99\n");
   ASSERT_EQ(offer({"XLVL", "GOOD"}, 1), Rc::EndGroup);
   const struct {
     const char* name;
-    bool damaged;
-  } cases[] = {{"BAD", true}, {"EMPTY", false}, {"NONE", false}, {"../X", false}};
+    bool opened;  // the file was looked for (the run log names it)
+  } cases[] = {{"BAD", true}, {"EMPT", true}, {"NONE", true}, {"../X", false}, {"LONGER", false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     reports.clear();
     LVLTIM.IULVL = 0;
-    EXPECT_EQ(offer({"XLVL", k.name}, 1), k.damaged ? Rc::EndAbandon : Rc::EndGroup);
+    EXPECT_EQ(offer({"XLVL", k.name}, 1), Rc::EndAbandon);
     EXPECT_EQ(LVLTIM.NLVL, 2);
     EXPECT_EQ(LVLTIM.LVL[0].view(), " 850");
     EXPECT_EQ(LVLTIM.LVL[1].view(), " 500");
-    // A refused word changes nothing; the others still ask for a user list.
-    EXPECT_EQ(LVLTIM.IULVL, k.damaged ? 0 : 10);
-    ASSERT_EQ(reports.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
-    EXPECT_EQ(reports[0].substr(0, 7), "FLGSET ");
+    // A refused word changes nothing.
+    EXPECT_EQ(LVLTIM.IULVL, 0);
+    EXPECT_EQ(std::string(DSPSTA.CULVNM, 4), "GOOD");
+    EXPECT_EQ(SECTHDR[3].trimmed(), "USER\\GOOD.LVL");
+    ASSERT_EQ(reports.size(), k.opened ? 1u : 0u) << pd.read_text("ZORVANTIX.LOG");
+    if (k.opened) EXPECT_EQ(reports[0].substr(0, 7), "FLGSET ");
   }
   LVLTIM.NTIM = 2;
   LVLTIM.ITIMLST[0] = 6;
@@ -486,6 +490,16 @@ TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   EXPECT_EQ(LVLTIM.NTIM, 2);
   EXPECT_EQ(LVLTIM.ITIMLST[1], 12);
   EXPECT_EQ(reports.size(), 1u);
+  // No such hour list, and a name of eight letters: the hours stay.
+  for (const char* name : {"NOPE", "ABCDEFGH"}) {
+    SCOPED_TRACE(name);
+    LVLTIM.IUTIM = 0;
+    EXPECT_EQ(offer({"THRS", name}, 1), Rc::EndAbandon);
+    EXPECT_EQ(LVLTIM.NTIM, 2);
+    EXPECT_EQ(LVLTIM.ITIMLST[0], 6);
+    EXPECT_EQ(LVLTIM.ITIMLST[1], 12);
+    EXPECT_EQ(LVLTIM.IUTIM, 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/invcnt.h"
 #include "common/mapctr.h"
 #include "common/navflags.h"
+#include "common/runsta.h"
 #include "common/panels.h"
 #include "common/sectdef.h"
 #include "data/dircache.h"
@@ -65,8 +67,10 @@ struct Session {
   zvtest::ProgDir pd;
   std::unique_ptr<MainState> ms = std::make_unique<MainState>();
   Buttons buttons;
-  void start() {
+  // before_open (when set) runs before the sample run is opened.
+  void start(const std::function<void()>& before_open = {}) {
     sample_folder(pd);
+    if (before_open) before_open();
     fresh_kit();
     const char* argv[] = {"zorvantix"};
     ASSERT_EQ(START_UP(*ms, 1, argv), -1);
@@ -204,6 +208,71 @@ TEST(Animation, FailedGroupsDecideWhetherAFrameIsStored) {
   s.buttons.peeks = {0, 0, 0, 0, 0, ANIM_STOP};
   s.command("NONE 500&HGHT 500&TEMP 850&ANIM");
   EXPECT_EQ(animation_report().frames, 5);
+}
+
+// The run converted again while an animation is built: the frames read
+// before the conversion are kept, none is built from the changed run, and
+// the job fails naming the frames not saved and why (it once ended well
+// with one frame of five).  The conversion is written whole at a known
+// point, after the first frame (at the animation's look at the Stop
+// button), typed and from a macro; and between two typed lines, where no
+// frame can be built.
+TEST(Animation, ARunConvertedAgainWhileBuildingFailsNamingTheFramesNotSaved) {
+  const struct {
+    const char* how;
+    const char* macro;  // the animation's lines in MACROS/CONV.CMD ("" typed)
+  } forms[] = {{"typed", ""}, {"macro", "ANIM\nLOOP\nHGHT 500\nENDL\n"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.how);
+    Session s;
+    qdxw::FileLayout layout;
+    std::vector<qdxw::Field> fields;
+    s.start([&] {
+      qdxsample::make(s.pd.path(), layout, fields);
+      layout.generation = 1;  // a converter's run: each conversion numbered
+      ASSERT_EQ(qdxw::write(layout, fields), "");
+    });
+    if (std::string(form.macro).size()) s.pd.write_text("MACROS/CONV.CMD", form.macro);
+    int peeks = 0;
+    animation_io().peek = [&] {
+      if (++peeks == 1) {
+        layout.generation = 2;
+        EXPECT_EQ(qdxw::write(layout, fields), "");
+      }
+      return peeks > 5 ? static_cast<int>(ANIM_STOP) : 0;  // one look per frame, then Stop in playback
+    };
+    clear_failures();
+    s.command(std::string(form.macro).empty() ? "HGHT 500&ANIM" : "CONV.");
+    const AnimationReport& r = animation_report();
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_EQ(r.frame_hours, (std::vector<int>{0}));
+    EXPECT_FALSE(fs::exists(s.pd.at("ANIMATE/0002.BMP")));
+    EXPECT_NE(AUTORUN.FAILURE.find(": 4 of 5 frames not saved (hours 6 12 18 24; 1 saved): "), std::string::npos)
+        << AUTORUN.FAILURE;
+    EXPECT_NE(AUTORUN.FAILURE.find("26121200.SYN WAS CONVERTED AGAIN (CONVERSION 2) SINCE IT WAS OPENED (CONVERSION 1)"),
+              std::string::npos)
+        << AUTORUN.FAILURE;
+    EXPECT_NE(s.pd.read_text("ZORVANTIX.LOG").find("ANIMATION: 4 OF 5 FRAMES NOT SAVED (HOURS 6 12 18 24)"),
+              std::string::npos);
+  }
+  // Converted between two typed lines: the animation after it builds no
+  // frame and says why.
+  Session s;
+  qdxw::FileLayout layout;
+  std::vector<qdxw::Field> fields;
+  s.start([&] {
+    qdxsample::make(s.pd.path(), layout, fields);
+    layout.generation = 1;
+    ASSERT_EQ(qdxw::write(layout, fields), "");
+  });
+  s.command("HGHT 500");
+  layout.generation = 2;
+  ASSERT_EQ(qdxw::write(layout, fields), "");
+  clear_failures();
+  s.command("HGHT 500&ANIM");
+  EXPECT_EQ(animation_report().frames, 0);
+  EXPECT_NE(AUTORUN.FAILURE.find("not built: no frame was stored"), std::string::npos) << AUTORUN.FAILURE;
+  EXPECT_NE(AUTORUN.FAILURE.find("WAS CONVERTED AGAIN (CONVERSION 2)"), std::string::npos) << AUTORUN.FAILURE;
 }
 
 // Stop, or the close button (X), pressed while the frames are built: the

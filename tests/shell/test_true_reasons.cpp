@@ -58,6 +58,10 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
   const zvtest::ProgDir& pd = folder();
   pd.write_text("MACROS/S.CMD", "HGHT 500\n");
   pd.write_text("MACROS/SUBA.CMD", "HGHT 500\n");
+  // the list an eight-letter name would once have read in its place
+  pd.write_text("USER/ABCD.HRS", " 3   0  12  24\n");
+  // an hour list naming hours the sample run lacks, written late first
+  pd.write_text("USER/LATE.HRS", " 3  42   0  30\n");
   const Failure rows[] = {
       // the geostrophic wind on a run without the map geometry
       {"26121200.CNO", "GEOS 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR GEOS"},
@@ -100,6 +104,32 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
        "XLBB PLOTS THE VALUES OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBB TEMP"},
       // a macro calling a macro that does not exist
       {"26121200.SYN", "NOSUCH.", "there is no macro NOSUCH. (no file MACROS/NOSUCH.CMD)", false, false, true, true},
+      // user hour and level lists that are not there, and a list name cut
+      // to four letters (it would read USER/ABCD.HRS)
+      {"26121200.SYN", "THRS NOPE",
+       "HOUR LIST FILE USER/NOPE.HRS DOES NOT EXIST (IN THE PROGRAM FOLDER): THE HOUR LIST IN FORCE IS KEPT - WRITE "
+       "THE LIST IN USER/NOPE.HRS, OR NAME A LIST THAT IS THERE (THRS ABCD READS USER/ABCD.HRS)"},
+      {"26121200.SYN", "XLVL NOPE", "LEVEL LIST FILE USER/NOPE.LVL DOES NOT EXIST (IN THE PROGRAM FOLDER)"},
+      {"26121200.SYN", "THRS ABCDEFGH",
+       "HOUR LIST NAME ABCDEFGH IS LONGER THAN FOUR CHARACTERS: A LIST NAME IS AT MOST FOUR LETTERS OR DIGITS (THRS "
+       "ABCD READS USER/ABCD.HRS)"},
+      // a time section of a list whose hours the file lacks: they are
+      // named in the order of time
+      {"26121200.SYN", "THRS LATE\nTSCT 40 100\nTEMP",
+       "ONE HOUR IS NOT A TIME SECTION: HOURS 30 42 ARE NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"},
+      // a line of full stops alone, typed and in a macro (the lines after
+      // it run, as after any refused macro call)
+      {"26121200.SYN", "..",
+       "refused: a line beginning \".\" runs the macro MACROS/!!!!.CMD, which is not there", true, false, true, true},
+      // an interval after CINT, written as a number with an exponent, or in
+      // the word with one
+      {"26121200.SYN", "HGHT 500/CINT 1e30",
+       "\"1E30\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN THE WORD IN PLAIN "
+       "DIGITS, ABOVE 0 (CI60, CI.5)"},
+      {"26121200.SYN", "HGHT 500 CINT 5", "\"5\" AFTER CINT IS NOT TAKEN BY IT"},
+      {"26121200.SYN", "HGHT 500 CI1e30",
+       "WORD CI1E30 IS NO CONTOUR INTERVAL: THE NUMBER IS WRITTEN IN PLAIN DIGITS, WITHOUT AN EXPONENT - WRITE CI AND "
+       "THE INTERVAL (CI2.5, CI60)"},
   };
   for (const Failure& row : rows) {
     SCOPED_TRACE(std::string(row.file) + ": " + row.line);
@@ -123,6 +153,7 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       ASSERT_EQ(r.lines.size(), 1u);
       EXPECT_NE(r.lines[0].find(row.says), std::string::npos) << r.lines[0];
       EXPECT_EQ(r.lines[0].find("nothing was done (status"), std::string::npos) << r.lines[0];
+      EXPECT_EQ(r.lines[0].find("!!!!.CMD not found"), std::string::npos) << r.lines[0];
       EXPECT_NE(r.log.find(row.says), std::string::npos);
       if (!row.runs_on) EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));
     }
