@@ -580,4 +580,101 @@ TEST(SectionRuns, HourLinesAndLabelsStandOnTheColumnsHours) {
   }
 }
 
+// The vertical lines of a saved picture between rows top and bottom:
+// columns whose ink covers at least four fifths of the rows between them,
+// neighbouring columns one line, at its middle.
+std::vector<double> vertical_lines(const Picture& p, int top, int bottom) {
+  std::vector<double> out;
+  const int rows = bottom - top - 5;
+  if (rows < 10) return out;
+  int first = -1;
+  for (int x = 0; x <= p.im.width; ++x) {
+    int n = 0;
+    if (x < p.im.width)
+      for (int y = top + 3; y < bottom - 2; ++y) n += p.ink(x, y) ? 1 : 0;
+    const bool line = x < p.im.width && n * 5 >= rows * 4;
+    if (line && first < 0) first = x;
+    if (!line && first >= 0) {
+      out.push_back(0.5 * (first + x - 1));
+      first = -1;
+    }
+  }
+  return out;
+}
+
+// The picture's vertical lines between the section's ends are the hour
+// lines the run log lists, each on a column whose hour is a whole number of the
+// lines' step, none at an hour the section has no column of: on a run
+// 3-hourly to 24 h then 6-hourly, with all its hours (ATIM on a line of its
+// own, the field on the section's line or on the line after it, ATIM on the
+// drawing line), with a typed list of uneven hours (one of them not in the
+// run) and with the preset hours.
+TEST(SectionRuns, ThePicturesHourLinesAreThoseOfItsColumns) {
+  zvtest::ec::need_converter_and_eccodes();
+  std::vector<int> hours = hours_by(0, 24, 3);
+  for (int h = 30; h <= 72; h += 6) hours.push_back(h);
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours, pascals({1000, 850, 500}))) << run.why;
+  run.pd.write_text("USER/MIX.HRS", " 7   0   3   9  21  27  30  48\n");
+  const struct {
+    const char* lines;
+    std::vector<int> columns;
+  } forms[] = {
+      {"ATIM\nTSCT 36 104\nTEMP\nSAVS HL\n", hours},
+      {"ATIM\nTEMP/TSCT 36 104\nSAVS HL\n", hours},
+      {"TEMP/TSCT 36 104/ATIM\nSAVS HL\n", hours},
+      {"THRS MIX\nTSCT 36 104\nTEMP\nSAVS HL\n", {0, 3, 9, 21, 30, 48}},
+      {"TSCT 36 104\nTEMP\nSAVS HL\n", {0, 6, 12, 18, 24}},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.lines);
+    fs::remove(run.pd.at("PRTFIL/HL.PNG"));
+    const auto r = run.run(f.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto label_rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(label_rows.empty()) << r.log;
+    const auto& labels = label_rows.back();
+    ASSERT_GE(labels.size(), 2u);
+    ASSERT_EQ(labels.front().text, std::to_string(f.columns.front()));
+    ASSERT_EQ(labels.back().text, std::to_string(f.columns.back()));
+    const double x0 = labels.front().centre(), x1 = labels.back().centre();
+    const double per = (x1 - x0) / static_cast<double>(f.columns.size() - 1);
+    // The lines the run log lists.
+    const std::size_t k = r.log.rfind("SECTION AXIS LINES EVERY");
+    ASSERT_NE(k, std::string::npos);
+    std::istringstream words(r.log.substr(k + 24, r.log.find('\n', k) - k - 24));
+    double step = 0, x = 0;
+    std::string at;
+    words >> step >> at;
+    ASSERT_GT(step, 0);
+    std::vector<double> logged;
+    while (words >> x) logged.push_back(x);
+    // The picture's lines between the frame's top and bottom edges.
+    Picture p;
+    ASSERT_TRUE(read_picture(run.pd.at("PRTFIL/HL.PNG"), p));
+    const std::vector<int> across = p.across();
+    ASSERT_GE(across.size(), 2u);
+    // (the frame's sides, where drawn, stand at the first and last hours)
+    std::vector<double> drawn;
+    for (double d : vertical_lines(p, across.front(), across.back()))
+      if (d > x0 + 3 && d < x1 - 3) drawn.push_back(d);
+    auto listed = [](const std::vector<double>& v) {
+      std::string t;
+      for (double z : v) t += " " + std::to_string(std::lround(z));
+      return t;
+    };
+    ASSERT_EQ(drawn.size(), logged.size()) << "drawn" << listed(drawn) << ", logged" << listed(logged);
+    ASSERT_FALSE(drawn.empty());
+    for (std::size_t n = 0; n < logged.size(); ++n) {
+      EXPECT_NEAR(drawn[n], logged[n], 2.0) << "line " << n;
+      const int c = static_cast<int>(std::lround((drawn[n] - x0) / per));
+      ASSERT_GT(c, 0);
+      ASSERT_LT(c, static_cast<int>(f.columns.size()) - 1);
+      EXPECT_NEAR(drawn[n], x0 + per * c, 2.0) << "a line between two columns";
+      EXPECT_EQ(f.columns[static_cast<std::size_t>(c)] % static_cast<int>(step), 0)
+          << f.columns[static_cast<std::size_t>(c)];
+    }
+  }
+}
+
 }  // namespace section_runs_test
