@@ -947,28 +947,45 @@ bool preset_hours(std::vector<int>& hours, int& step) {
 // Hours of the axis that the open file does not hold are left out of the
 // section (an empty column would stand between the hours drawn, and hours
 // every 3 or 6 apart on an axis every 2 would draw nothing at all): the run
-// log, the message line and a batch job's standard error say which.  Keeps
-// in `axis` the hours the file holds (all of them when the file's hours
-// cannot be listed).
-void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
+// log, the message line and a batch job's standard error say which.  So are
+// hours at which the file holds only the map's geometry (a converted run
+// whose first forecast hour is 6 keeps its latitudes and longitudes at hour
+// 0): their column would be missing at every level.  Keeps in `axis` the
+// hours the file holds (all of them when the file's hours cannot be
+// listed); `geometry_only` tells whether such an hour was left out.
+void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg, bool& geometry_only) {
   msg.clear();
+  geometry_only = false;
   std::vector<std::int16_t> have;
   if (GDFHRS(have, 1000) != 0 || have.empty()) return;
-  std::string missing;
+  // Only where some hour holds fields: a file whose lists say nothing of
+  // its fields keeps every hour.
+  std::vector<std::int16_t> bare;
+  if (std::any_of(have.begin(), have.end(), [](std::int16_t h) { return hour_holds_fields(h); }))
+    for (std::int16_t h : have)
+      if (!hour_holds_fields(h)) bare.push_back(h);
+  std::string missing, empty;
   std::vector<int> kept;
-  int count = 0;
+  int count = 0, nbare = 0;
   for (int h : axis) {
-    if (std::find(have.begin(), have.end(), h) != have.end()) {
+    if (std::find(have.begin(), have.end(), h) == have.end()) {
+      missing += " " + std::to_string(h);
+      ++count;
+    } else if (std::find(bare.begin(), bare.end(), h) != bare.end()) {
+      empty += " " + std::to_string(h);
+      ++nbare;
+    } else {
       kept.push_back(h);
-      continue;
     }
-    missing += " " + std::to_string(h);
-    ++count;
   }
   axis = std::move(kept);
-  if (count == 0) return;
-  msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
-        (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
+  geometry_only = nbare > 0;
+  if (count > 0)
+    msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing + (count == 1 ? " IS" : " ARE") +
+          " NOT IN THE FILE";
+  if (nbare > 0)
+    msg += (msg.empty() ? std::string(" TIME SECTION: ") : std::string("; ")) + (nbare == 1 ? "HOUR" : "HOURS") +
+           empty + (nbare == 1 ? " HOLDS" : " HOLD") + " ONLY THE MAP'S GEOMETRY, NO FIELD";
 }
 
 // Hours of the section, the working list's order (the last column's hour
@@ -979,7 +996,7 @@ void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
 // no data for between those it has).  Hours the file lacks are then left
 // out, said in `msg`; a list too long for the section arrays keeps every
 // k-th hour, the first and the last.
-int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std::string& msg) {
+int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std::string& msg, bool& geometry_only) {
   std::vector<int> preset;
   int pstep = 1;
   msg.clear();
@@ -1061,7 +1078,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std
     refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
-  drop_hours_not_in_file(axis, msg);
+  drop_hours_not_in_file(axis, msg, geometry_only);
   // Columns: at most SECT_MAXPTS - 1, and N x NL values in one plane.
   const std::size_t most = static_cast<std::size_t>(
       std::max(2, std::min(SECT_MAXPTS - 1, SECT_PLANE / (nlvl + 1) - 1)));
@@ -1201,7 +1218,8 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     std::vector<int> axis;
     int step = 0;
     std::string hours_msg;
-    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg);
+    bool geometry_only = false;
+    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg, geometry_only);
     if (hs != 0) return hs == 11 ? 11 : time_refused();
     if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
     const int held = static_cast<int>(axis.size());
@@ -1216,8 +1234,11 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       std::string file_hours;
       if (GDFHRS(have, 1000) == 0)
         for (const std::int16_t h : have) file_hours += " " + std::to_string(h);
-      refuse((held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg + " (HOURS IN THE FILE:" +
-             file_hours + ")");
+      // (an hour of the map's geometry alone is in the file but no hour
+      // of the section: the refusal says the section needs two hours)
+      const std::string what = geometry_only ? " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:" + hours_msg.substr(14)
+                               : (held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg;
+      refuse(what + " (HOURS IN THE FILE:" + file_hours + ")");
       return time_refused();
     }
     if (!hours_msg.empty()) {

@@ -677,4 +677,73 @@ TEST(SectionRuns, ThePicturesHourLinesAreThoseOfItsColumns) {
   }
 }
 
+// A list of hours read after the time section is set up gives the same
+// section as read before it: a column at each of its hours in order of
+// time, whatever order it is written in, and the hour labels under the
+// frame those of the columns.  UTIM after a list goes back to the preset
+// hours of INITGRID.SPC (0 to 24 every 6).
+TEST(SectionRuns, AnHourListReadAfterTheSectionGivesItsColumnsInOrder) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 24, 3), levels)) << run.why;
+  run.pd.write_text("USER/BACK.HRS", " 4  18   0   9   3\n");
+  const struct {
+    const char* lines;
+    std::vector<int> want;
+  } cases[] = {
+      {"TSCT 36 104\nTHRS BACK\nDUMP TEMP\n", {0, 3, 9, 18}},
+      {"THRS BACK\nTSCT 36 104\nDUMP TEMP\n", {0, 3, 9, 18}},
+      {"TSCT 36 104\nTHRS BACK\nTEMP\nSAVS HB\n", {0, 3, 9, 18}},
+      {"THRS BACK\nUTIM\nTSCT 36 104\nDUMP TEMP\n", {0, 6, 12, 18, 24}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lines);
+    const auto r = run.run(k.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (std::string(k.lines).find("DUMP") != std::string::npos) {
+      expect_time_section(run, r, k.want, levels);
+      continue;
+    }
+    const auto label_rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(label_rows.empty()) << r.log;
+    const auto& labels = label_rows.back();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front().text, "0");
+    EXPECT_EQ(labels.back().text, "18");
+    for (const auto& l : labels)
+      EXPECT_NE(std::find(k.want.begin(), k.want.end(), std::atoi(l.text.c_str())), k.want.end()) << l.text;
+  }
+}
+
+// A run converted from forecast hours 6 and 12 keeps the map's geometry at
+// hour 0 and no field there: a time section leaves hour 0 out and names it
+// on standard error (with the preset hours, and with all hours of the
+// file); with one forecast hour left it is refused, status 3.
+TEST(SectionRuns, AnHourOfTheMapsGeometryAloneIsNoColumn) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make({6, 12}, levels)) << run.why;
+  for (const char* lines : {"DUMP TEMP/TSCT 36 104\n", "ATIM\nTSCT 36 104\nDUMP TEMP\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = run.run(lines);
+    expect_time_section(run, r, {6, 12}, levels);
+    EXPECT_NE(r.err.find("HOUR 0 HOLDS ONLY THE MAP'S GEOMETRY, NO FIELD - LEFT OUT OF THE SECTION"),
+              std::string::npos)
+        << r.err;
+  }
+  ConvertedRun one;
+  ASSERT_TRUE(one.make({6}, levels)) << one.why;
+  for (const char* lines : {"DUMP TEMP/TSCT 36 104\n", "ATIM\nTSCT 36 104\nTEMP\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = one.run(lines);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("HOUR 0 HOLDS ONLY THE MAP'S GEOMETRY, NO FIELD (HOURS IN THE FILE: 0 6)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.grids.empty());
+  }
+}
+
 }  // namespace section_runs_test
