@@ -676,4 +676,48 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   finish();
 }
 
+void CTOUR_COLUMNS(const float* grid, int nx, int ny, const std::vector<double>& columns) {
+  ExactTrace trace("CTOUR start ", "CTOUR end");
+  ++g_calls;
+  g_levels_drawn = 0;
+  ContourDevice& dev = contour_device();
+  const bool section_mode = LSECTMOD.LSECTON;
+  if (grid != nullptr && nx > 0 && ny > 1) {
+    dev.ginit();
+    const int ilinpat = COLTAB.ILINPAT;
+    if (ilinpat >= 1) dev.gsline(line_type_of(ilinpat));
+    const bool use_ctrans1 = (CTRFLGB & 1) != 0;
+    LineDrawer drw(dev, ilinpat, DSPSTA.IDSPTYP > 3);
+    std::vector<float> lx, ly;
+    for (double c : columns) {
+      const int i = static_cast<int>(std::lround(c));
+      if (i < 0 || i >= nx) continue;
+      int lo = -1, hi = -1;
+      for (int j = 0; j < ny; ++j)
+        if (grid[static_cast<std::size_t>(j) * nx + i] < 9.9E31f) {
+          if (lo < 0) lo = j;
+          hi = j;
+        }
+      if (lo < 0 || hi <= lo) continue;
+      // A point at every row: the rows need not be evenly spaced on the
+      // picture.
+      lx.assign(static_cast<std::size_t>(hi - lo + 1), static_cast<float>(c));
+      ly.clear();
+      for (int j = lo; j <= hi; ++j) ly.push_back(static_cast<float>(j));
+      int n = static_cast<int>(lx.size());
+      if (use_ctrans1) dev.ctrans1(lx.data(), ly.data(), n, nx, ny);
+      else dev.ctrans(lx.data(), ly.data(), n, nx, ny);
+      if (n < 2) continue;
+      for (int k = 0; k < n; ++k) drw.pen(lx[static_cast<std::size_t>(k)], ly[static_cast<std::size_t>(k)], k > 0);
+      drw.lift();
+      logline("CTOUR: COLUMN LINE DRAWN AT COLUMN " + std::to_string(i + 1));
+      ++g_levels_drawn;
+    }
+  }
+  if (section_mode) LSECTMOD.LSECTON = false;
+  CNTSET.LBLOPT = 0;
+  CFGFIL.LCNTFLT = false;
+  CFGFIL.LCNTINT = false;
+}
+
 }  // namespace zv

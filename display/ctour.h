@@ -12,6 +12,12 @@ namespace zv {
 void CTOUR(float* grid, int nx, int ny, float& ci);
 // The number of levels the last CTOUR drew a line of.
 int ctour_levels_drawn();
+// Straight lines up a section at the given columns (0-based, of a grid NX
+// by NY), each from the lowest to the highest row the grid has a value in
+// at that column, in the line pattern and colour a contour would have: a
+// time section's hour lines, which stand on the columns and nowhere between
+// them.  Counts as one level drawn per line.
+void CTOUR_COLUMNS(const float* grid, int nx, int ny, const std::vector<double>& columns);
 
 // The tracer's pieces joined into whole lines: a piece that continues the
 // one before it is appended without its first (shared) point.

@@ -428,12 +428,20 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // frame name them, at the step those labels are placed by; an interval
   // the user asked for holds.
   const bool axis_lines = SECTAXIS.LINES && cintrq == 0 && !work.empty();
-  if (axis_lines) cintrq = section_line_step(work.data(), nxw, nyw);
+  // A time section's hour lines stand on its columns: drawn there, not
+  // contoured over hours interpolated between columns (which would put
+  // lines at hours the section has no column of).
+  std::vector<double> hour_columns;
+  bool on_columns = false;
+  if (axis_lines) cintrq = section_line_step(work.data(), nxw, nyw, &hour_columns, &on_columns);
   bool plot_values = false;
   bool skip_values = false;
   // Values plotted, or contours drawn by the contour mode in force:
   if (value_word || mw[3] == 'D') {
     plot_values = true;
+  } else if (on_columns) {
+    CTOUR_COLUMNS(work.data(), nxw, nyw, hour_columns);
+    skip_values = true;
   } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
     // lines, gradient lines or fills, with highs and lows where asked;
     draw_toolkit_contours(work, nxw, nyw, cintrq, vmin, vmax, dspkind, dw, mw);

@@ -329,6 +329,7 @@ struct AxisPlan {
   double step = 0;             // 0: no lines between the ends
   std::vector<double> marks;   // fractional columns: the ends and the lines labelled
   std::vector<double> lines;   // fractional columns of every line
+  bool hours = false;          // a time section's hours: the lines stand on columns
 };
 
 // Pixel geometry of the labels: the text size PRTVAL uses for the bottom
@@ -403,6 +404,7 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
   const int gap = std::max(4, th / 2);
   bool hours = false;
   const std::vector<double> v = axis_coordinate(grid, nx, ny, hours);
+  plan.hours = hours;
   // The widest label: a position of four characters ("100W"), an hour of
   // as many digits as the largest.
   std::size_t chars = 4;
@@ -587,8 +589,10 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
 
 }  // namespace
 
-float section_line_step(const float* grid, int nx, int ny) {
+float section_line_step(const float* grid, int nx, int ny, std::vector<double>* hour_columns, bool* on_columns) {
   const AxisPlan plan = axis_plan(grid, nx, ny, 0.01f);
+  if (on_columns != nullptr) *on_columns = plan.hours;
+  if (hour_columns != nullptr) *hour_columns = plan.hours ? plan.lines : std::vector<double>{};
   // Where the lines stand, for the contour labels drawn over the frame.
   SECTLINES.LINEX.clear();
   SECTLINES.LINEKIND = section_kind();

@@ -5,6 +5,7 @@
 // section cache on section displays), so they reach the screen, printouts
 // and recorded pages alike.
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -18,8 +19,12 @@ void PRTVAL(const float* grid, int nx, int ny, float unused, float size, float x
 // The step of a section's position or hour lines (the latitudes,
 // longitudes or hours of the section array contoured): the one its labels
 // under the frame are placed by, so that every label stands on its line.
-// Notes where the lines stand for the contour labels drawn over them.
-float section_line_step(const float* grid, int nx, int ny);
+// Notes where the lines stand for the contour labels drawn over them.  In
+// a time section the hour lines stand on columns: `hour_columns`, when
+// given, receives those columns (0-based) and `on_columns` says the lines
+// are to be drawn there rather than contoured.
+float section_line_step(const float* grid, int nx, int ny, std::vector<double>* hour_columns = nullptr,
+                        bool* on_columns = nullptr);
 
 // Signed integer (nearest whole number of value) with its lower left corner
 // at (x, y) in plot units; the sign mode is the grid-value sign switch.

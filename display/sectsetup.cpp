@@ -1036,31 +1036,54 @@ bool preset_hours(std::vector<int>& hours, int& step) {
 // Hours of the axis that the open file does not hold are left out of the
 // section (an empty column would stand between the hours drawn, and hours
 // every 3 or 6 apart on an axis every 2 would draw nothing at all): the run
-// log, the message line and a batch job's standard error say which.  Keeps
-// in `axis` the hours the file holds (all of them when the file's hours
-// cannot be listed).
-void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
+// log, the message line and a batch job's standard error say which.  So are
+// hours at which the file holds only the map's geometry (a converted run
+// whose first forecast hour is 6 keeps its latitudes and longitudes at hour
+// 0): their column would be missing at every level.  Keeps in `axis` the
+// hours the file holds (all of them when the file's hours cannot be
+// listed); `geometry_only` tells whether such an hour was left out.
+void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg, bool& geometry_only) {
   msg.clear();
+  geometry_only = false;
   std::vector<std::int16_t> have;
   if (GDFHRS(have, 1000) != 0 || have.empty()) return;
-  std::vector<int> kept, lacking;
+  // Only where some hour holds fields: a file whose lists say nothing of
+  // its fields keeps every hour.
+  std::vector<std::int16_t> bare;
+  if (std::any_of(have.begin(), have.end(), [](std::int16_t h) { return hour_holds_fields(h); }))
+    for (std::int16_t h : have)
+      if (!hour_holds_fields(h)) bare.push_back(h);
+  std::vector<int> kept, lacking, empty;
   for (int h : axis) {
-    if (std::find(have.begin(), have.end(), h) != have.end())
-      kept.push_back(h);
-    else
+    if (std::find(have.begin(), have.end(), h) == have.end())
       lacking.push_back(h);
+    else if (std::find(bare.begin(), bare.end(), h) != bare.end())
+      empty.push_back(h);
+    else
+      kept.push_back(h);
   }
   axis = std::move(kept);
-  if (lacking.empty()) return;
+  geometry_only = !empty.empty();
   // The axis runs last column first: the hours left out are said in the
   // order of time, each once.
-  std::sort(lacking.begin(), lacking.end());
-  lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
-  std::string missing;
-  for (int h : lacking) missing += " " + std::to_string(h);
-  const bool one = lacking.size() == 1;
-  msg = std::string(" TIME SECTION: ") + (one ? "HOUR" : "HOURS") + missing + (one ? " IS" : " ARE") +
-        " NOT IN THE FILE";
+  auto said = [](std::vector<int>& hours) {
+    std::sort(hours.begin(), hours.end());
+    hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
+    std::string text;
+    for (int h : hours) text += " " + std::to_string(h);
+    return text;
+  };
+  if (!lacking.empty()) {
+    const bool one = said(lacking).size() > 0 && lacking.size() == 1;
+    msg = std::string(" TIME SECTION: ") + (one ? "HOUR" : "HOURS") + said(lacking) + (one ? " IS" : " ARE") +
+          " NOT IN THE FILE";
+  }
+  if (!empty.empty()) {
+    const std::string hours = said(empty);
+    const bool one = empty.size() == 1;
+    msg += (msg.empty() ? std::string(" TIME SECTION: ") : std::string("; ")) + (one ? "HOUR" : "HOURS") + hours +
+           (one ? " HOLDS" : " HOLD") + " ONLY THE MAP'S GEOMETRY, NO FIELD";
+  }
 }
 
 // Hours of the section, the working list's order (the last column's hour
@@ -1071,7 +1094,7 @@ void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
 // no data for between those it has).  Hours the file lacks are then left
 // out, said in `msg`; a list too long for the section arrays keeps every
 // k-th hour, the first and the last.
-int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std::string& msg) {
+int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std::string& msg, bool& geometry_only) {
   std::vector<int> preset;
   int pstep = 1;
   msg.clear();
@@ -1153,7 +1176,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std
     refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
-  drop_hours_not_in_file(axis, msg);
+  drop_hours_not_in_file(axis, msg, geometry_only);
   // Columns: at most SECT_MAXPTS - 1, and N x NL values in one plane.
   const std::size_t most = static_cast<std::size_t>(
       std::max(2, std::min(SECT_MAXPTS - 1, SECT_PLANE / (nlvl + 1) - 1)));
@@ -1297,7 +1320,8 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     std::vector<int> axis;
     int step = 0;
     std::string hours_msg;
-    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg);
+    bool geometry_only = false;
+    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg, geometry_only);
     if (hs != 0) return hs == 11 ? 11 : time_refused();
     if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
     const int held = static_cast<int>(axis.size());
@@ -1312,8 +1336,11 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       std::string file_hours;
       if (GDFHRS(have, 1000) == 0)
         for (const std::int16_t h : have) file_hours += " " + std::to_string(h);
-      refuse((held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg + " (HOURS IN THE FILE:" +
-             file_hours + ")");
+      // (an hour of the map's geometry alone is in the file but no hour
+      // of the section: the refusal says the section needs two hours)
+      const std::string what = geometry_only ? " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:" + hours_msg.substr(14)
+                               : (held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg;
+      refuse(what + " (HOURS IN THE FILE:" + file_hours + ")");
       return time_refused();
     }
     if (!hours_msg.empty()) {

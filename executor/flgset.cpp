@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/frame.h"
 #include "common/cfgfil.h"
@@ -27,9 +29,11 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "common/sectpts.h"
 #include "data/levels.h"
 #include "data/lists.h"
 #include "kernels/stackwrap.h"
+#include "executor/execstate.h"
 #include "executor/pages.h"
 #include "executor/recognisers.h"
 #include "executor/thinning.h"
@@ -582,6 +586,32 @@ Rc prompting(std::span<Item> items, int i) {
   return Rc::NotMine;
 }
 
+// An hour list read while a time section is shown: the section is set up
+// again at its point with the list's hours, so that its columns are the
+// list's hours in order of time and its frame and hour labels those of its
+// columns (the columns of the hours set up before would stand under labels
+// of the new list's hours, in the order the list was written).
+Rc time_section_on_new_hours() {
+  if (!g_exec_hooks.timsctnsetup) return Rc::EndGroup;
+  const std::int16_t level_kind = LVLTIM.IULVL;
+  const char* word = level_kind == 3 ? "TSCI" : level_kind == 4 ? "TSCH" : "TSCT";
+  char lat[32], lon[32];
+  std::snprintf(lat, sizeof lat, "%.4f", static_cast<double>(SECTDEF.TLAT));
+  std::snprintf(lon, sizeof lon, "%.4f", static_cast<double>(SECTDEF.TLON));
+  std::vector<Item> setup_items = {Item(word), Item(lat), Item(lon)};
+  std::vector<char> setup_delims(setup_items.size(), ' ');
+  const Name4 station = SECTLBL[0];
+  int n = 0;
+  const int st = g_exec_hooks.timsctnsetup(setup_items, setup_delims, static_cast<int>(setup_items.size()), {}, {}, {},
+                                           0, 0, std::span<int>(EXECST.ISECT, 6), n);
+  if (st == 0 || st == 1) {
+    SECTLBL[0] = station;
+    // The set-up drew the empty frame the next display is drawn into.
+    frame_empty_drawn();
+  }
+  return Rc::EndGroup;
+}
+
 // User level and hour lists (item 1).
 Rc user_lists(std::span<Item> items) {
   const Item& w = items[0];
@@ -658,6 +688,7 @@ Rc user_lists(std::span<Item> items) {
   for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
+  if (!lv && DSPSTA.LTIME && DSPSTA.LTSDEF) return time_section_on_new_hours();
   return Rc::EndGroup;
 }
 

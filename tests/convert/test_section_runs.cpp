@@ -792,4 +792,170 @@ TEST(SectionRuns, EachColumnOfAnHourListIsLabelledWhereTheLabelsFit) {
   }
 }
 
+// The vertical lines of a saved picture between rows top and bottom:
+// columns whose ink covers at least four fifths of the rows between them,
+// neighbouring columns one line, at its middle.
+std::vector<double> vertical_lines(const Picture& p, int top, int bottom) {
+  std::vector<double> out;
+  const int rows = bottom - top - 5;
+  if (rows < 10) return out;
+  int first = -1;
+  for (int x = 0; x <= p.im.width; ++x) {
+    int n = 0;
+    if (x < p.im.width)
+      for (int y = top + 3; y < bottom - 2; ++y) n += p.ink(x, y) ? 1 : 0;
+    const bool line = x < p.im.width && n * 5 >= rows * 4;
+    if (line && first < 0) first = x;
+    if (!line && first >= 0) {
+      out.push_back(0.5 * (first + x - 1));
+      first = -1;
+    }
+  }
+  return out;
+}
+
+// The picture's vertical lines between the section's ends are the hour
+// lines the run log lists, each on a column whose hour is a whole number of the
+// lines' step, none at an hour the section has no column of: on a run
+// 3-hourly to 24 h then 6-hourly, with all its hours (ATIM on a line of its
+// own, the field on the section's line or on the line after it, ATIM on the
+// drawing line), with a typed list of uneven hours (one of them not in the
+// run) and with the preset hours.
+TEST(SectionRuns, ThePicturesHourLinesAreThoseOfItsColumns) {
+  zvtest::ec::need_converter_and_eccodes();
+  std::vector<int> hours = hours_by(0, 24, 3);
+  for (int h = 30; h <= 72; h += 6) hours.push_back(h);
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours, pascals({1000, 850, 500}))) << run.why;
+  run.pd.write_text("USER/MIX.HRS", " 7   0   3   9  21  27  30  48\n");
+  const struct {
+    const char* lines;
+    std::vector<int> columns;
+  } forms[] = {
+      {"ATIM\nTSCT 36 104\nTEMP\nSAVS HL\n", hours},
+      {"ATIM\nTEMP/TSCT 36 104\nSAVS HL\n", hours},
+      {"TEMP/TSCT 36 104/ATIM\nSAVS HL\n", hours},
+      {"THRS MIX\nTSCT 36 104\nTEMP\nSAVS HL\n", {0, 3, 9, 21, 30, 48}},
+      {"TSCT 36 104\nTEMP\nSAVS HL\n", {0, 6, 12, 18, 24}},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.lines);
+    fs::remove(run.pd.at("PRTFIL/HL.PNG"));
+    const auto r = run.run(f.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto label_rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(label_rows.empty()) << r.log;
+    const auto& labels = label_rows.back();
+    ASSERT_GE(labels.size(), 2u);
+    ASSERT_EQ(labels.front().text, std::to_string(f.columns.front()));
+    ASSERT_EQ(labels.back().text, std::to_string(f.columns.back()));
+    const double x0 = labels.front().centre(), x1 = labels.back().centre();
+    const double per = (x1 - x0) / static_cast<double>(f.columns.size() - 1);
+    // The lines the run log lists.
+    const std::size_t k = r.log.rfind("SECTION AXIS LINES EVERY");
+    ASSERT_NE(k, std::string::npos);
+    std::istringstream words(r.log.substr(k + 24, r.log.find('\n', k) - k - 24));
+    double step = 0, x = 0;
+    std::string at;
+    words >> step >> at;
+    ASSERT_GT(step, 0);
+    std::vector<double> logged;
+    while (words >> x) logged.push_back(x);
+    // The picture's lines between the frame's top and bottom edges.
+    Picture p;
+    ASSERT_TRUE(read_picture(run.pd.at("PRTFIL/HL.PNG"), p));
+    const std::vector<int> across = p.across();
+    ASSERT_GE(across.size(), 2u);
+    // (the frame's sides, where drawn, stand at the first and last hours)
+    std::vector<double> drawn;
+    for (double d : vertical_lines(p, across.front(), across.back()))
+      if (d > x0 + 3 && d < x1 - 3) drawn.push_back(d);
+    auto listed = [](const std::vector<double>& v) {
+      std::string t;
+      for (double z : v) t += " " + std::to_string(std::lround(z));
+      return t;
+    };
+    ASSERT_EQ(drawn.size(), logged.size()) << "drawn" << listed(drawn) << ", logged" << listed(logged);
+    ASSERT_FALSE(drawn.empty());
+    for (std::size_t n = 0; n < logged.size(); ++n) {
+      EXPECT_NEAR(drawn[n], logged[n], 2.0) << "line " << n;
+      const int c = static_cast<int>(std::lround((drawn[n] - x0) / per));
+      ASSERT_GT(c, 0);
+      ASSERT_LT(c, static_cast<int>(f.columns.size()) - 1);
+      EXPECT_NEAR(drawn[n], x0 + per * c, 2.0) << "a line between two columns";
+      EXPECT_EQ(f.columns[static_cast<std::size_t>(c)] % static_cast<int>(step), 0)
+          << f.columns[static_cast<std::size_t>(c)];
+    }
+  }
+}
+
+// A list of hours read after the time section is set up gives the same
+// section as read before it: a column at each of its hours in order of
+// time, whatever order it is written in, and the hour labels under the
+// frame those of the columns.  UTIM after a list goes back to the preset
+// hours of INITGRID.SPC (0 to 24 every 6).
+TEST(SectionRuns, AnHourListReadAfterTheSectionGivesItsColumnsInOrder) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 24, 3), levels)) << run.why;
+  run.pd.write_text("USER/BACK.HRS", " 4  18   0   9   3\n");
+  const struct {
+    const char* lines;
+    std::vector<int> want;
+  } cases[] = {
+      {"TSCT 36 104\nTHRS BACK\nDUMP TEMP\n", {0, 3, 9, 18}},
+      {"THRS BACK\nTSCT 36 104\nDUMP TEMP\n", {0, 3, 9, 18}},
+      {"TSCT 36 104\nTHRS BACK\nTEMP\nSAVS HB\n", {0, 3, 9, 18}},
+      {"THRS BACK\nUTIM\nTSCT 36 104\nDUMP TEMP\n", {0, 6, 12, 18, 24}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lines);
+    const auto r = run.run(k.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (std::string(k.lines).find("DUMP") != std::string::npos) {
+      expect_time_section(run, r, k.want, levels);
+      continue;
+    }
+    const auto label_rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(label_rows.empty()) << r.log;
+    const auto& labels = label_rows.back();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front().text, "0");
+    EXPECT_EQ(labels.back().text, "18");
+    for (const auto& l : labels)
+      EXPECT_NE(std::find(k.want.begin(), k.want.end(), std::atoi(l.text.c_str())), k.want.end()) << l.text;
+  }
+}
+
+// A run converted from forecast hours 6 and 12 keeps the map's geometry at
+// hour 0 and no field there: a time section leaves hour 0 out and names it
+// on standard error (with the preset hours, and with all hours of the
+// file); with one forecast hour left it is refused, status 3.
+TEST(SectionRuns, AnHourOfTheMapsGeometryAloneIsNoColumn) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make({6, 12}, levels)) << run.why;
+  for (const char* lines : {"DUMP TEMP/TSCT 36 104\n", "ATIM\nTSCT 36 104\nDUMP TEMP\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = run.run(lines);
+    expect_time_section(run, r, {6, 12}, levels);
+    EXPECT_NE(r.err.find("HOUR 0 HOLDS ONLY THE MAP'S GEOMETRY, NO FIELD - LEFT OUT OF THE SECTION"),
+              std::string::npos)
+        << r.err;
+  }
+  ConvertedRun one;
+  ASSERT_TRUE(one.make({6}, levels)) << one.why;
+  for (const char* lines : {"DUMP TEMP/TSCT 36 104\n", "ATIM\nTSCT 36 104\nTEMP\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = one.run(lines);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("HOUR 0 HOLDS ONLY THE MAP'S GEOMETRY, NO FIELD (HOURS IN THE FILE: 0 6)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.grids.empty());
+  }
+}
+
 }  // namespace section_runs_test
