@@ -213,6 +213,13 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
   read_rest(*lower, static_cast<std::size_t>(start), nullptr);
   progress_line(th, D[static_cast<std::size_t>(start)], hour, 0);
   read_montgomery(*lower, static_cast<std::size_t>(start));
+  // The potential temperature of the lowest level: a surface colder than it
+  // lies below the data and is not made up from the layers above.
+  std::vector<float> th_bottom(n, DIAG_MISSING);
+  if (start == 0) th_bottom = lower->th;
+  else if (THETA(th_bottom.data(), nx, ny, D[0], hour, 1) != 0) th_bottom = lower->th;
+  // Points whose surface lies above the highest level read.
+  std::vector<unsigned char> above_top(n, 0);
   const int first_k = start + 1;  // 0-based index of the first level read above the start
   const bool kept_for_m = start == 0;
   bool have_older = false;  // the upper slot holds the level below the lower one
@@ -282,6 +289,9 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
       }
       if (pass_allowed && th > thu) continue;
       if (pass_allowed && lpsym && !first_layer && thl >= th) continue;
+      // Only the last layer read decides a point warmer than its top: the
+      // surface lies above the data there.
+      if (th > thu) above_top[i] = 1;
       float pi = lower->pi + (th - thl) / (thu - thl) * (upper->pi - lower->pi);
       pi = std::clamp(pi, PI_MIN, PI_MAX);
       float p = std::pow(pi, 3.5f);
@@ -319,8 +329,11 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
   for (std::size_t i = 0; i < n; ++i) {
     const float p = rp[i];
     const float t = th * std::pow(p / 1000.0f, KAPPA);
-    // Not found, or clipped to a bottom of exactly 1000 hPa (below ground).
-    if (!(p > FOUND) || is_missing(p) || t == th) {
+    // Not found, clipped to a bottom of exactly 1000 hPa (below ground), or
+    // outside the potential temperatures of the data (below its lowest level
+    // or above its highest): no value is made up there.
+    const bool outside = above_top[i] != 0 || (!is_missing(th_bottom[i]) && th < th_bottom[i]);
+    if (!(p > FOUND) || is_missing(p) || t == th || outside) {
       result[i] = DIAG_MISSING;
       if (pres_plane != nullptr) pres_plane[i] = DIAG_MISSING;
       continue;

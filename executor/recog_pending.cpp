@@ -1,11 +1,16 @@
 // Row 11 of the dispatch: the section rotation words, the map-geometry words,
 // "DIST" without operands, the storage words, "VECR" and "WAIT".
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/cstmap.h"
 #include "common/dspsta.h"
+#include "common/gdsblk.h"
+#include "common/hooks_data.h"
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -40,8 +45,32 @@ Rc too_few(ExecCtx& c, const std::string& log, const std::string& box) {
 constexpr auto taken = word_taken;
 constexpr auto failed = word_failed;
 
+// The reference lines of the rotation words run along the grid's axes, so
+// the wind must be in the grid's frame too.  A file whose winds are east and
+// north components on a grid whose axes turn from north (Lambert conformal,
+// polar stereographic) has them turned to the grid's axes first, by the
+// angle from the grid's north to true north at each point (the angle the
+// direction words add to a grid-relative direction).
+void wind_to_grid_axes(ExecCtx& c, float* u, float* v) {
+  const auto& k = GDSBLK.IGDS;
+  const bool turning_grid = k[0] == 3 || k[0] == 5;
+  const bool grid_relative = (k[5] & 8) != 0;
+  if (!turning_grid || grid_relative || CSTMAP.LCSTMAP) return;
+  const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
+  std::vector<float> turn(n, 0.0f);
+  if (n == 0 || g_data_hooks.geometry_grid("EDIR    ", turn.data(), c.nx, c.ny, static_cast<int>(n)) != 0) return;
+  constexpr double RAD = 0.017453292519943295;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(u[i] < 1.0E25f) || !(v[i] < 1.0E25f) || !(std::fabs(turn[i]) <= 360.0f)) continue;
+    const double a = static_cast<double>(turn[i]) * RAD, ue = u[i], ve = v[i];
+    u[i] = static_cast<float>(ue * std::cos(a) - ve * std::sin(a));
+    v[i] = static_cast<float>(ve * std::cos(a) + ue * std::sin(a));
+  }
+}
+
 void rotate_on_section(ExecCtx& c, int first_word) {
   const float* g = DSPSTA.XSGEOM + first_word;
+  wind_to_grid_axes(c, P(c, c.depth - 1), P(c, c.depth));
   ROTATE(P(c, c.depth - 1), P(c, c.depth), c.nx, c.ny, g[0], g[1], g[2], g[3]);
 }
 
@@ -66,6 +95,7 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
       ACONST(P(c, d0), c.nx, c.ny, 0.0f);
     } else if (it == Word("TANG")) {
       c.depth = s16(d0 - 1);
+      set_stknam(c.stack, c.depth, it.trimmed());
     } else {
       // The vertical component is the upward motion -omega in hPa/s (every
       // vertical-motion word delivers omega in Pa/s), so "VCR" and "OCR"
@@ -93,6 +123,7 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
     } else {
       c.depth = s16(d0 - 1);
       SGRCPY(P(c, d0), P(c, d0 - 1), c.nx, c.ny);
+      set_stknam(c.stack, c.depth, it.trimmed());
     }
     return taken(c);
   }

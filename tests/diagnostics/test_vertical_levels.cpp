@@ -133,7 +133,7 @@ TEST(IsentropicLevels, SearchStartsAt925AndStopsWhenEveryPointIsFound) {
   EXPECT_EQ(g[a.np()], -1.0f);  // only the result plane is written
 }
 
-TEST(IsentropicLevels, SurfaceBelowTheLowestLevelIsExtrapolatedAndClipped) {
+TEST(IsentropicLevels, SurfaceBelowTheLowestLevelHasNoValueAndAboveItIsExtrapolated) {
   AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<float> pres;
@@ -143,9 +143,12 @@ TEST(IsentropicLevels, SurfaceBelowTheLowestLevelIsExtrapolatedAndClipped) {
     for (int i = 0; i < a.nx; ++i) {
       const Bracket b = isentropic_pressure(a, i, j, 285.0);
       const float got = pres[static_cast<std::size_t>(j * a.nx + i)];
-      if (std::fabs(b.p - 1000.0) < 0.05) continue;  // too near the clip to tell
-      if (b.p > 1000.0) {
-        EXPECT_EQ(got, MISS) << i << "," << j;  // clipped to a 1000-hPa bottom: below ground
+      const double bottom_theta = a.theta(i, j, 1000);
+      if (std::fabs(b.p - 1000.0) < 0.05 || std::fabs(bottom_theta - 285.0) < 0.01) continue;  // too near to tell
+      if (b.p > 1000.0 || bottom_theta > 285.0) {
+        // Colder than the lowest level, or clipped to a 1000-hPa bottom:
+        // below ground, whatever the layer above would extrapolate to.
+        EXPECT_EQ(got, MISS) << i << "," << j;
         ++clipped;
       } else {
         EXPECT_NEAR(got, b.p, 0.02) << i << "," << j;

@@ -24,31 +24,13 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/lambert211.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
-
-// Grid 211: earth (lat, lon east positive) to the projection plane (m) and back.
-struct Lambert {
-  double n = std::sin(25.0 * kRad);
-  double f = std::cos(25.0 * kRad) * std::pow(std::tan(kPi / 4 + 25.0 * kRad / 2), n) / n;
-  double re = 6371200.0;
-  void to_plane(double lat, double lon, double& x, double& y) const {
-    const double rho = re * f / std::pow(std::tan(kPi / 4 + lat * kRad / 2), n);
-    const double th = n * (lon + 95.0) * kRad;
-    x = rho * std::sin(th);
-    y = -rho * std::cos(th);
-  }
-  void to_earth(double x, double y, double& lat, double& lon) const {
-    const double r = std::hypot(x, y);
-    lon = -95.0 + std::atan2(x, -y) / n / kRad;
-    lat = (2.0 * std::atan(std::pow(re * f / r, 1.0 / n)) - kPi / 2) / kRad;
-  }
-};
+using Lambert = zvtest::Lambert211;
 
 struct Label {
   double value;  // the degrees written (to the tenth)
