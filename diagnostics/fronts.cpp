@@ -85,7 +85,8 @@ struct GradientMagnitude {
 
 // The geostrophic wind of the heights z (the grid operator library's WGEOSX
 // on a private three-plane stack); missing where f is 0.
-void geostrophic(const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, Plane& ug, Plane& vg) {
+void geostrophic(const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, Plane& ug,
+                 Plane& vg) {
   const std::size_t n = points(nx, ny);
   GridStack stack(3 * n);
   std::copy(z, z + n, stack.plane(0, n));
@@ -197,8 +198,8 @@ void front_zone(const float* w, const float* dmap, const GridNav& nav, int nx, i
   std::copy(r.begin(), r.end(), out);
 }
 
-void front_speed(const float* w, const float* u, const float* v, const float* dmap, const GridNav& nav, int nx, int ny, float* out1,
-                 float* out2) {
+void front_speed(const float* w, const float* u, const float* v, const float* dmap, const GridNav& nav, int nx, int ny,
+                 float* out1, float* out2) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   const GradientMagnitude gm(w, dmap, nav, nx, ny);
@@ -216,7 +217,8 @@ void front_speed(const float* w, const float* u, const float* v, const float* dm
   mask.apply(out2);
 }
 
-void front_wave(const float* w, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, float* out) {
+void front_wave(const float* w, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny,
+                float* out) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   Plane ug, vg;
@@ -236,7 +238,8 @@ void front_wave(const float* w, const float* z, const float* f, const float* dma
   mask.apply(out);
 }
 
-void front_advection(const float* t, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, float* out) {
+void front_advection(const float* t, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx,
+                     int ny, float* out) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   Plane ug, vg;

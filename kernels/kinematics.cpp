@@ -66,7 +66,8 @@ std::string code8(std::string_view code) {
 
 // Adds the metric terms of KNMTC's code at the window points.
 void metric_terms(const std::string& code, const float* u, const float* v, float* out, const float* dmap,
-                  const GridNav& nav, int nx, int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2) {
+                  const GridNav& nav, int nx, int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1,
+                  std::int16_t j2) {
   Win w;
   if (!clip(nx, ny, i1, i2, j1, j2, w)) return;
   const float rows = row_spacing(nav);
