@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/gridstack.h"
 #include "kernels/kinematics.h"
 #include "kernels/stackwrap.h"
@@ -40,15 +41,16 @@ const Fields& fields() {
   return f;
 }
 
-void set_latlon_navigation() {
+zv::GridNav latlon_navigation() {
   zv::GRIDNAV.IPJTYP = "LTLN";
   zv::GRIDNAV.GMESHL = 27.777779f;
   zv::set_row_spacing();
+  return zv::current_grid_nav();
 }
 
 void BM_Vorticity(benchmark::State& state) {
   const Fields& f = fields();
-  set_latlon_navigation();
+  const zv::GridNav nav = latlon_navigation();
   zv::GridStack st(N * 4);
   for (auto _ : state) {
     state.PauseTiming();
@@ -57,7 +59,7 @@ void BM_Vorticity(benchmark::State& state) {
     std::int16_t depth = 2;
     int status = 0;
     state.ResumeTiming();
-    zv::KNMTCS(st, NX, NY, f.dmap.data(), depth, 1, NX, 1, NY, "RVRT", status);
+    zv::KNMTCS(st, NX, NY, f.dmap.data(), nav, depth, 1, NX, 1, NY, "RVRT", status);
     benchmark::DoNotOptimize(st.data.data());
   }
 }
@@ -65,7 +67,7 @@ BENCHMARK(BM_Vorticity)->Unit(benchmark::kMillisecond);
 
 void BM_Advection(benchmark::State& state) {
   const Fields& f = fields();
-  set_latlon_navigation();
+  const zv::GridNav nav = latlon_navigation();
   zv::GridStack st(N * 5);
   for (auto _ : state) {
     state.PauseTiming();
@@ -75,7 +77,7 @@ void BM_Advection(benchmark::State& state) {
     std::int16_t depth = 3;
     int status = 0;
     state.ResumeTiming();
-    zv::ADVECT(st, NX, NY, f.dmap.data(), depth, 1, NX, 1, NY, status);
+    zv::ADVECT(st, NX, NY, f.dmap.data(), nav, depth, 1, NX, 1, NY, status);
     benchmark::DoNotOptimize(st.data.data());
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_data.h"
 #include "common/invcnt.h"
 #include "common/runlog.h"
@@ -104,10 +105,11 @@ int CALCINAD(float* result, int nx, int ny, int& depth) {
     return st;
   }
   const i16 i2 = static_cast<i16>(nx), j2 = static_cast<i16>(ny);
+  const GridNav nav = current_grid_nav();
   DDX(u2, u2x, dmap, nx, ny, 1, i2, 1, j2);
-  DDY(u2, u2y, dmap, nx, ny, 1, i2, 1, j2);
+  DDY(u2, u2y, dmap, nav, nx, ny, 1, i2, 1, j2);
   DDX(v2, v2x, dmap, nx, ny, 1, i2, 1, j2);
-  DDY(v2, v2y, dmap, nx, ny, 1, i2, 1, j2);
+  DDY(v2, v2y, dmap, nav, nx, ny, 1, i2, 1, j2);
   for (std::size_t k = 0; k < n; ++k) {
     if (any_missing({u1[k], v1[k], u2[k], v2[k]}) || small_f(f[k])) {
       result[k] = second[k] = DIAG_MISSING;
@@ -147,7 +149,7 @@ int CALCISAL(float* result, int nx, int ny, int& depth) {
       logline("CALCISAL: NO HGHT OR PSYM AT LEVEL " + level.str() + " HOUR " + std::to_string(h));
       break;
     }
-    geostrophic_wind(z, dmap, f, nx, ny, h == h1 ? ug1 : ug2, h == h1 ? vg1 : vg2);
+    geostrophic_wind(z, dmap, current_grid_nav(), f, nx, ny, h == h1 ? ug1 : ug2, h == h1 ? vg1 : vg2);
   }
   if (st != 0) {
     std::fill(result, result + 2 * n, DIAG_MISSING);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "data/mpfltn.h"
@@ -85,8 +86,8 @@ std::int16_t b16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768,
 void ddx(const float* a, float* b, const float* dmap, int nx, int ny) {
   DDX(a, b, dmap, nx, ny, 1, b16(nx), 1, b16(ny));
 }
-void ddy(const float* a, float* b, const float* dmap, int nx, int ny) {
-  DDY(a, b, dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+void ddy(const float* a, float* b, const float* dmap, const GridNav& nav, int nx, int ny) {
+  DDY(a, b, dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
 }
 
 // The two families of level-based frontogenesis.
@@ -209,16 +210,16 @@ int level_frontogenesis(Family fam, const float* u, const float* v, float* resul
 }  // namespace
 
 void frontogenesis_bracket(const float* u, const float* v, const float* theta, const float* dmap,
-                           int nx, int ny, float* out) {
+                           const GridNav& nav, int nx, int ny, float* out) {
   const std::size_t n = cells(nx, ny);
   if (n == 0) return;
   std::vector<float> tx(n), ty(n), ux(n), uy(n), vx(n), vy(n);
   ddx(theta, tx.data(), dmap, nx, ny);
-  ddy(theta, ty.data(), dmap, nx, ny);
+  ddy(theta, ty.data(), dmap, nav, nx, ny);
   ddx(u, ux.data(), dmap, nx, ny);
-  ddy(u, uy.data(), dmap, nx, ny);
+  ddy(u, uy.data(), dmap, nav, nx, ny);
   ddx(v, vx.data(), dmap, nx, ny);
-  ddy(v, vy.data(), dmap, nx, ny);
+  ddy(v, vy.data(), dmap, nav, nx, ny);
   const std::vector<bool> bad = missing_near({theta, u, v}, nx, ny, 1);
   for (std::size_t q = 0; q < n; ++q) {
     if (bad[q]) {
@@ -268,7 +269,7 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, cons
     return st;
   }
   std::vector<float> r(n);
-  frontogenesis_bracket(u, v, theta.data(), dmap.data(), nx, ny, r.data());
+  frontogenesis_bracket(u, v, theta.data(), dmap.data(), current_grid_nav(), nx, ny, r.data());
   for (float& x : r)
     if (!is_missing(x)) x *= 1.08E10f;
   std::copy(r.begin(), r.end(), result);
@@ -299,8 +300,9 @@ int CALCVFORCE(const float* u, const float* v, float* result, int nx, int ny) {
   const int st = read_column(col, false, false);
   if (st != 0) return st;
   std::vector<float> ux(n), vy(n), div(n);
+  const GridNav nav = current_grid_nav();
   ddx(u, ux.data(), dmap.data(), nx, ny);
-  ddy(v, vy.data(), dmap.data(), nx, ny);
+  ddy(v, vy.data(), dmap.data(), nav, nx, ny);
   GSUMDF(ux.data(), vy.data(), div.data(), 1, nx, ny, 1, b16(nx), 1, b16(ny));
   const double p = col.pres[static_cast<std::size_t>(col.k)];
   const double f = 2.0 * 287.04 / (1012.5 * 100.0 * std::exp(p / -72.0));

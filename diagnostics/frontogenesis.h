@@ -7,6 +7,8 @@
 // every return path.
 #include <cstdint>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // G (E cos 2b - div) at every point: twice Petterssen's kinematic
@@ -14,9 +16,9 @@ namespace zv {
 // deformation, b the angle between the isentropes and the axis of
 // dilatation and div the divergence.  Where the gradient of theta is zero
 // the value is 0 (the bracket is bounded); where an input is missing,
-// 9.9E31.  Derivatives with DDX and DDY over the whole grid.
+// 9.9E31.  Derivatives with DDX and DDY over the whole grid of navigation nav.
 void frontogenesis_bracket(const float* u, const float* v, const float* theta, const float* dmap,
-                           int nx, int ny, float* out);
+                           const GridNav& nav, int nx, int ny, float* out);
 
 // "FRTG": 1.08E10 times the bracket above (K per 100 km per 3 h, twice
 // Petterssen's value) of the potential temperature at the current level, or

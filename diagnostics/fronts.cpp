@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/gridnavvalue.h"
 #include "common/gridstack.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
@@ -35,9 +36,9 @@ Plane ddx(const float* a, const float* dmap, int nx, int ny) {
   DDX(a, b.data(), dmap, nx, ny, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny));
   return b;
 }
-Plane ddy(const float* a, const float* dmap, int nx, int ny) {
+Plane ddy(const float* a, const float* dmap, const GridNav& nav, int nx, int ny) {
   Plane b(points(nx, ny), 0.0f);
-  DDY(a, b.data(), dmap, nx, ny, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny));
+  DDY(a, b.data(), dmap, nav, nx, ny, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny));
   return b;
 }
 
@@ -73,24 +74,25 @@ struct MissingMask {
 // The magnitude of the gradient of w and its own gradient.
 struct GradientMagnitude {
   Plane g, gx, gy;
-  GradientMagnitude(const float* w, const float* dmap, int nx, int ny) {
-    const Plane wx = ddx(w, dmap, nx, ny), wy = ddy(w, dmap, nx, ny);
+  GradientMagnitude(const float* w, const float* dmap, const GridNav& nav, int nx, int ny) {
+    const Plane wx = ddx(w, dmap, nx, ny), wy = ddy(w, dmap, nav, nx, ny);
     g.resize(wx.size());
     for (std::size_t k = 0; k < g.size(); ++k) g[k] = std::sqrt(wx[k] * wx[k] + wy[k] * wy[k]);
     gx = ddx(g.data(), dmap, nx, ny);
-    gy = ddy(g.data(), dmap, nx, ny);
+    gy = ddy(g.data(), dmap, nav, nx, ny);
   }
 };
 
 // The geostrophic wind of the heights z (the grid operator library's WGEOSX
 // on a private three-plane stack); missing where f is 0.
-void geostrophic(const float* z, const float* f, const float* dmap, int nx, int ny, Plane& ug, Plane& vg) {
+void geostrophic(const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, Plane& ug,
+                 Plane& vg) {
   const std::size_t n = points(nx, ny);
   GridStack stack(3 * n);
   std::copy(z, z + n, stack.plane(0, n));
   std::int16_t depth = 1;
   int st = 0;
-  WGEOSX(stack, nx, ny, depth, dmap, f, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny), st);
+  WGEOSX(stack, nx, ny, depth, dmap, nav, f, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny), st);
   ug.assign(stack.plane(0, n), stack.plane(0, n) + n);
   vg.assign(stack.plane(1, n), stack.plane(1, n) + n);
   if (st != 0) {
@@ -148,14 +150,14 @@ class Run {
 
 }  // namespace
 
-void front_zone(const float* w, const float* dmap, int nx, int ny, float* out) {
+void front_zone(const float* w, const float* dmap, const GridNav& nav, int nx, int ny, float* out) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   if (nx < 3 || ny < 3) {
     std::fill(out, out + n, DIAG_MISSING);
     return;
   }
-  const GradientMagnitude gm(w, dmap, nx, ny);
+  const GradientMagnitude gm(w, dmap, nav, nx, ny);
   const Plane& gx = gm.gx;
   const Plane& gy = gm.gy;
   auto at = [&](int i, int j) {
@@ -196,13 +198,13 @@ void front_zone(const float* w, const float* dmap, int nx, int ny, float* out) {
   std::copy(r.begin(), r.end(), out);
 }
 
-void front_speed(const float* w, const float* u, const float* v, const float* dmap, int nx, int ny, float* out1,
-                 float* out2) {
+void front_speed(const float* w, const float* u, const float* v, const float* dmap, const GridNav& nav, int nx, int ny,
+                 float* out1, float* out2) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
-  const GradientMagnitude gm(w, dmap, nx, ny);
-  const Plane ux = ddx(u, dmap, nx, ny), uy = ddy(u, dmap, nx, ny);
-  const Plane vx = ddx(v, dmap, nx, ny), vy = ddy(v, dmap, nx, ny);
+  const GradientMagnitude gm(w, dmap, nav, nx, ny);
+  const Plane ux = ddx(u, dmap, nx, ny), uy = ddy(u, dmap, nav, nx, ny);
+  const Plane vx = ddx(v, dmap, nx, ny), vy = ddy(v, dmap, nav, nx, ny);
   for (std::size_t k = 0; k < n; ++k) {
     out1[k] = gm.gx[k] * ux[k] + gm.gy[k] * vx[k];
     out2[k] = gm.gx[k] * uy[k] + gm.gy[k] * vy[k];
@@ -215,18 +217,19 @@ void front_speed(const float* w, const float* u, const float* v, const float* dm
   mask.apply(out2);
 }
 
-void front_wave(const float* w, const float* z, const float* f, const float* dmap, int nx, int ny, float* out) {
+void front_wave(const float* w, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny,
+                float* out) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   Plane ug, vg;
-  geostrophic(z, f, dmap, nx, ny, ug, vg);
-  const GradientMagnitude gm(w, dmap, nx, ny);
+  geostrophic(z, f, dmap, nav, nx, ny, ug, vg);
+  const GradientMagnitude gm(w, dmap, nav, nx, ny);
   Plane a(n, 0.0f);
   const auto nx16 = static_cast<std::int16_t>(nx), ny16 = static_cast<std::int16_t>(ny);
-  VDDELS(w, ug.data(), vg.data(), a.data(), dmap, nx, ny, 1, nx16, 1, ny16);
+  VDDELS(w, ug.data(), vg.data(), a.data(), dmap, nav, nx, ny, 1, nx16, 1, ny16);
   for (std::size_t k = 0; k < n; ++k)
     if (is_missing(ug[k]) || is_missing(w[k])) a[k] = DIAG_MISSING;
-  const Plane ax = ddx(a.data(), dmap, nx, ny), ay = ddy(a.data(), dmap, nx, ny);
+  const Plane ax = ddx(a.data(), dmap, nx, ny), ay = ddy(a.data(), dmap, nav, nx, ny);
   for (std::size_t k = 0; k < n; ++k) out[k] = gm.gx[k] * ay[k] - gm.gy[k] * ax[k];
   MissingMask mask(nx, ny);
   mask.mark(w, 2);
@@ -235,12 +238,13 @@ void front_wave(const float* w, const float* z, const float* f, const float* dma
   mask.apply(out);
 }
 
-void front_advection(const float* t, const float* z, const float* f, const float* dmap, int nx, int ny, float* out) {
+void front_advection(const float* t, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx,
+                     int ny, float* out) {
   const std::size_t n = points(nx, ny);
   if (n == 0) return;
   Plane ug, vg;
-  geostrophic(z, f, dmap, nx, ny, ug, vg);
-  const Plane tx = ddx(t, dmap, nx, ny), ty = ddy(t, dmap, nx, ny);
+  geostrophic(z, f, dmap, nav, nx, ny, ug, vg);
+  const Plane tx = ddx(t, dmap, nx, ny), ty = ddy(t, dmap, nav, nx, ny);
   for (std::size_t k = 0; k < n; ++k)
     out[k] = is_missing(ug[k]) ? DIAG_MISSING : -(ug[k] * tx[k] + vg[k] * ty[k]);
   MissingMask mask(nx, ny);
@@ -256,7 +260,7 @@ int FRNTZONE(float* out, int nx, int ny) {
   Plane w, dmap;
   if (int st = in.moist_theta(4, w); st != 0) return run.failed("THTW", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_zone(w.data(), dmap.data(), nx, ny, out);
+  front_zone(w.data(), dmap.data(), current_grid_nav(), nx, ny, out);
   return 0;
 }
 
@@ -270,7 +274,7 @@ int FRNTSPEED(float* out, int nx, int ny) {
   if (int st = in.field("UGRD", u); st != 0) return run.failed("UGRD", st);
   if (int st = in.field("VGRD", v); st != 0) return run.failed("VGRD", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_speed(w.data(), u.data(), v.data(), dmap.data(), nx, ny, out, out + n);
+  front_speed(w.data(), u.data(), v.data(), dmap.data(), current_grid_nav(), nx, ny, out, out + n);
   return 0;
 }
 
@@ -283,7 +287,7 @@ int FRNTWAVE(float* out, int nx, int ny) {
   if (int st = in.field("HGHT", z); st != 0) return run.failed("HGHT", st);
   if (int st = in.geometry("FFFF", f); st != 0) return run.failed("FFFF", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_wave(w.data(), z.data(), f.data(), dmap.data(), nx, ny, out);
+  front_wave(w.data(), z.data(), f.data(), dmap.data(), current_grid_nav(), nx, ny, out);
   return 0;
 }
 
@@ -296,7 +300,7 @@ int FRNTADVCT(float* out, int nx, int ny, int mode) {
   if (int st = in.geometry("FFFF", f); st != 0) return run.failed("FFFF", st);
   if (int st = in.moist_theta(mode == 1 ? 2 : 4, t); st != 0) return run.failed(mode == 1 ? "THTS" : "THTW", st);
   if (int st = in.field("HGHT", z); st != 0) return run.failed("HGHT", st);
-  front_advection(t.data(), z.data(), f.data(), dmap.data(), nx, ny, out);
+  front_advection(t.data(), z.data(), f.data(), dmap.data(), current_grid_nav(), nx, ny, out);
   return 0;
 }
 

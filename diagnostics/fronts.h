@@ -16,22 +16,26 @@
 // Coriolis parameter is 0.
 #include <cstddef>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // The kernels, on given fields.  w: the moist potential temperature; dmap:
-// the grid distances (m).
+// the grid distances (m); nav: the grid's navigation.
 // Front zone: the second derivative of the gradient magnitude G = |grad w|
 // across the locally averaged front orientation, times -0.5E9.
-void front_zone(const float* w, const float* dmap, int nx, int ny, float* out);
+void front_zone(const float* w, const float* dmap, const GridNav& nav, int nx, int ny, float* out);
 // Front speed: (Gx Ux + Gy Vx, Gx Uy + Gy Vy) into out1 and out2.
-void front_speed(const float* w, const float* u, const float* v, const float* dmap, int nx, int ny, float* out1,
-                 float* out2);
+void front_speed(const float* w, const float* u, const float* v, const float* dmap, const GridNav& nav, int nx, int ny,
+                 float* out1, float* out2);
 // Frontal wave: the Jacobian Gx Ay - Gy Ax of G and the geostrophic
 // advection term A = ug dw/dx + vg dw/dy, the geostrophic wind from the
 // heights z and the Coriolis parameter f.
-void front_wave(const float* w, const float* z, const float* f, const float* dmap, int nx, int ny, float* out);
+void front_wave(const float* w, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx, int ny,
+                float* out);
 // Frontal advection: -(ug dT/dx + vg dT/dy).
-void front_advection(const float* t, const float* z, const float* f, const float* dmap, int nx, int ny, float* out);
+void front_advection(const float* t, const float* z, const float* f, const float* dmap, const GridNav& nav, int nx,
+                     int ny, float* out);
 
 // The keyword routines: fetch at the current selection and write the result
 // into out (FRNTSPEED: out and the next plane, out + nx*ny).  Status 0, else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
@@ -41,6 +42,7 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
     fail_command(no_geometry_reason("DMAP", trim(item)));
     return done(st);
   }
+  const GridNav nav = current_grid_nav();
   SelectionGuard keep;
   LevelList list;
   if (read_level_list(LevelOrder::NonBoundary, list, true, true) != 0) return done(1);
@@ -72,7 +74,7 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
       return done(st);
     }
     DDX(t.data(), tx.data(), dmap.data(), nx, ny, 1, i2, 1, j2);
-    DDY(t.data(), ty.data(), dmap.data(), nx, ny, 1, i2, 1, j2);
+    DDY(t.data(), ty.data(), dmap.data(), nav, nx, ny, 1, i2, 1, j2);
     float* pl = p.data() + l * n;
     for (std::size_t k = 0; k < n; ++k) {
       if (any_missing({t[k], u[k], v[k]})) {

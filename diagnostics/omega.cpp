@@ -10,6 +10,7 @@
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "data/getit.h"
@@ -34,8 +35,8 @@ std::int16_t b16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768,
 void ddx(const float* a, float* b, const float* dmap, int nx, int ny) {
   DDX(a, b, dmap, nx, ny, 1, b16(nx), 1, b16(ny));
 }
-void ddy(const float* a, float* b, const float* dmap, int nx, int ny) {
-  DDY(a, b, dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+void ddy(const float* a, float* b, const float* dmap, const GridNav& nav, int nx, int ny) {
+  DDY(a, b, dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
 }
 
 // Level code as a whole number (a pressure in hPa); 0 when it is not one.
@@ -45,19 +46,19 @@ int code_value(const Name4& code) { return std::max(level_code_number(code), 0);
 // (tx, ty) of theta, times 1.0E9:  Q1 = -(a_x tx + b_x ty),
 // Q2 = -(a_y tx + b_y ty).
 void q_divergence(const float* a, const float* b, const float* tx, const float* ty,
-                  const float* dmap, int nx, int ny, float* out) {
+                  const float* dmap, const GridNav& nav, int nx, int ny, float* out) {
   const std::size_t n = cells(nx, ny);
   std::vector<float> ax(n), ay(n), bx(n), by(n), q1(n), q2(n), q1x(n), q2y(n);
   ddx(a, ax.data(), dmap, nx, ny);
-  ddy(a, ay.data(), dmap, nx, ny);
+  ddy(a, ay.data(), dmap, nav, nx, ny);
   ddx(b, bx.data(), dmap, nx, ny);
-  ddy(b, by.data(), dmap, nx, ny);
+  ddy(b, by.data(), dmap, nav, nx, ny);
   for (std::size_t q = 0; q < n; ++q) {
     q1[q] = -(ax[q] * tx[q] + bx[q] * ty[q]);
     q2[q] = -(ay[q] * tx[q] + by[q] * ty[q]);
   }
   ddx(q1.data(), q1x.data(), dmap, nx, ny);
-  ddy(q2.data(), q2y.data(), dmap, nx, ny);
+  ddy(q2.data(), q2y.data(), dmap, nav, nx, ny);
   for (std::size_t q = 0; q < n; ++q) out[q] = (q1x[q] + q2y[q]) * 1.0E9f;
 }
 
@@ -133,6 +134,7 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
   if (nx < 3 || ny < 3 || kreq < 1 || kreq > static_cast<int>(codes.size())) return 1;
   const Name4 level = codes[static_cast<std::size_t>(kreq) - 1];
   const float* d = in.dmap;
+  const GridNav& nav = in.nav;
   const float* ps = in.psfc;
 
   // Surface-pressure advection by the surface wind: the mean wind of four
@@ -153,7 +155,7 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
     }
   FILLIT(t.data(), nx, ny, 1, nx, ny, 2, nx - 2, 2, ny - 2);
   std::vector<float> x(n);
-  VDDELS(ps, in.usfc, in.vsfc, x.data(), d, nx, ny, 1, b16(nx), 1, b16(ny));
+  VDDELS(ps, in.usfc, in.vsfc, x.data(), d, nav, nx, ny, 1, b16(nx), 1, b16(ny));
   const std::vector<bool> bad_sfc = missing_near({ps, in.usfc, in.vsfc}, nx, ny, 2);
   for (std::size_t q = 0; q < n; ++q) x[q] = bad_sfc[q] || is_missing(x[q]) ? DIAG_MISSING : t[q] + x[q];
 
@@ -176,15 +178,15 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
   const float* v = in.v;
   // Frontogenesis term.
   std::vector<float> fr(n);
-  frontogenesis_bracket(u, v, th.data(), d, nx, ny, fr.data());
+  frontogenesis_bracket(u, v, th.data(), d, nav, nx, ny, fr.data());
   // Divergence of the level, turned over above 500 hPa.
   std::vector<float> ux(n), vy(n), tx(n), ty(n), zx(n), zy(n);
   ddx(u, ux.data(), d, nx, ny);
-  ddy(v, vy.data(), d, nx, ny);
+  ddy(v, vy.data(), d, nav, nx, ny);
   ddx(th.data(), tx.data(), d, nx, ny);
-  ddy(th.data(), ty.data(), d, nx, ny);
+  ddy(th.data(), ty.data(), d, nav, nx, ny);
   ddx(z.data(), zx.data(), d, nx, ny);
-  ddy(z.data(), zy.data(), d, nx, ny);
+  ddy(z.data(), zy.data(), d, nav, nx, ny);
   const float sign = kreq <= k500 ? 1.0f : -1.0f;
   // Geostrophic wind; none where f is 0.
   std::vector<float> ug(n), vg(n);
@@ -195,8 +197,8 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
     vg[q] = none ? DIAG_MISSING : kGravity * zx[q] / f;
   }
   std::vector<float> qg(n), qa(n);
-  q_divergence(ug.data(), vg.data(), tx.data(), ty.data(), d, nx, ny, qg.data());
-  q_divergence(u, v, tx.data(), ty.data(), d, nx, ny, qa.data());
+  q_divergence(ug.data(), vg.data(), tx.data(), ty.data(), d, nav, nx, ny, qg.data());
+  q_divergence(u, v, tx.data(), ty.data(), d, nav, nx, ny, qa.data());
   const std::vector<bool> bad = missing_near({th.data(), z.data(), u, v, ug.data(), vg.data()}, nx, ny, 2);
   const float preq = static_cast<float>(code_value(level));
   for (std::size_t q = 0; q < n; ++q) {
@@ -276,6 +278,7 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
     in.ny = ny;
     in.coriolis = f.data();
     in.dmap = d.data();
+    in.nav = current_grid_nav();
     in.psfc = ps.data();
     in.usfc = us.data();
     in.vsfc = vs.data();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 
 namespace zv {
@@ -23,6 +24,7 @@ struct OmegaInputs {
   int nx = 0, ny = 0;
   const float* coriolis = nullptr;  // f (1/s)
   const float* dmap = nullptr;      // grid distance (m)
+  GridNav nav;                      // the grid's navigation (its row spacing)
   const float* psfc = nullptr;      // surface pressure (hPa)
   const float* usfc = nullptr;      // surface wind (m/s)
   const float* vsfc = nullptr;

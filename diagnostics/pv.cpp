@@ -8,7 +8,7 @@
 
 #include "common/datafile.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "diagnostics/diaggrid.h"
@@ -33,7 +33,7 @@ std::int16_t b16(int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 3276
 
 // The y spacing of the grid: the constant row spacing of a latitude-
 // longitude grid, else 0 (the grid distances serve).
-double row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? static_cast<double>(GRIDNAV.GRIDDY) : 0.0; }
+double row_spacing(const GridNav& nav) { return nav.constant_rows() ? static_cast<double>(nav.row_dy) : 0.0; }
 
 // The equivalent potential temperature of THETAE kind `kind` at level,
 // without layer or hour-pair operations, into out; the selection is kept.
@@ -67,7 +67,7 @@ namespace {
 // the kernels' relative vorticity plus f; 9.9E31 where a difference reaches
 // a missing input.
 void layer_vorticity(const float* u1, const float* v1, const float* u2, const float* v2, const float* f,
-                     const float* dmap, int nx, int ny, float* za) {
+                     const float* dmap, const GridNav& nav, int nx, int ny, float* za) {
   const std::size_t n = cells(nx, ny);
   if (n == 0) return;
   std::vector<float> um(n), vm(n), rv(n, 0.0f);
@@ -75,7 +75,7 @@ void layer_vorticity(const float* u1, const float* v1, const float* u2, const fl
     um[k] = static_cast<float>(0.5 * (static_cast<double>(u1[k]) + u2[k]));
     vm[k] = static_cast<float>(0.5 * (static_cast<double>(v1[k]) + v2[k]));
   }
-  KNMTC(nullptr, um.data(), vm.data(), rv.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny), 0, "RVRT");
+  KNMTC(nullptr, um.data(), vm.data(), rv.data(), dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny), 0, "RVRT");
   const std::vector<bool> bad = missing_near({u1, v1, u2, v2, f, dmap}, nx, ny, 1);
   for (std::size_t k = 0; k < n; ++k)
     za[k] = bad[k] || is_missing(rv[k]) ? DIAG_MISSING : static_cast<float>(static_cast<double>(rv[k]) + f[k]);
@@ -84,8 +84,8 @@ void layer_vorticity(const float* u1, const float* v1, const float* u2, const fl
 }  // namespace
 
 void isobaric_pv(const float* th1, const float* th2, const float* u1, const float* v1, const float* u2,
-                 const float* v2, const float* f, const float* dmap, int nx, int ny, double p1, double p2,
-                 float* out) {
+                 const float* v2, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, double p1,
+                 double p2, float* out) {
   const std::size_t n = cells(nx, ny);
   if (n == 0) return;
   const double dp = p1 - p2;
@@ -95,9 +95,9 @@ void isobaric_pv(const float* th1, const float* th2, const float* u1, const floa
   }
   std::vector<float> thm(n), za(n), thx(n, 0.0f), thy(n, 0.0f);
   for (std::size_t k = 0; k < n; ++k) thm[k] = static_cast<float>(0.5 * (static_cast<double>(th1[k]) + th2[k]));
-  layer_vorticity(u1, v1, u2, v2, f, dmap, nx, ny, za.data());
+  layer_vorticity(u1, v1, u2, v2, f, dmap, nav, nx, ny, za.data());
   DDX(thm.data(), thx.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
-  DDY(thm.data(), thy.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  DDY(thm.data(), thy.data(), dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
   const std::vector<bool> bad = missing_near({th1, th2, u1, v1, u2, v2, f, dmap}, nx, ny, 1);
   const double scale = GRAV * 1.0E6 / (100.0 * dp);
   for (std::size_t k = 0; k < n; ++k) {
@@ -112,8 +112,8 @@ void isobaric_pv(const float* th1, const float* th2, const float* u1, const floa
   }
 }
 
-void pv_advection(const float* q, const float* um, const float* vm, const float* dmap, int nx, int ny,
-                  float* out) {
+void pv_advection(const float* q, const float* um, const float* vm, const float* dmap, const GridNav& nav, int nx,
+                  int ny, float* out) {
   const std::size_t n = cells(nx, ny);
   if (n == 0) return;
   if (nx < 3 || ny < 3) {
@@ -123,7 +123,7 @@ void pv_advection(const float* q, const float* um, const float* vm, const float*
   // No centred difference reaches the frame: it is missing rather than the
   // potential vorticity itself, which is not an advection.
   std::fill(out, out + n, DIAG_MISSING);
-  const double rows = row_spacing();
+  const double rows = row_spacing(nav);
   const std::size_t w = static_cast<std::size_t>(nx);
   for (int j = 2; j <= ny - 1; ++j)
     for (int i = 2; i <= nx - 1; ++i) {
@@ -205,15 +205,16 @@ int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view key
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
     if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
   }
+  const GridNav nav = current_grid_nav();
   if (!pw->advection) {
-    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
+    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nav, nx, ny,
                 p1, p2, out);
   } else {
     std::vector<float> q(n), um, vm;
-    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
+    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nav, nx, ny,
                 p1, p2, q.data());
     mean_wind(u1.data(), v1.data(), u2.data(), v2.data(), n, um, vm);
-    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nx, ny, out);
+    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nav, nx, ny, out);
   }
   IPRGMSG = 1;
   return done(0);
@@ -274,8 +275,9 @@ int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
     if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
   }
+  const GridNav nav = current_grid_nav();
   std::vector<float> za(n), q(n);
-  layer_vorticity(u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny, za.data());
+  layer_vorticity(u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nav, nx, ny, za.data());
   const double units = kind == 2 ? 1.0E6 : 1.0;
   for (std::size_t k = 0; k < n; ++k) {
     const double dp = static_cast<double>(p1[k]) - p2[k];
@@ -288,7 +290,7 @@ int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1
   } else {
     std::vector<float> um, vm;
     mean_wind(u1.data(), v1.data(), u2.data(), v2.data(), n, um, vm);
-    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nx, ny, out);
+    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nav, nx, ny, out);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 
 namespace zv {
@@ -25,17 +26,17 @@ namespace zv {
 // th gives a finite value.  9.9E31 where dp is 0 or a difference reaches a
 // missing input.
 void isobaric_pv(const float* th1, const float* th2, const float* u1, const float* v1, const float* u2,
-                 const float* v2, const float* f, const float* dmap, int nx, int ny, double p1, double p2,
-                 float* out);
+                 const float* v2, const float* f, const float* dmap, const GridNav& nav, int nx, int ny, double p1,
+                 double p2, float* out);
 
 // Advection -(um dq/dx + vm dq/dy) of q by the wind (um, vm) with centred
 // differences at the interior points; the frame is 9.9E31 (a grid of fewer
 // than three rows or columns keeps q).  The x spacing is dmap, the y spacing the
-// grid's constant row spacing when it has one, else dmap.  9.9E31 where a
+// constant row spacing of the grid's navigation nav when it has one, else dmap.  9.9E31 where a
 // neighbour of q or the wind is missing or a spacing is not positive.
 // out must not be q.
-void pv_advection(const float* q, const float* um, const float* vm, const float* dmap, int nx, int ny,
-                  float* out);
+void pv_advection(const float* q, const float* um, const float* vm, const float* dmap, const GridNav& nav, int nx,
+                  int ny, float* out);
 
 // The keyword routine of "PVTA", "PVTE", "PVTS" (potential vorticity built
 // on the potential temperature, THETAE kind 1 or kind 2) and "PVAA",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_data.h"
 #include "common/progress.h"
 #include "common/runlog.h"
@@ -327,13 +328,15 @@ int MAKEPV(std::string_view name, float* grid, int nx, int ny, const Name4& leve
     if (!fetch("UGRD", c.u) || !fetch("VGRD", c.v)) return done(1);
     progress.step(k + 1);
   }
+  const GridNav nav = current_grid_nav();
   for (int k = 0; k < km; ++k) {
     DDX(c.level(c.p, k), c.level(c.px, k), dmap.data(), nx, ny, 1, i2, 1, j2);
-    DDY(c.level(c.p, k), c.level(c.py, k), dmap.data(), nx, ny, 1, i2, 1, j2);
+    DDY(c.level(c.p, k), c.level(c.py, k), dmap.data(), nav, nx, ny, 1, i2, 1, j2);
     virtual_temperature(c.level(c.p, k), c.level(c.t, k), c.level(c.relh, k), c.have_relh, c.level(c.tv, k), np);
     DDX(c.level(c.tv, k), c.level(c.tvx, k), dmap.data(), nx, ny, 1, i2, 1, j2);
-    DDY(c.level(c.tv, k), c.level(c.tvy, k), dmap.data(), nx, ny, 1, i2, 1, j2);
-    KNMTC(f.data(), c.level(c.u, k), c.level(c.v, k), rv.data(), dmap.data(), nx, ny, 1, i2, 1, j2, 0, "RVRT");
+    DDY(c.level(c.tv, k), c.level(c.tvy, k), dmap.data(), nav, nx, ny, 1, i2, 1, j2);
+    KNMTC(f.data(), c.level(c.u, k), c.level(c.v, k), rv.data(), dmap.data(), nav, nx, ny, 1, i2, 1, j2, 0,
+          "RVRT");
     float* eta = c.level(c.eta, k);
     for (std::size_t n = 0; n < np; ++n) eta[n] = any_missing({rv[n], f[n]}) ? DIAG_MISSING : rv[n] + f[n];
   }

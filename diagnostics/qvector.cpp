@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/gridstack.h"
 #include "common/runlog.h"
 #include "data/selection.h"
@@ -68,13 +69,14 @@ std::size_t points(int nx, int ny) {
 
 }  // namespace
 
-void geostrophic_wind(const float* z, const float* dmap, const float* f, int nx, int ny, float* u, float* v) {
+void geostrophic_wind(const float* z, const float* dmap, const GridNav& nav, const float* f, int nx, int ny,
+                      float* u, float* v) {
   const std::size_t n = points(nx, ny);
   GridStack s(3 * n);
   std::copy(z, z + n, stack_plane(s, 1, nx, ny));
   i16 depth = 1;
   int st = 0;
-  WGEOSX(s, nx, ny, depth, dmap, f, 1, static_cast<i16>(nx), 1, static_cast<i16>(ny), st);
+  WGEOSX(s, nx, ny, depth, dmap, nav, f, 1, static_cast<i16>(nx), 1, static_cast<i16>(ny), st);
   const float* pu = stack_plane(s, 1, nx, ny);
   const float* pv = stack_plane(s, 2, nx, ny);
   std::copy(pu, pu + n, u);
@@ -117,7 +119,8 @@ int actual_wind(FetchBuffers& b, float* u, float* v) {
 
 // The thermal wind of the layer: the height (or "PSYM") difference across
 // the two levels of LAYER, turned into its geostrophic wind.
-int thermal_wind(FetchBuffers& b, const float* dmap, const float* f, int nx, int ny, float* u, float* v) {
+int thermal_wind(FetchBuffers& b, const float* dmap, const GridNav& nav, const float* f, int nx, int ny, float* u,
+                 float* v) {
   std::vector<float> dz(points(nx, ny));
   int st = 0;
   {
@@ -131,7 +134,7 @@ int thermal_wind(FetchBuffers& b, const float* dmap, const float* f, int nx, int
     logline("QFVECTOR: NO HGHT OR PSYM DIFFERENCE FOR THE LAYER");
     return st;
   }
-  geostrophic_wind(dz.data(), dmap, f, nx, ny, u, v);
+  geostrophic_wind(dz.data(), dmap, nav, f, nx, ny, u, v);
   return 0;
 }
 
@@ -174,6 +177,7 @@ int QFVECTOR(float* result, int nx, int ny, int mode, int& depth) {
     logline("QFVECTOR: NO MAP GEOMETRY (DMAP, FFFF)");
     return fail(st);
   }
+  const GridNav nav = current_grid_nav();
   st = keyword_fetch(b, "THTA", theta, true);
   if (st != 0) {
     logline("QFVECTOR: NO THTA AT LEVEL " + GRIDHDR.LEVEL.str());
@@ -182,12 +186,12 @@ int QFVECTOR(float* result, int nx, int ny, int mode, int& depth) {
   if (actual) {
     st = actual_wind(b, u, v);
   } else if (mode == 19) {
-    st = thermal_wind(b, dmap, f, nx, ny, u, v);
+    st = thermal_wind(b, dmap, nav, f, nx, ny, u, v);
   } else {
     std::vector<float> z(n);
     st = keyword_fetch(b, "HGHT", z.data(), true);
     if (st == 0) {
-      geostrophic_wind(z.data(), dmap, f, nx, ny, u, v);
+      geostrophic_wind(z.data(), dmap, nav, f, nx, ny, u, v);
     } else {
       logline("QFVECTOR: NO HGHT AT LEVEL " + GRIDHDR.LEVEL.str());
     }
@@ -195,11 +199,11 @@ int QFVECTOR(float* result, int nx, int ny, int mode, int& depth) {
   if (st != 0) return fail(st);
   const i16 i2 = static_cast<i16>(nx), j2 = static_cast<i16>(ny);
   DDX(theta, tx, dmap, nx, ny, 1, i2, 1, j2);
-  DDY(theta, ty, dmap, nx, ny, 1, i2, 1, j2);
+  DDY(theta, ty, dmap, nav, nx, ny, 1, i2, 1, j2);
   DDX(u, ux, dmap, nx, ny, 1, i2, 1, j2);
-  DDY(u, uy, dmap, nx, ny, 1, i2, 1, j2);
+  DDY(u, uy, dmap, nav, nx, ny, 1, i2, 1, j2);
   DDX(v, vx, dmap, nx, ny, 1, i2, 1, j2);
-  DDY(v, vy, dmap, nx, ny, 1, i2, 1, j2);
+  DDY(v, vy, dmap, nav, nx, ny, 1, i2, 1, j2);
   for (std::size_t k = 0; k < n; ++k) {
     if (any_missing({theta[k], u[k], v[k]})) {
       result[k] = second[k] = DIAG_MISSING;

@@ -6,6 +6,8 @@
 // and across the isentropes.
 #include <cstdint>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // Splits the vector (qx, qy) into its part along the isentropes (qsx, qsy)
@@ -29,7 +31,9 @@ void QPART(float tx, float ty, float& qx, float& qy, float& qsx, float& qsy, flo
 int QFVECTOR(float* result, int nx, int ny, int mode, int& depth);
 
 // The geostrophic wind (u, v) of the height z (WGEOSX of the grid kernels on
-// a private stack); 9.9E31 where the Coriolis parameter f is 0 or missing.
-void geostrophic_wind(const float* z, const float* dmap, const float* f, int nx, int ny, float* u, float* v);
+// a private stack, over the grid distances dmap of the grid of navigation
+// nav); 9.9E31 where the Coriolis parameter f is 0 or missing.
+void geostrophic_wind(const float* z, const float* dmap, const GridNav& nav, const float* f, int nx, int ny,
+                      float* u, float* v);
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 #include "common/earth.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_data.h"
 #include "common/longitude.h"
 #include "common/missing.h"
@@ -377,6 +378,7 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
     logline("CALCSLANTWISECAPE: NO MAP GEOMETRY (DMAP, FFFF, ALAT)");
     return;
   }
+  const GridNav nav = current_grid_nav();
   LevelList list;
   if (read_level_list(LevelOrder::NonBoundary, list, true, true) != 0) return;
   for (const Name4& code : list.codes) logline("CALCSLANTWISECAPE: LEVEL = " + code.str());
@@ -422,8 +424,9 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
     fetch("DWPT", f.dwpt);
     status = grid_fetch(b, "HGHT", code, fhr, z.data());
     if (status != 0) std::fill(z.begin(), z.end(), DIAG_MISSING);
-    DDX(z.data(), dzdx.data(), dmap.data(), nx, ny, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny));
-    DDY(z.data(), dzdy.data(), dmap.data(), nx, ny, 1, static_cast<std::int16_t>(nx), 1, static_cast<std::int16_t>(ny));
+    const auto nx16 = static_cast<std::int16_t>(nx), ny16 = static_cast<std::int16_t>(ny);
+    DDX(z.data(), dzdx.data(), dmap.data(), nx, ny, 1, nx16, 1, ny16);
+    DDY(z.data(), dzdy.data(), dmap.data(), nav, nx, ny, 1, nx16, 1, ny16);
     // The direction of the geostrophic wind, column by column; where it has
     // no direction the one of the point before is kept.
     for (int i = 1; i <= nx; ++i)

@@ -10,12 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/datafile.h"
 #include "common/dewpoint.h"
-#include "common/gdssteps.h"
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
@@ -369,7 +367,7 @@ Rc first_table(ExecCtx& c, const Item& it) {
     // Without the grid distances every derivative would be 0: fails instead.
     if (!room(c, d0 + 1) || !geometry(c, "DMAP", d0 + 1)) return failed(c);
     i16 depth = c.depth;
-    CALCJCBN(c.stack, c.nx, c.ny, depth);
+    CALCJCBN(c.stack, current_grid_nav(), c.nx, c.ny, depth);
     c.depth = depth;
     c.one_grid_result = true;
     return taken(c);
@@ -456,8 +454,8 @@ Rc geostrophic(ExecCtx& c, bool fetch_height) {
   if (!geometry(c, "DMAP", base + 4) || !geometry(c, "FFFF", base + 5)) return failed(c);
   i16 depth = s16(fetch_height ? d0 + 1 : d0);
   int st = 0;
-  WGEOSX(c.stack, c.nx, c.ny, depth, P(c, base + 4), P(c, base + 5), 1, s16(c.nx), 1, s16(c.ny),
-         st);
+  WGEOSX(c.stack, c.nx, c.ny, depth, P(c, base + 4), current_grid_nav(), P(c, base + 5), 1, s16(c.nx), 1,
+         s16(c.ny), st);
   if (st != 0) return failed(c);
   c.depth = depth;
   return taken(c);
@@ -532,9 +530,10 @@ void spacing_planes(ExecCtx& c, int dmap, int dy) {
   CALGRIDINT(P(c, dmap), P(c, dmap), P(c, dy), c.nx, c.ny);
   float* g = P(c, dy);
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
-  if (GRIDNAV.GRIDDY >= 1.0E-20f) {
-    std::fill(g, g + n, 2.0f * GRIDNAV.GRIDDY);
-  } else if (const double r = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL); r != 1.0) {
+  const GridNav nav = current_grid_nav();
+  if (nav.constant_rows()) {
+    std::fill(g, g + n, 2.0f * nav.row_dy);
+  } else if (const double r = nav.row_ratio; r != 1.0) {
     for (std::size_t k = 0; k < n; ++k) g[k] = static_cast<float>(g[k] * r);
   }
 }
@@ -565,7 +564,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
     i16 depth = c.depth;
     int st = 0;
-    ADVECT(c.stack, c.nx, c.ny, P(c, d0 + 2), depth, 1, nx, 1, ny, st);
+    ADVECT(c.stack, c.nx, c.ny, P(c, d0 + 2), current_grid_nav(), depth, 1, nx, 1, ny, st);
     if (st != 0) return failed(c);
     c.depth = depth;
     return taken(c);
@@ -575,7 +574,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
     i16 depth = c.depth;
     int st = 0;
-    KNMTCS(c.stack, c.nx, c.ny, P(c, d0 + 2), depth, 1, c.nx, 1, c.ny, it.sub(1, 4), st);
+    KNMTCS(c.stack, c.nx, c.ny, P(c, d0 + 2), current_grid_nav(), depth, 1, c.nx, 1, c.ny, it.sub(1, 4), st);
     if (st != 0) return failed(c);
     c.depth = depth;
     return taken(c);
@@ -632,7 +631,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 3)) return failed(c);
     i16 depth = c.depth;
     int st = 0;
-    GRAD(P(c, d0), c.nx, c.ny, depth, P(c, d0 + 3), 1, nx, 1, ny, st);
+    GRAD(P(c, d0), c.nx, c.ny, depth, P(c, d0 + 3), current_grid_nav(), 1, nx, 1, ny, st);
     if (st != 0) return failed(c);
     c.depth = depth;
     return taken(c);
@@ -643,9 +642,10 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     if (d0 < (vx ? 2 : 1)) return failed(c);
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
     const bool in_x = it[3] == 'X';
+    const GridNav nav = current_grid_nav();
     auto derive = [&] {
       if (in_x) DDX(P(c, d0), P(c, d0 + 1), P(c, d0 + 2), c.nx, c.ny, 1, nx, 1, ny);
-      else DDY(P(c, d0), P(c, d0 + 1), P(c, d0 + 2), c.nx, c.ny, 1, nx, 1, ny);
+      else DDY(P(c, d0), P(c, d0 + 1), P(c, d0 + 2), nav, c.nx, c.ny, 1, nx, 1, ny);
       SGRCPY(P(c, d0 + 1), P(c, d0), c.nx, c.ny);
     };
     derive();

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/datafile.h"
-#include "common/gdssteps.h"
-#include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
@@ -47,9 +44,9 @@ std::size_t at(int nx, int i, int j) {
 }
 
 // The constant row spacing of the grid, or 0 when the rows follow DMAP.
-float row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0f; }
+float row_spacing(const GridNav& nav) { return nav.constant_rows() ? nav.row_dy : 0.0f; }
 // Rows that follow DMAP lie this many column spacings apart.
-float row_ratio() { return static_cast<float>(row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL)); }
+float row_ratio(const GridNav& nav) { return static_cast<float>(nav.row_ratio); }
 
 // One derivative value from its two neighbours, the spacing and the divisor
 // factor (1 one-sided, 2 centred).  Equal neighbours give 0: on packed
@@ -68,17 +65,18 @@ std::string code8(std::string_view code) {
 }
 
 // Adds the metric terms of KNMTC's code at the window points.
-void metric_terms(const std::string& code, const float* u, const float* v, float* out, const float* dmap, int nx,
-                  int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2) {
+void metric_terms(const std::string& code, const float* u, const float* v, float* out, const float* dmap,
+                  const GridNav& nav, int nx, int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1,
+                  std::int16_t j2) {
   Win w;
   if (!clip(nx, ny, i1, i2, j1, j2, w)) return;
-  const float rows = row_spacing();
+  const float rows = row_spacing(nav);
   for (int j = w.j1; j <= w.j2; ++j)
     for (int i = w.i1; i <= w.i2; ++i) {
       const std::size_t k = at(nx, i, j);
       double ax = 0, ay = 0;
       if (out[k] > 1.0E25f || u[k] > 1.0E29f || v[k] > 1.0E29f ||
-          !grid_metric(dmap, rows > 0.0f ? nullptr : dmap, rows, 1.0, nx, ny, i, j, ax, ay, row_ratio()))
+          !grid_metric(dmap, rows > 0.0f ? nullptr : dmap, rows, 1.0, nx, ny, i, j, ax, ay, row_ratio(nav)))
         continue;
       const double uu = u[k], vv = v[k];
       double t = 0;
@@ -141,12 +139,12 @@ void DDX(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
   trace("ddx end");
 }
 
-void DDY(const float* a, float* b, const float* dmap, int nx, int ny, std::int16_t i1,
+void DDY(const float* a, float* b, const float* dmap, const GridNav& nav, int nx, int ny, std::int16_t i1,
          std::int16_t i2, std::int16_t j1, std::int16_t j2) {
   trace("ddy start");
   Win w;
   if (clip(nx, ny, i1, i2, j1, j2, w)) {
-    const float dy = row_spacing(), ratio = row_ratio();
+    const float dy = row_spacing(nav), ratio = row_ratio(nav);
     for (int j = w.j1; j <= w.j2; ++j) {
       const std::size_t row = at(nx, 1, j);
       const float* lo_r = a + (j == w.j1 ? row : row - static_cast<std::size_t>(nx));
@@ -164,7 +162,7 @@ void DDY(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
   trace("ddy end");
 }
 
-void GRAD(float* top, int nx, int ny, std::int16_t& depth, const float* dmap, std::int16_t i1,
+void GRAD(float* top, int nx, int ny, std::int16_t& depth, const float* dmap, const GridNav& nav, std::int16_t i1,
           std::int16_t i2, std::int16_t j1, std::int16_t j2, int& status) {
   trace("grad start");
   if (depth < 1) {
@@ -174,7 +172,7 @@ void GRAD(float* top, int nx, int ny, std::int16_t& depth, const float* dmap, st
   const std::size_t n = npts(nx, ny);
   float* dy = top + n;
   float* dx = top + 2 * n;
-  DDY(top, dy, dmap, nx, ny, i1, i2, j1, j2);
+  DDY(top, dy, dmap, nav, nx, ny, i1, i2, j1, j2);
   DDX(top, dx, dmap, nx, ny, i1, i2, j1, j2);
   Win w;
   if (clip(nx, ny, i1, i2, j1, j2, w))
@@ -185,14 +183,14 @@ void GRAD(float* top, int nx, int ny, std::int16_t& depth, const float* dmap, st
   trace("grad end");
 }
 
-void VDDELS(const float* s, const float* u, const float* v, float* out, const float* dmap, int nx,
+void VDDELS(const float* s, const float* u, const float* v, float* out, const float* dmap, const GridNav& nav, int nx,
             int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2) {
   trace("vddels start " + std::to_string(i1) + " " + std::to_string(i2) + " " +
         std::to_string(j1) + " " + std::to_string(j2));
   Win w;
   if (clip(nx, ny, i1, i2, j1, j2, w)) {
-    const bool const_rows = GRIDNAV.GRIDDY >= 1.0E-20f;
-    const float dyc = GRIDNAV.GMESHKM * 1000.0f, ratio = row_ratio();
+    const bool const_rows = nav.constant_rows();
+    const float dyc = nav.mesh_km * 1000.0f, ratio = row_ratio(nav);
     // Neighbour pair of index q on an axis of m points: one-sided at the
     // grid's edges (a single point has no difference at all).
     auto pair = [](int q, int m, int& lo, int& hi, float& f) {
@@ -235,7 +233,7 @@ void VDDELS(const float* s, const float* u, const float* v, float* out, const fl
   trace("vddels end");
 }
 
-void ADVECT(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& depth,
+void ADVECT(GridStack& stack, int nx, int ny, const float* dmap, const GridNav& nav, std::int16_t& depth,
             std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2, int& status) {
   trace("advect start");
   if (depth < 3 || !stack_fits(stack, depth + 1, nx, ny)) {
@@ -246,7 +244,7 @@ void ADVECT(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& d
   float* up = stack_plane(stack, depth - 2, nx, ny);
   float* vp = stack_plane(stack, depth - 1, nx, ny);
   float* out = stack_plane(stack, depth + 1, nx, ny);
-  VDDELS(sp, up, vp, out, dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  VDDELS(sp, up, vp, out, dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
   depth = static_cast<std::int16_t>(depth - 2);
   float* top = up;
   Win w;
@@ -260,7 +258,7 @@ void ADVECT(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& d
   trace("advect end");
 }
 
-void KNMTC(const float* f, float* u, const float* v, float* out, const float* dmap, int nx, int ny,
+void KNMTC(const float* f, float* u, const float* v, float* out, const float* dmap, const GridNav& nav, int nx, int ny,
            std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2,
            std::int16_t mapflag, std::string_view code) {
   trace("knmtc start");
@@ -284,9 +282,9 @@ void KNMTC(const float* f, float* u, const float* v, float* out, const float* dm
   }
   std::vector<float> w1(n, 0.0f), w2(n, 0.0f);
   DDX(gx, w1.data(), dmap, nx, ny, i1, i2, j1, j2);
-  DDY(gy, w2.data(), dmap, nx, ny, i1, i2, j1, j2);
+  DDY(gy, w2.data(), dmap, nav, nx, ny, i1, i2, j1, j2);
   GSUMDF(w1.data(), w2.data(), out, flag, nx, ny, i1, i2, j1, j2);
-  metric_terms(c, u, v, out, dmap, nx, ny, i1, i2, j1, j2);
+  metric_terms(c, u, v, out, dmap, nav, nx, ny, i1, i2, j1, j2);
   Win w;
   if (c == "CNVG    " && clip(nx, ny, i1, i2, j1, j2, w))
     for (int j = w.j1; j <= w.j2; ++j)
@@ -295,7 +293,7 @@ void KNMTC(const float* f, float* u, const float* v, float* out, const float* dm
   trace("knmtc end");
 }
 
-void KNMTCS(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& depth, int, int,
+void KNMTCS(GridStack& stack, int nx, int ny, const float* dmap, const GridNav& nav, std::int16_t& depth, int, int,
             int, int, std::string_view code, int& status) {
   trace("knmtcs start");
   const std::string c = code8(code);
@@ -308,25 +306,25 @@ void KNMTCS(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& d
   float* u = stack_plane(stack, depth - 1, nx, ny);
   float* v = stack_plane(stack, depth, nx, ny);
   float* out = stack_plane(stack, depth + 1, nx, ny);
-  KNMTC(nullptr, u, v, out, dmap, nx, ny, 1, b16(nx), 1, b16(ny), 0, c);
+  KNMTC(nullptr, u, v, out, dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny), 0, c);
   depth = static_cast<std::int16_t>(depth - 1);
   GCOPY(out, u, nx, ny, 0);
   status = 0;
   trace("knmtcs end");
 }
 
-void jacobian(const float* a, const float* b, float* out, const float* dmap, int nx, int ny) {
+void jacobian(const float* a, const float* b, float* out, const float* dmap, const GridNav& nav, int nx, int ny) {
   const std::size_t n = npts(nx, ny);
   if (n == 0) return;
   std::vector<float> ax(n, 0.0f), ay(n, 0.0f), bx(n, 0.0f), by(n, 0.0f);
   DDX(a, ax.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
-  DDY(a, ay.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  DDY(a, ay.data(), dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
   DDX(b, bx.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
-  DDY(b, by.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  DDY(b, by.data(), dmap, nav, nx, ny, 1, b16(nx), 1, b16(ny));
   for (std::size_t k = 0; k < n; ++k) out[k] = ax[k] * by[k] - ay[k] * bx[k];
 }
 
-void CALCJCBN(GridStack& stack, int nx, int ny, std::int16_t& depth) {
+void CALCJCBN(GridStack& stack, const GridNav& nav, int nx, int ny, std::int16_t& depth) {
   trace("CALCJCBN START");
   if (depth < 2) {
     logline("CALCJCBN: FEWER THAN TWO GRIDS ON THE STACK");
@@ -334,7 +332,7 @@ void CALCJCBN(GridStack& stack, int nx, int ny, std::int16_t& depth) {
   }
   const std::size_t n = npts(nx, ny);
   // The geometry fetch fills the grid of the open file: room for that size.
-  const std::size_t nfile = npts(GRIDHDR.NX, GRIDHDR.NY);
+  const std::size_t nfile = npts(nav.nx, nav.ny);
   std::vector<float> dmap(std::max(n, nfile), 0.0f);
   int st = 0;
   MPFLTN(dmap.data(), "DMAP    ", st);
@@ -346,7 +344,7 @@ void CALCJCBN(GridStack& stack, int nx, int ny, std::int16_t& depth) {
   const float* a = stack_plane(stack, depth - 1, nx, ny);
   const float* b = stack_plane(stack, depth, nx, ny);
   depth = static_cast<std::int16_t>(depth - 1);
-  jacobian(a, b, stack_plane(stack, depth, nx, ny), dmap.data(), nx, ny);
+  jacobian(a, b, stack_plane(stack, depth, nx, ny), dmap.data(), nav, nx, ny);
   trace("CALCJCBN END");
 }
 

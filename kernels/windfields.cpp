@@ -80,7 +80,7 @@ void WIND(GridStack& stack, int nx, int ny, std::int16_t& depth, int, int, int, 
 }
 
 void WGEOSX(GridStack& stack, int nx, int ny, std::int16_t& depth, const float* dmap,
-            const float* coriolis, std::int16_t i1, std::int16_t i2, std::int16_t j1,
+            const GridNav& nav, const float* coriolis, std::int16_t i1, std::int16_t i2, std::int16_t j1,
             std::int16_t j2, int& status) {
   trace("wgeosx start");
   status = 99;
@@ -92,7 +92,7 @@ void WGEOSX(GridStack& stack, int nx, int ny, std::int16_t& depth, const float* 
   float* z = stack_plane(stack, depth, nx, ny);
   float* dzdy = stack_plane(stack, depth + 1, nx, ny);
   float* dzdx = stack_plane(stack, depth + 2, nx, ny);
-  DDY(z, dzdy, dmap, nx, ny, i1, i2, j1, j2);
+  DDY(z, dzdy, dmap, nav, nx, ny, i1, i2, j1, j2);
   set_stknam(stack, depth + 1, "DDY ");
   DDX(z, dzdx, dmap, nx, ny, i1, i2, j1, j2);
   set_stknam(stack, depth + 2, "DDX ");

@@ -7,6 +7,7 @@
 // which are always as they were on return.
 #include <cstdint>
 
+#include "common/gridnavvalue.h"
 #include "common/gridstack.h"
 
 namespace zv {
@@ -20,12 +21,13 @@ void WIND(GridStack& stack, int nx, int ny, std::int16_t& depth, int i1, int i2,
           int& status);
 
 // Replaces the height (or thickness) Z on top by the geostrophic (or thermal)
-// wind (-g dZ/dy / f, g dZ/dx / f), g = 9.80616, inside the window; the depth
+// wind (-g dZ/dy / f, g dZ/dx / f), g = 9.80616, inside the window (the
+// derivatives over the grid of distances dmap and the navigation nav); the depth
 // rises by 1 and the planes are named "UGEO", "VGEO".  Both components are
 // 9.9E31 where |f| < 1.0E-12 or f is missing.  Status 0, or 99 with an empty
 // stack.
 void WGEOSX(GridStack& stack, int nx, int ny, std::int16_t& depth, const float* dmap,
-            const float* coriolis, std::int16_t i1, std::int16_t i2, std::int16_t j1,
+            const GridNav& nav, const float* coriolis, std::int16_t i1, std::int16_t i2, std::int16_t j1,
             std::int16_t j2, int& status);
 
 // Geostrophic stream function (10^5 m^2/s) of the height "HGHT" into plane

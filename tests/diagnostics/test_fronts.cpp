@@ -13,6 +13,7 @@
 
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "diagnostics/fronts.h"
@@ -57,9 +58,9 @@ TEST_F(FrontKernels, LinearFieldGivesZeroSpeedAndWaveAndNoFrontZone) {
   const Field f(nx, ny, [](int, int j) { return 1.0E-4 + 1.0E-6 * j; });
   const auto d = dmap(nx, ny);
   std::vector<float> s1(w.n()), s2(w.n()), wave(w.n()), zone(w.n());
-  front_speed(w.data(), u.data(), v.data(), d.data(), nx, ny, s1.data(), s2.data());
-  front_wave(w.data(), z.data(), f.data(), d.data(), nx, ny, wave.data());
-  front_zone(w.data(), d.data(), nx, ny, zone.data());
+  front_speed(w.data(), u.data(), v.data(), d.data(), GridNav{}, nx, ny, s1.data(), s2.data());
+  front_wave(w.data(), z.data(), f.data(), d.data(), GridNav{}, nx, ny, wave.data());
+  front_zone(w.data(), d.data(), GridNav{}, nx, ny, zone.data());
   for (std::size_t k = 0; k < w.n(); ++k) {
     EXPECT_NEAR(s1[k], 0.0f, 1.0E-15f) << k;
     EXPECT_NEAR(s2[k], 0.0f, 1.0E-15f) << k;
@@ -75,7 +76,7 @@ TEST_F(FrontKernels, LinearGradientMagnitudeGivesZeroFrontZone) {
   const Field w(nx, ny, [](int i, int) { return 270.0 + 0.01 * (i + 5) * (i + 5); });
   const auto d = dmap(nx, ny);
   std::vector<float> zone(w.n());
-  front_zone(w.data(), d.data(), nx, ny, zone.data());
+  front_zone(w.data(), d.data(), GridNav{}, nx, ny, zone.data());
   for (int j = 1; j < ny - 1; ++j)
     for (int i = 3; i <= nx - 4; ++i) EXPECT_NEAR(zone[w.idx(i, j)], 0.0f, 1.0E-4f) << i << " " << j;
 }
@@ -88,7 +89,7 @@ TEST_F(FrontKernels, TanhFrontIsLocatedAtItsCentreAndTheEdgesCopyInwards) {
   const Field w(nx, ny, [&](int i, int j) { return 285.0 + 6.0 * std::tanh(across(i, j)); });
   const auto d = dmap(nx, ny);
   std::vector<float> zone(w.n());
-  front_zone(w.data(), d.data(), nx, ny, zone.data());
+  front_zone(w.data(), d.data(), GridNav{}, nx, ny, zone.data());
   // Along the middle row the largest value lies on the front's centre line.
   const int j = 12;
   int best = 2;
@@ -119,7 +120,7 @@ TEST_F(FrontKernels, FrontSpeedIsTheShearAlongTheGradientOfG) {
   const Field v(nx, ny, [](int i, int) { return 3.0 * i; });
   const auto d = dmap(nx, ny);
   std::vector<float> s1(w.n()), s2(w.n());
-  front_speed(w.data(), u.data(), v.data(), d.data(), nx, ny, s1.data(), s2.data());
+  front_speed(w.data(), u.data(), v.data(), d.data(), GridNav{}, nx, ny, s1.data(), s2.data());
   const double gx = 0.02 / (H * H), want2 = gx * 2.0 / H;
   for (int j = 1; j < ny - 1; ++j)
     for (int i = 3; i <= nx - 4; ++i) {
@@ -137,14 +138,14 @@ TEST_F(FrontKernels, FrontalAdvectionCases) {
   {
     const Field z(nx, ny, [](int, int) { return 1500.0; });
     const Field t(nx, ny, [](int i, int j) { return 290.0 + 0.3 * i - 0.1 * j * j; });
-    front_advection(t.data(), z.data(), f.data(), d.data(), nx, ny, out.data());
+    front_advection(t.data(), z.data(), f.data(), d.data(), GridNav{}, nx, ny, out.data());
     for (float x : out) EXPECT_EQ(x, 0.0f);
   }
   // A field that is a function of the height alone is not advected.
   {
     const Field z(nx, ny, [](int i, int j) { return 1500.0 + 2.0 * i - 3.0 * j; });
     const Field t(nx, ny, [&](int i, int j) { return 250.0 + 0.02 * z.g[z.idx(i, j)]; });
-    front_advection(t.data(), z.data(), f.data(), d.data(), nx, ny, out.data());
+    front_advection(t.data(), z.data(), f.data(), d.data(), GridNav{}, nx, ny, out.data());
     for (float x : out) EXPECT_NEAR(x, 0.0f, 1.0E-8f);  // terms of 5E-6, float rounding
   }
   // Z = A sin(kx + c), T = B sin(ky + c): -(ug Tx + vg Ty) =
@@ -155,7 +156,7 @@ TEST_F(FrontKernels, FrontalAdvectionCases) {
     const double k = 2.0 * 3.14159265358979 / (60.0 * H), amp = 60.0, b = 4.0;
     const Field z(nx, ny, [&](int i, int) { return 1500.0 + amp * std::sin(k * i * H + 0.3); });
     const Field t(nx, ny, [&](int, int j) { return 285.0 + b * std::sin(k * j * H + 0.3); });
-    front_advection(t.data(), z.data(), f.data(), d.data(), nx, ny, out.data());
+    front_advection(t.data(), z.data(), f.data(), d.data(), GridNav{}, nx, ny, out.data());
     const double peak = GRAV * amp * b * k * k / 1.0E-4;
     for (int j = 1; j < ny - 1; ++j)
       for (int i = 1; i < nx - 1; ++i) {
@@ -169,7 +170,7 @@ TEST_F(FrontKernels, FrontalAdvectionCases) {
     f0.g[f0.idx(5, 5)] = 0.0f;
     const Field z(nx, ny, [](int i, int) { return 1500.0 + 2.0 * i; });
     const Field t(nx, ny, [](int, int j) { return 280.0 + 0.5 * j; });
-    front_advection(t.data(), z.data(), f0.data(), d.data(), nx, ny, out.data());
+    front_advection(t.data(), z.data(), f0.data(), d.data(), GridNav{}, nx, ny, out.data());
     EXPECT_EQ(out[z.idx(5, 5)], MISS);
     EXPECT_TRUE(std::isfinite(out[z.idx(6, 6)]));
     EXPECT_NE(out[z.idx(6, 6)], MISS);

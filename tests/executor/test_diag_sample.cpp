@@ -11,6 +11,7 @@
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
 #include "common/sectdef.h"
@@ -93,7 +94,7 @@ TEST_F(DiagSample, KinematicWordsOnTheWind) {
     put(2, v);
     std::int16_t depth = 2;
     int status = -1;
-    KNMTCS(ref, nx, ny, dmap.data(), depth, 1, nx, 1, ny, w, status);
+    KNMTCS(ref, nx, ny, dmap.data(), current_grid_nav(), depth, 1, nx, 1, ny, w, status);
     ASSERT_EQ(status, 0);
     g_exec_display_log.clear();
     ASSERT_EQ(run({w, "WIND", "500"}), 0);
@@ -111,7 +112,7 @@ TEST_F(DiagSample, AdvectionOfTemperature) {
   put(3, t);
   std::int16_t depth = 3;
   int status = -1;
-  ADVECT(ref, nx, ny, dmap.data(), depth, 1, s16(nx), 1, s16(ny), status);
+  ADVECT(ref, nx, ny, dmap.data(), current_grid_nav(), depth, 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(run({"ADVT", "TEMP", "WIND", "850"}), 0);
   const auto* r = shown("DOQCON");
@@ -126,7 +127,7 @@ TEST_F(DiagSample, GeostrophicWindAndGradient) {
     put(1, z);
     std::int16_t depth = 1;
     int status = -1;
-    WGEOSX(ref, nx, ny, depth, dmap.data(), f.data(), 1, s16(nx), 1, s16(ny), status);
+    WGEOSX(ref, nx, ny, depth, dmap.data(), current_grid_nav(), f.data(), 1, s16(nx), 1, s16(ny), status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(run({"GEOS", "500"}), 0);
     const auto* r = shown("VECTOR");
@@ -141,7 +142,7 @@ TEST_F(DiagSample, GeostrophicWindAndGradient) {
     put(1, t);
     std::int16_t depth = 1;
     int status = -1;
-    GRAD(plane(1), nx, ny, depth, dmap.data(), 1, s16(nx), 1, s16(ny), status);
+    GRAD(plane(1), nx, ny, depth, dmap.data(), current_grid_nav(), 1, s16(nx), 1, s16(ny), status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(run({"GRAD", "TEMP", "850"}), 0);
     const auto* r = shown("VECTOR");

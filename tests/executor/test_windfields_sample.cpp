@@ -10,6 +10,7 @@
 
 #include "common/datafile.h"
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_exec.h"
 #include "data/fixture.h"
 #include "data/getlvl.h"
@@ -65,7 +66,7 @@ TEST_F(SampleRun, GeostrophicWindMatchesTheStoredWinds) {
   std::copy(z.begin(), z.end(), plane(1));
   std::int16_t depth = 1;
   int status = -1;
-  WGEOSX(st, nx, ny, depth, dmap.data(), f.data(), 1, s16(nx), 1, s16(ny), status);
+  WGEOSX(st, nx, ny, depth, dmap.data(), current_grid_nav(), f.data(), 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 2);
   int checked = 0;
@@ -103,7 +104,7 @@ TEST_F(SampleRun, VorticityAndJacobianOfTheSampleFields) {
   std::copy(v.begin(), v.end(), plane(2));
   std::int16_t depth = 2;
   int status = -1;
-  KNMTCS(st, nx, ny, dmap.data(), depth, 0, 0, 0, 0, "DVRG", status);
+  KNMTCS(st, nx, ny, dmap.data(), current_grid_nav(), depth, 0, 0, 0, 0, "DVRG", status);
   ASSERT_EQ(status, 0);
   // A geostrophic wind with f and the map factor nearly constant has almost
   // no divergence compared with its vorticity.
@@ -111,7 +112,7 @@ TEST_F(SampleRun, VorticityAndJacobianOfTheSampleFields) {
   std::copy(u.begin(), u.end(), plane(1));
   std::copy(v.begin(), v.end(), plane(2));
   depth = 2;
-  KNMTCS(st, nx, ny, dmap.data(), depth, 0, 0, 0, 0, "RVRT", status);
+  KNMTCS(st, nx, ny, dmap.data(), current_grid_nav(), depth, 0, 0, 0, 0, "RVRT", status);
   ASSERT_EQ(status, 0);
   double sd = 0, sv = 0;
   for (int j = 10; j < ny - 10; ++j)
@@ -127,7 +128,7 @@ TEST_F(SampleRun, VorticityAndJacobianOfTheSampleFields) {
   std::copy(z.begin(), z.end(), plane(1));
   std::copy(z.begin(), z.end(), plane(2));
   depth = 2;
-  CALCJCBN(st, nx, ny, depth);
+  CALCJCBN(st, current_grid_nav(), nx, ny, depth);
   ASSERT_EQ(depth, 1);
   for (std::size_t k = 0; k < n(); ++k) ASSERT_NEAR(plane(1)[k], 0.0f, 1.0E-9f);
   // J(Z, T) with the fetched distances equals the kernel with DMAP itself.
@@ -135,9 +136,9 @@ TEST_F(SampleRun, VorticityAndJacobianOfTheSampleFields) {
   std::copy(z.begin(), z.end(), plane(1));
   std::copy(t.begin(), t.end(), plane(2));
   depth = 2;
-  CALCJCBN(st, nx, ny, depth);
+  CALCJCBN(st, current_grid_nav(), nx, ny, depth);
   std::vector<float> want(n());
-  jacobian(z.data(), t.data(), want.data(), dmap.data(), nx, ny);
+  jacobian(z.data(), t.data(), want.data(), dmap.data(), current_grid_nav(), nx, ny);
   EXPECT_TRUE(std::equal(want.begin(), want.end(), plane(1)));
 }
 

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "common/gridhdr.h"
+#include "common/datafile.h"
+#include "common/gdsblk.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
+#include "common/navflags.h"
 #include "common/hooks_exec.h"
 #include "kernels/deform.h"
 #include "kernels/kinematics.h"
@@ -30,6 +34,7 @@ struct Uniform : ::testing::Test {
   int nx = 21, ny = 17;
   float d = 10000.0f;
   GridStack st{std::size_t{21 * 17 * 12}};
+  GridNav nav;  // no constant row spacing unless a test sets one
   void SetUp() override {
     GRIDNAV = GridNavBlock{};
     g_exec_hooks.reset();
@@ -89,7 +94,7 @@ TEST_F(Uniform, DdxMissingNeighbourSmallSpacingAndMissingPoint) {
 TEST_F(Uniform, DerivativesOfAConstantAreZero) {
   V a(n(), 5.0f), b(n(), -1.0f), c(n(), -1.0f), dm = dmap();
   DDX(a.data(), b.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny));
-  DDY(a.data(), c.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny));
+  DDY(a.data(), c.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
   for (std::size_t k = 0; k < n(); ++k) {
     ASSERT_EQ(b[k], 0.0f);
     ASSERT_EQ(c[k], 0.0f);
@@ -100,11 +105,76 @@ TEST_F(Uniform, DdyTakesTheConstantRowSpacingWhenTheGridHasOne) {
   V a(n()), dm = dmap(), b(n());
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) a[at(i, j)] = static_cast<float>(j) * 100.0f;
-  DDY(a.data(), b.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny));
+  DDY(a.data(), b.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
   for (float v : b) ASSERT_FLOAT_EQ(v, 0.01f);  // DMAP 10 km
-  GRIDNAV.GRIDDY = 20000.0f;
-  DDY(a.data(), b.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny));
+  nav.row_dy = 20000.0f;
+  DDY(a.data(), b.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
   for (float v : b) ASSERT_FLOAT_EQ(v, 0.005f);  // DMAP ignored
+}
+
+// The derivatives take the row spacing from the navigation they are handed,
+// not from the blocks: rows that follow DMAP lie the navigation's ratio of
+// column spacings apart, and a spacing left in the blocks changes nothing.
+TEST_F(Uniform, DdyTakesTheRowsFromTheNavigationItIsHanded) {
+  V a(n()), dm = dmap(), b(n());
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) a[at(i, j)] = static_cast<float>(j) * 100.0f;
+  GRIDNAV.GRIDDY = 50000.0f;
+  GRIDNAV.GMESHKM = 50.0f;
+  nav.row_ratio = 2.0;
+  DDY(a.data(), b.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
+  for (float v : b) ASSERT_FLOAT_EQ(v, 0.005f);  // rows 2 x 10 km apart
+  V u(n(), 0.0f), v(n(), 1.0f), out(n());
+  VDDELS(a.data(), u.data(), v.data(), out.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
+  for (float w : out) ASSERT_FLOAT_EQ(w, 0.005f);
+}
+
+// The navigation value is made from the blocks in one place: the file's
+// points, projection, constant row spacing, the rows' ratio of a GEMPAK
+// Mercator grid and the columns of one turn of a grid round the earth.
+TEST(GridNavValue, IsMadeFromTheBlocks) {
+  const GridHdrBlock hdr = GRIDHDR;
+  const GridNavBlock gn = GRIDNAV;
+  const GdsBlock gds = GDSBLK;
+  const FilVerBlock fv = FILVER;
+  const GrdSubBlock sub = GRDSUB;
+  GRIDHDR.NX = 360;
+  GRIDHDR.NY = 181;
+  GRIDNAV.IPJTYP = "LTLN";
+  GRIDNAV.GMESHL = 111.11111f;
+  set_row_spacing();
+  GRDSUB.NTURN = 360;
+  GridNav nav = current_grid_nav();
+  EXPECT_EQ(nav.nx, 360);
+  EXPECT_EQ(nav.ny, 181);
+  EXPECT_EQ(nav.projection.view(), "LTLN");
+  EXPECT_FLOAT_EQ(nav.row_dy, 111111.11f);
+  EXPECT_FLOAT_EQ(nav.mesh_km, 111.11111f);
+  EXPECT_TRUE(nav.constant_rows());
+  EXPECT_EQ(nav.turn, 360);
+  EXPECT_EQ(nav.row_ratio, 1.0);
+  // A GEMPAK Mercator grid whose rows lie 30 km apart and columns 20 km.
+  GRIDNAV.IPJTYP = "MERC";
+  GRIDNAV.GMESHL = 20.0f;
+  set_row_spacing();
+  GRDSUB.NTURN = 0;
+  GDSBLK.IGDS = {};
+  GDSBLK.IGDS[0] = 1;
+  GDSBLK.IGDS[11] = 20000;
+  GDSBLK.IGDS[12] = 30000;
+  FILVER.LGEMFIL = true;
+  nav = current_grid_nav();
+  EXPECT_FALSE(nav.constant_rows());
+  EXPECT_EQ(nav.turn, 0);
+  EXPECT_FLOAT_EQ(nav.mesh_km, 20.0f);
+  EXPECT_DOUBLE_EQ(nav.row_ratio, 1.5);
+  FILVER.LGEMFIL = false;  // the same description in a processed file
+  EXPECT_EQ(current_grid_nav().row_ratio, 1.0);
+  GRIDHDR = hdr;
+  GRIDNAV = gn;
+  GDSBLK = gds;
+  FILVER = fv;
+  GRDSUB = sub;
 }
 
 // On a 1-degree latitude-longitude grid DMAP holds the zonal distance, half
@@ -114,6 +184,8 @@ TEST_F(Uniform, DdyOnLatitudeLongitudeGridUsesTheMeridionalSpacing) {
   GRIDNAV.IPJTYP = "LTLN";
   GRIDNAV.GMESHL = 111.11111f;
   set_row_spacing();
+  nav = current_grid_nav();
+  ASSERT_TRUE(nav.constant_rows());
   V lat(static_cast<std::size_t>(mx * my)), dm(lat.size()), b(lat.size());
   for (int j = 1; j <= my; ++j)
     for (int i = 1; i <= mx; ++i) {
@@ -121,13 +193,13 @@ TEST_F(Uniform, DdyOnLatitudeLongitudeGridUsesTheMeridionalSpacing) {
       lat[k] = 44.0f + static_cast<float>(j);
       dm[k] = 111111.11f * std::cos(lat[k] * 3.14159265f / 180.0f);
     }
-  DDY(lat.data(), b.data(), dm.data(), mx, my, 1, s16(mx), 1, s16(my));
+  DDY(lat.data(), b.data(), dm.data(), nav, mx, my, 1, s16(mx), 1, s16(my));
   const std::size_t k60 = static_cast<std::size_t>((16 - 1) * mx + 2);
   ASSERT_FLOAT_EQ(lat[k60], 60.0f);
   EXPECT_NEAR(b[k60], 1.0f / 111111.11f, 1.0E-10f);
   // and VDDELS likewise: v = 1 m/s across the latitudes.
   V u(lat.size(), 0.0f), v(lat.size(), 1.0f), out(lat.size());
-  VDDELS(lat.data(), u.data(), v.data(), out.data(), dm.data(), mx, my, 1, s16(mx), 1, s16(my));
+  VDDELS(lat.data(), u.data(), v.data(), out.data(), dm.data(), nav, mx, my, 1, s16(mx), 1, s16(my));
   EXPECT_NEAR(out[k60], 1.0f / 111111.11f, 1.0E-10f);
 }
 
@@ -161,7 +233,7 @@ TEST_F(Uniform, KinematicFieldsOfAnalyticWinds) {
     put(2, field(c.u));
     put(3, field(c.v));
     int status = -1;
-    KNMTCS(st, nx, ny, dm.data(), depth, 0, 0, 0, 0, c.code, status);
+    KNMTCS(st, nx, ny, dm.data(), nav, depth, 0, 0, 0, 0, c.code, status);
     ASSERT_EQ(status, 0) << c.code;
     ASSERT_EQ(depth, 2);
     EXPECT_EQ(plane(1)[0], 7.0f);
@@ -173,11 +245,11 @@ TEST_F(Uniform, KinematicWrapperRefusesShortStackAndUnknownCode) {
   const V dm = dmap();
   std::int16_t depth = 1;
   int status = 0;
-  KNMTCS(st, nx, ny, dm.data(), depth, 0, 0, 0, 0, "RVRT", status);
+  KNMTCS(st, nx, ny, dm.data(), nav, depth, 0, 0, 0, 0, "RVRT", status);
   EXPECT_EQ(status, 11);
   EXPECT_EQ(depth, 1);
   depth = 2;
-  KNMTCS(st, nx, ny, dm.data(), depth, 0, 0, 0, 0, "XXXX", status);
+  KNMTCS(st, nx, ny, dm.data(), nav, depth, 0, 0, 0, 0, "XXXX", status);
   EXPECT_EQ(status, 11);
   EXPECT_EQ(depth, 2);
 }
@@ -185,7 +257,7 @@ TEST_F(Uniform, KinematicWrapperRefusesShortStackAndUnknownCode) {
 TEST_F(Uniform, KnmtcMapFlagMultipliesTheUComponent) {
   const V dm = dmap();
   V u = field([](float xx, float) { return 1.0E-5f * xx; }), v(n(), 0.0f), f(n(), 2.0f), out(n());
-  KNMTC(f.data(), u.data(), v.data(), out.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny), 1,
+  KNMTC(f.data(), u.data(), v.data(), out.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny), 1,
         "DVRG    ");
   expect_interior(out.data(), 2.0E-5f, 1.0E-10f, "DVRG of 2 u");
 }
@@ -194,9 +266,9 @@ TEST_F(Uniform, JacobianOfTheCoordinatesIsOne) {
   const V dm = dmap();
   V a = field([](float xx, float) { return xx; }), b = field([](float, float yy) { return yy; });
   V out(n());
-  jacobian(a.data(), b.data(), out.data(), dm.data(), nx, ny);
+  jacobian(a.data(), b.data(), out.data(), dm.data(), nav, nx, ny);
   for (float v : out) ASSERT_NEAR(v, 1.0f, 1.0E-6f);
-  jacobian(b.data(), a.data(), out.data(), dm.data(), nx, ny);
+  jacobian(b.data(), a.data(), out.data(), dm.data(), nav, nx, ny);
   for (float v : out) ASSERT_NEAR(v, -1.0f, 1.0E-6f);
 }
 
@@ -207,13 +279,13 @@ TEST_F(Uniform, AdvectionOfALinearTemperatureByAUniformWind) {
   put(3, field([](float xx, float) { return 280.0f + 0.01f * xx; }));
   std::int16_t depth = 3;
   int status = -1;
-  ADVECT(st, nx, ny, dm.data(), depth, 1, s16(nx), 1, s16(ny), status);
+  ADVECT(st, nx, ny, dm.data(), nav, depth, 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 1);
   EXPECT_EQ(st.STKNAM[0].trimmed(), "ADVT");
   for (std::size_t k = 0; k < n(); ++k) ASSERT_NEAR(plane(1)[k], -0.1f, 1.0E-5f) << k;
   depth = 2;
-  ADVECT(st, nx, ny, dm.data(), depth, 1, s16(nx), 1, s16(ny), status);
+  ADVECT(st, nx, ny, dm.data(), nav, depth, 1, s16(nx), 1, s16(ny), status);
   EXPECT_EQ(status, 11);
   EXPECT_EQ(depth, 2);
 }
@@ -224,7 +296,7 @@ TEST_F(Uniform, VddelsMissingMarkerAndFirstRow) {
   V u(n(), 1.0f), v(n(), 1.0f), out(n(), -5.0f);
   s[at(5, 5)] = MISS;   // neighbours (4,5), (6,5), (5,4), (5,6) become missing
   s[at(12, 9)] = 1.0E30f;  // not the marker: a (huge) value
-  VDDELS(s.data(), u.data(), v.data(), out.data(), dm.data(), nx, ny, 1, s16(nx), 1, s16(ny));
+  VDDELS(s.data(), u.data(), v.data(), out.data(), dm.data(), nav, nx, ny, 1, s16(nx), 1, s16(ny));
   for (auto [i, j] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) EXPECT_EQ(out[at(i, j)], MISS);
   EXPECT_NE(out[at(5, 5)], MISS);  // its own value is not a neighbour
   EXPECT_FLOAT_EQ(out[at(5, 5)], 3.0f);
@@ -239,7 +311,7 @@ TEST_F(Uniform, GradientOfAPlane) {
   put(1, field([](float xx, float yy) { return 3.0E-3f * xx - 2.0E-3f * yy; }));
   std::int16_t depth = 1;
   int status = -1;
-  GRAD(plane(1), nx, ny, depth, dm.data(), 1, s16(nx), 1, s16(ny), status);
+  GRAD(plane(1), nx, ny, depth, dm.data(), nav, 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 2);
   for (std::size_t k = 0; k < n(); ++k) {
@@ -349,7 +421,7 @@ TEST_F(Uniform, GeostrophicWindOfANorthwardRisingHeight) {
   put(1, field([](float, float yy) { return 5500.0f + 1.0E-4f * yy; }));
   std::int16_t depth = 1;
   int status = -1;
-  WGEOSX(st, nx, ny, depth, dm.data(), f.data(), 1, s16(nx), 1, s16(ny), status);
+  WGEOSX(st, nx, ny, depth, dm.data(), nav, f.data(), 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 2);
   EXPECT_EQ(st.STKNAM[0].trimmed(), "UGEO");
@@ -362,7 +434,7 @@ TEST_F(Uniform, GeostrophicWindOfANorthwardRisingHeight) {
   EXPECT_EQ(plane(1)[at(4, 4)], MISS);
   EXPECT_EQ(plane(2)[at(4, 4)], MISS);
   depth = 0;
-  WGEOSX(st, nx, ny, depth, dm.data(), f.data(), 1, s16(nx), 1, s16(ny), status);
+  WGEOSX(st, nx, ny, depth, dm.data(), nav, f.data(), 1, s16(nx), 1, s16(ny), status);
   EXPECT_EQ(status, 99);
   EXPECT_EQ(depth, 0);
 }

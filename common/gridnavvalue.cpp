@@ -1,0 +1,24 @@
+// The navigation value made from the global blocks.
+#include "common/gridnavvalue.h"
+
+#include "common/datafile.h"
+#include "common/gdssteps.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/navflags.h"
+
+namespace zv {
+
+GridNav current_grid_nav() {
+  GridNav n;
+  n.nx = GRIDHDR.NX;
+  n.ny = GRIDHDR.NY;
+  n.projection = GRIDNAV.IPJTYP;
+  n.row_dy = GRIDNAV.GRIDDY;
+  n.mesh_km = GRIDNAV.GMESHKM;
+  n.row_ratio = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL);
+  n.turn = GRDSUB.NTURN;
+  return n;
+}
+
+}  // namespace zv
