@@ -57,20 +57,9 @@ bool entry_empty(const unsigned char* p) {
   return blanks || zeros || std::memcmp(p, k9999, 8) == 0;
 }
 
-// A stored name or level code as the message shows it: its characters in
-// quotes, any that is no printable character as \xHH.
+// A stored name or level code as the message shows it, in quotes.
 std::string shown_text(const unsigned char* p, int n) {
-  std::string s = "\"";
-  for (int i = 0; i < n; ++i) {
-    if (p[i] >= 0x20 && p[i] < 0x7f) {
-      s += static_cast<char>(p[i]);
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", p[i]);
-      s += b;
-    }
-  }
-  return s + "\"";
+  return "\"" + qdx::printable(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))) + "\"";
 }
 
 bool letter_or_digit(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

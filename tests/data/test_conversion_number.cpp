@@ -207,6 +207,16 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
        "TEMP 850 HOUR 6: HEADER RECORD 3 OF THE INVENTORY 2023-01-01-00/GFS.INV NAMES ITS GRID FILE \"../GFSF006.GRD\", "
        "A NAME HOLDING A FOLDER (\"/\"): A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY - THE RUN'S FILES "
        "ARE DAMAGED"},
+      // a flipped bit making a blank of the name's padding "!": no file of
+      // that name is looked for
+      {"a grid file's name with a character after its padding",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { b[header_of(b, 6) + 20] ^= 1; }); }, false, false,
+       "TEMP 850 HOUR 6: HEADER RECORD 3 OF THE INVENTORY 2023-01-01-00/GFS.INV NAMES ITS GRID FILE \"GFSF006.GRD"
+       "         !\", A NAME HOLDING A BLANK OR A CHARACTER THAT CANNOT BE SHOWN (A CONVERTER WRITES NONE) - THE RUN'S "
+       "FILES ARE DAMAGED, CONVERT THE RUN AGAIN"},
+      {"a grid file's name with a control character",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { b[header_of(b, 6) + 3] ^= 0x40; }); }, false, false,
+       "NAMES ITS GRID FILE \"GFS\\x06006.GRD\", A NAME HOLDING A BLANK OR A CHARACTER THAT CANNOT BE SHOWN"},
       // record 1's count of header records past the file (the hours would be
       // read from field records)
       {"record 1's header count 2^31-1",
