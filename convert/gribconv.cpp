@@ -516,7 +516,10 @@ class Converter {
       }
     GridDef& g = t.grid;
     if (const std::string why = read_grid(f.sec[3], g); !why.empty()) {
-      if (g.impossible)
+      if (g.damaged) {
+        log_.error(where + ": DAMAGED, " + why + "; skipped");
+        ++damaged_;
+      } else if (g.impossible)
         refuse(where, why);
       else
         skip(where, why);

@@ -46,6 +46,8 @@ struct GridDef {
   // with (a missing shape of the Earth, rows offset by half a mesh), not of
   // a kind of grid the converter does not take
   bool impossible = false;
+  // the section contradicts itself (a damaged message, not a kind of grid)
+  bool damaged = false;
 };
 
 // Reads section 3; an empty text when the grid is one the converter places,

@@ -220,10 +220,21 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   if (static_cast<std::int64_t>(g.nx) * g.ny > G2_MAXPTS) return "grid too large";
   const double u = 1e-6;
   if (g.tpl == 0) {
+    // The unit of the corners and increments: the basic angle over its
+    // subdivisions, a millionth of a degree when the basic angle is 0 or
+    // missing.  A basic angle given with its subdivisions 0 or missing
+    // has no unit: the section is damaged (taking the millionth would place
+    // the grid where its message does not say).
     const std::uint32_t basic = o.u32(39), sub = o.u32(43);
     double unit = u;
-    if (basic != 0 && basic != 0xffffffffu && sub != 0 && sub != 0xffffffffu)
+    if (basic != 0 && basic != 0xffffffffu) {
+      if (sub == 0 || sub == 0xffffffffu) {
+        g.damaged = true;
+        return "the grid definition gives the basic angle " + std::to_string(basic) + " with its subdivisions " +
+               (sub == 0 ? "0" : "missing") + ", so its latitudes, longitudes and increments have no unit";
+      }
       unit = static_cast<double>(basic) / static_cast<double>(sub);
+    }
     read_corners(o, 47, 56, unit, g);
     g.di = static_cast<double>(o.u32(64)) * unit;
     g.dj = static_cast<double>(o.u32(68)) * unit;

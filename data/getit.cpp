@@ -429,12 +429,16 @@ class ProcessedFieldRead {
     // a grid file lies in the run's folder beside its inventory: a name
     // holding a folder would lead out of it (to another run's file)
     if (!qdx::plain_grid_name(gname_)) {
+      const bool folder = gname_.find_first_of("/\\") != std::string::npos;
+      const bool odd = gname_.find_first_of(std::string(" \0", 2)) != std::string::npos ||
+                       std::any_of(gname_.begin(), gname_.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f; });
       refuse(field_named_ + ": HEADER RECORD " + std::to_string(hrec_) + " OF THE INVENTORY " + inv_name_ +
-             " NAMES ITS GRID FILE \"" + gname_ + "\"" +
-             (gname_.find_first_of("/\\") != std::string::npos ? ", A NAME HOLDING A FOLDER (\"/\")"
-                                                                : ", WHICH IS NO FILE'S NAME") +
-             ": A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY - THE RUN'S FILES ARE DAMAGED, CONVERT THE "
-             "RUN AGAIN");
+             " NAMES ITS GRID FILE \"" + qdx::printable(gname_) + "\"" +
+             (folder ? ", A NAME HOLDING A FOLDER (\"/\"): A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY"
+              : odd  ? ", A NAME HOLDING A BLANK OR A CHARACTER THAT CANNOT BE SHOWN (A CONVERTER WRITES NONE)"
+                     : ", WHICH IS NO FILE'S NAME") +
+             " - THE RUN'S FILES ARE DAMAGED, CONVERT THE RUN AGAIN");
       return false;
     }
     inv_.seekg(0, std::ios::end);

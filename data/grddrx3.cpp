@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +55,49 @@ bool entry_empty(const unsigned char* p) {
     zeros = zeros && p[i] == 0;
   }
   return blanks || zeros || std::memcmp(p, k9999, 8) == 0;
+}
+
+// A stored name or level code as the message shows it, in quotes.
+std::string shown_text(const unsigned char* p, int n) {
+  return "\"" + qdx::printable(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))) + "\"";
+}
+
+bool letter_or_digit(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+std::string no_such_character(const unsigned char* p, int i) {
+  return "HOLDS " + shown_text(p + i, 1) + " (CHARACTER " + std::to_string(i + 1) +
+         "), NO CAPITAL LETTER, DIGIT OR BLANK";
+}
+
+// What is wrong with a field entry's name: capital letters and digits from
+// its first character on, then blanks (or zero octets) to its eighth; empty
+// when it is such a name.
+std::string name_problem(const unsigned char* p) {
+  bool ended = false;
+  for (int i = 0; i < 8; ++i) {
+    if (letter_or_digit(p[i])) {
+      if (ended) return "HOLDS A BLANK BEFORE CHARACTER " + std::to_string(i + 1);
+    } else if (p[i] == ' ' || p[i] == 0) {
+      if (i == 0) return "STARTS WITH A BLANK";
+      ended = true;
+    } else {
+      return no_such_character(p, i);
+    }
+  }
+  return {};
+}
+
+// What is wrong with a field entry's level code: four capital letters,
+// digits or blanks, right-justified (a pressure, a height in metres, a
+// letter and a number) or all blank; empty when it is such a code.
+std::string level_problem(const unsigned char* p) {
+  bool blank = true;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] != ' ' && !letter_or_digit(p[i])) return no_such_character(p, i);
+    blank = blank && p[i] == ' ';
+  }
+  if (!blank && p[3] == ' ') return "ENDS IN A BLANK";
+  return {};
 }
 
 std::string date_folder(int yr, int mo, int da, int hr) {
@@ -171,6 +216,20 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
   return true;
 }
 
+// The hours of the inventory index, the first and last few of a long list.
+std::string inventory_hours() {
+  const int n = INVIDX.INVCOUNT;
+  std::string s;
+  for (int k = 0; k < n; ++k) {
+    if (n > 12 && k == 6) {
+      s += " ...";
+      k = n - 6;
+    }
+    s += (s.empty() ? "" : " ") + std::to_string(INVIDX.INVHOUR[static_cast<std::size_t>(k + 2)]);
+  }
+  return s.empty() ? "NONE" : s;
+}
+
 // Navigation from the grid description; returns 0 or error 2 / 3.
 int navigation(std::string_view name) {
   const Gds& g = GDSBLK.IGDS;
@@ -274,6 +333,9 @@ class Grddrx3 final : public dirshared::DirectoryRead {
                        date_folder(date_.yr, date_.mo, date_.da, date_.hr) + ") CANNOT BE OPENED";
   }
   Go read_directory(dirshared::Build& b) override;
+  bool entry_sound(long long r, int i, const unsigned char* p);
+  bool hours_listed();
+  void refuse_entry(long long r, int i, const unsigned char* p, const std::string& what);
   bool read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b);
   Go tables(dirshared::Build& b) override;
   void display_end() override;
@@ -315,6 +377,14 @@ class Grddrx3 final : public dirshared::DirectoryRead {
   std::size_t dirbytes_ = 0;
   std::int64_t nrecs_file_ = 0;
   int lstrec_ = 0;
+  // The first entry of each hour (directory record, entry number and the
+  // entry's octets), to be found in the run's inventory.
+  struct HourSeen {
+    long long record;
+    int entry;
+    std::array<unsigned char, 14> bytes;
+  };
+  std::map<int, HourSeen> hours_seen_;
 };
 
 Grddrx3::Go Grddrx3::first_record() {
@@ -476,11 +546,63 @@ bool Grddrx3::read_record(long long r, const std::vector<unsigned char>& rec, di
       ensf_.write_line(line);
     }
     if (entry_empty(p)) continue;
+    if (!entry_sound(r, i, p)) return false;
     Entry e;
     e.name = le::get_text(p, 8);
     e.level = le::get_text(p + 8, 4);
     e.hour = le::get_i16(p + 12);
     b.add(e, true);
+  }
+  return true;
+}
+
+// The field entry i of directory record r is refused by name with what is
+// wrong with it: the file is closed and the error reported.
+void Grddrx3::refuse_entry(long long r, int i, const unsigned char* p, const std::string& what) {
+  const std::string name = name_problem(p).empty() ? std::string(rtrim(le::get_text(p, 8))) : shown_text(p, 8);
+  const std::string level = level_problem(p + 8).empty() ? std::string(ltrim(le::get_text(p + 8, 4))) : shown_text(p + 8, 4);
+  damaged(r, "ENTRY " + std::to_string(i) + " (" + name + " " + level + " HOUR " + std::to_string(le::get_i16(p + 12)) +
+                 ") " + what + " - THE FILE IS DAMAGED");
+  read_err(IO_ERROR);
+  df_.close();
+}
+
+// A field entry's name and level code are of the characters the format
+// allows (a flipped bit would list a field no command can name, and leave
+// its place in a section or time series empty without a word).
+bool Grddrx3::entry_sound(long long r, int i, const unsigned char* p) {
+  if (std::string why = name_problem(p); !why.empty()) {
+    refuse_entry(r, i, p, "GIVES THE NAME " + shown_text(p, 8) + ", WHICH " + why);
+    return false;
+  }
+  if (std::string why = level_problem(p + 8); !why.empty()) {
+    refuse_entry(r, i, p, "GIVES THE LEVEL " + shown_text(p + 8, 4) + ", WHICH " + why);
+    return false;
+  }
+  const int hour = le::get_i16(p + 12);
+  if (hours_seen_.find(hour) == hours_seen_.end()) {
+    HourSeen seen{r, i, {}};
+    std::memcpy(seen.bytes.data(), p, seen.bytes.size());
+    hours_seen_.emplace(hour, seen);
+  }
+  return true;
+}
+
+// Every hour the directory lists has its header record in the run's
+// inventory (an hour changed by damage, 4105 for 9, would be offered and
+// give nothing); not asked when the inventory lists more hours than are
+// kept.
+bool Grddrx3::hours_listed() {
+  if (INVIDX.INVCOUNT >= 1999) return true;
+  for (const auto& [hour, seen] : hours_seen_) {
+    bool listed = false;
+    for (int k = 2; k <= INVIDX.INVCOUNT + 1 && !listed; ++k) listed = INVIDX.INVHOUR[static_cast<std::size_t>(k)] == hour;
+    if (listed) continue;
+    refuse_entry(seen.record, seen.entry, seen.bytes.data(),
+                 "GIVES THE HOUR " + std::to_string(hour) + ", WHICH THE RUN'S INVENTORY " +
+                     std::string(INVIDX.INVDATE.trimmed()) + "/" + std::string(INVIDX.INVNAM.trimmed()) +
+                     " DOES NOT LIST (ITS HOURS: " + inventory_hours() + ")");
+    return false;
   }
   return true;
 }
@@ -499,6 +621,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     err = 4;
     return Go::Refused;
   }
+  if (!hours_listed()) return Go::Refused;
   dirshared::InventoryErrors errors;
   auto report = [&](const Entry& e) {
     // The directory records' own entries are not fields.

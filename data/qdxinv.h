@@ -61,8 +61,30 @@ inline constexpr std::string_view INV_LABEL = "ZORVANTIX INVENTORY";
 
 // A grid-record file name a header record may give: a plain name of the
 // run's folder (the grid files lie beside their inventory), never a path.
+// Text read from a run's file as a message shows it: a character that is
+// not printable as \xHH.
+inline std::string printable(std::string_view t) {
+  std::string s;
+  for (const char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f) {
+      s += c;
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      s += "\\x";
+      s += hex[u >> 4];
+      s += hex[u & 15];
+    }
+  }
+  return s;
+}
+
 inline bool plain_grid_name(std::string_view n) {
-  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string_view::npos;
+  if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string_view::npos) return false;
+  // printable characters, no blank (the name is padded with blanks after its end)
+  for (const char c : n)
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
+  return true;
 }
 
 // A field record whose check mark was overwritten: in an inventory with a

@@ -151,6 +151,25 @@ std::string items_text(std::span<const Item> items, std::span<const char> delims
   return t.substr(0, 190);
 }
 
+// A "/" after a set-up word's operands ("TSCT 40 100/DUMP TEMP"): the set-up
+// line is not cut into groups, every word after the set-up word is read as
+// its operands, so the command after the "/" would be taken for a number.
+// Said with the two lines that work; empty when no "/" follows an item.
+std::string slash_fault(std::span<const Item> items, std::span<const char> delims) {
+  for (std::size_t k = 1; k < items.size() && k < delims.size(); ++k) {
+    if (delims[k] != '/') continue;
+    std::string before, after;
+    for (std::size_t j = 0; j <= k; ++j) before += (j ? " " : "") + std::string(items[j].trimmed());
+    for (std::size_t j = k + 1; j < items.size() && !items[j].is_blank(); ++j)
+      after += (after.empty() ? "" : " ") + std::string(items[j].trimmed());
+    if (after.empty()) return {};
+    const std::string w(items[0].trimmed());
+    return "\"/\" DOES NOT START ANOTHER COMMAND ON A " + w + " LINE (ALL ITS WORDS ARE THE SET-UP'S OPERANDS) - WRITE " +
+           before + " ON ITS OWN LINE AND " + after + " ON THE NEXT";
+  }
+  return {};
+}
+
 bool read_numbers(const std::string& text, int count, std::vector<float>& v) {
   v.assign(static_cast<std::size_t>(count), 0.0f);
   char flag = '1';
@@ -195,6 +214,32 @@ std::string end_points_fault(const float* v, bool same) {
       return "LONGITUDE " + out_of_range(v[k + 1]) + " IS BEYOND 720 DEGREES (LONGITUDES RUN FROM -720 TO 720)";
   }
   return "THE ENDS ARE NOT ON THE EARTH";
+}
+
+// Why a latitude and longitude are no point on the earth; empty when they
+// are one.
+std::string point_fault(double lat, double lon, const std::string& lat_text, const std::string& lon_text) {
+  if (std::fabs(lat) > 90.0) return "LATITUDE " + lat_text + " IS BEYOND 90 DEGREES";
+  if (std::fabs(lon) > 720.0) return "LONGITUDE " + lon_text + " IS BEYOND 720 DEGREES";
+  return {};
+}
+
+// Why two numbers written as a point are no point on the earth, each said as
+// written; empty when the text is not two numbers or they are a point.
+std::string written_point_fault(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  std::vector<double> v;
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const double x = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(x)) return {};
+    words.push_back(word);
+    v.push_back(x);
+  }
+  if (v.size() != 2) return {};
+  return point_fault(v[0], v[1], words[0], words[1]);
 }
 
 std::string first_word(const std::string& answer, std::string* second = nullptr) {
@@ -1230,11 +1275,19 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (read_numbers(t, 2, v)) {
       lat = v[0];
       lon = v[1];
+    } else if (const std::string slash = slash_fault(items, delims); !slash.empty() && !numbers_fault(t, 2).empty()) {
+      refuse(" " + std::string(w.trimmed()) + ": " + slash);
+      return time_refused();
     } else if (LAUTOMODE && !numbers_fault(t, 2).empty()) {
       // Operands written but not a point's two numbers (a field's name
       // before them, a third number): the point meant is not known.
       refuse(" " + std::string(w.trimmed()) + ": " + numbers_fault(t, 2) + " - WRITE THE POINT'S LAT/LON AS " +
              std::string(w.trimmed()) + " 40 100");
+      return time_refused();
+    } else if (const std::string why = written_point_fault(t); !why.empty()) {
+      // two numbers that are no point (a latitude of 1E9): said as such,
+      // not asked for again
+      refuse(" TIME SECTION POINT REFUSED: " + why);
       return time_refused();
     } else {
       need_ask = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -318,11 +319,15 @@ std::string number_word_form(std::string_view word, std::string_view number) {
   return {};
 }
 
+// A number as a user writes one: digits with a sign, a point and an
+// exponent (not "NAN", "INF" or a hexadecimal number, which strtod also
+// reads), of finite value.
 bool is_number_text(std::string_view t) {
   const std::string s(t);
+  if (s.empty() || s.find_first_not_of("0123456789+-.Ee") != std::string::npos) return false;
   char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return !s.empty() && end != s.c_str() && *end == '\0';
+  const double v = std::strtod(s.c_str(), &end);
+  return end != s.c_str() && *end == '\0' && std::isfinite(v);
 }
 
 // An item that no recogniser took and the file does not hold, which cannot
@@ -355,6 +360,9 @@ void mistyped_item_not_field(ExecCtx& c) {
     } else {
       why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
     }
+  } else if (p == "SFHR") {
+    // a word where the hour goes ("SFHR NAN"): no hour the form could echo
+    why = "\"" + x + "\" AFTER SFHR IS NOT AN HOUR - WRITE THE HOUR IN DIGITS: SFHR 12 (ONE HOUR; SFHS 0 12 SETS TWO)";
   } else if (const std::size_t digits = x.find_first_not_of("0123456789");
              digits > 0 && digits != std::string::npos && (x.substr(digits) == "HPA" || x.substr(digits) == "MB")) {
     // A pressure level written with its unit ("850hPa").

@@ -380,7 +380,7 @@ void refuse_marked_line(std::string_view line, const std::string& why) {
 
 void note_line_cut(std::string_view line) {
   if (!LAUTOMODE || !last_line_cut()) return;
-  note_failure_reason(LINE_CUT_REASON);
+  note_failure_reason(LINE_CUT_JOB_REASON);
   // The line's start names it; a line this long would not fit the message.
   std::string named(trim(line));
   if (named.size() > 60) named = named.substr(0, 57) + "...";

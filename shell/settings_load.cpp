@@ -184,7 +184,10 @@ static void say_settings_cut(int lines, bool ended) {
   const std::string what = ended ? "is cut short: " + span + (lines + 1 == NCFGLINES ? " is" : " are") + " missing"
                                  : "cannot be read at line " + first;
   const std::string text = "settings file USER/ZORVCFG.DAT " + what + " (" + std::to_string(lines) + " of " + last +
-                           " lines read); the settings of " + span + " keep their defaults";
+                           " lines read); the settings of " + span + " keep their defaults" +
+                           (lines < 5 ? std::string("; the data folder of line 5 is among them: it has no default, so a "
+                                                    "data file is not found by its name alone")
+                                      : std::string());
   if (text == said) return;
   said = text;
   std::fprintf(stderr, "zorvantix: %s\n", text.c_str());
@@ -224,7 +227,8 @@ int PROPERTIESLOAD() {
     // their presets (the data folder among them), so what fails later is
     // traced back to this file.
     const std::string why = "settings file USER/ZORVCFG.DAT is damaged: " + std::to_string(lines) + " of " +
-                            std::to_string(NCFGLINES) + " lines read";
+                            std::to_string(NCFGLINES) + " lines read" +
+                            (lines < 5 ? " (the data folder of line 5 is not read)" : "");
     ui_message("ZORVCFG.DAT file is damaged: " + std::to_string(lines) + " of " + std::to_string(NCFGLINES) +
                    " lines read",
                "Error", 3);

@@ -69,7 +69,7 @@ bool g_line_cut = false;
 void say_line_cut() {
   static constexpr const char* kCut = LINE_CUT_REASON;
   g_line_cut = true;
-  logline(kCut);
+  logline(LAUTOMODE ? LINE_CUT_JOB_REASON : kCut);
   if (!LAUTOMODE && g_data_hooks.msgbox) g_data_hooks.msgbox("Command Line", kCut, 0, 1);
 }
 }  // namespace

@@ -24,6 +24,10 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm);
 
 // What the user is told when a line loses its items past the 50th.
 inline constexpr const char* LINE_CUT_REASON = "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED";
+// The same in automatic mode, where the lost items fail the job.
+inline constexpr const char* LINE_CUT_JOB_REASON =
+    "LINE TOO LONG: MORE THAN 50 ITEMS - THE ITEMS PAST THE 50TH ARE NOT RUN AND THE JOB FAILS: SPLIT IT INTO LINES OF "
+    "AT MOST 50 ITEMS";
 // True when the last CONVSTRG2CMD dropped the items past the 50th.
 bool last_line_cut();
 

@@ -701,6 +701,24 @@ TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
   std::string cut = read_all(temp);
   ASSERT_EQ(cut.substr(cut.size() - 4), "7777");
   cut.replace(cut.size() - 4, 4, "7770");
+  // section 3 of the TEMP message with a basic angle of 2^28 and its
+  // subdivisions missing (all ones): the grid's coordinates have no unit
+  std::string angle = read_all(temp);
+  {
+    std::size_t at = 16;  // after section 0
+    while (at + 5 <= angle.size() && static_cast<unsigned char>(angle[at + 4]) != 3) {
+      const auto len = static_cast<std::size_t>(static_cast<unsigned char>(angle[at]) << 24 |
+                                                static_cast<unsigned char>(angle[at + 1]) << 16 |
+                                                static_cast<unsigned char>(angle[at + 2]) << 8 |
+                                                static_cast<unsigned char>(angle[at + 3]));
+      ASSERT_GT(len, 0u);
+      at += len;
+    }
+    ASSERT_LT(at + 46, angle.size());
+    ASSERT_EQ(angle[at + 13], 0);  // template 3.0 (octets 13-14)
+    ASSERT_EQ(angle[at + 12], 0);
+    angle.replace(at + 38, 8, std::string("\x10\x00\x00\x00\xff\xff\xff\xff", 8));
+  }
   const struct {
     std::string name, bytes, says, above;
   } rows[] = {
@@ -708,6 +726,10 @@ TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
       {"old.grib", read_all(fs::path(sample_path()).replace_filename("GRIB1.tmpl").string()),
        "old.grib message 1: SKIPPED, GRIB edition 1 (only edition 2 is converted)", "each message is named above"},
       {"cut.grib2", cut, "cut.grib2 message 1: DAMAGED, no end mark 7777 where its length says; skipped",
+       "the damaged messages are named above"},
+      {"angle.grib2", angle,
+       "angle.grib2 message 1: DAMAGED, the grid definition gives the basic angle 268435456 with its subdivisions "
+       "missing, so its latitudes, longitudes and increments have no unit; skipped",
        "the damaged messages are named above"},
       // a grid the converter does not place, named by its kind as well
       {"gauss.grib2", read_all(fs::path(sample_path()).replace_filename("regular_gg_pl_grib2.tmpl").string()),

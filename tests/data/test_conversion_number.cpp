@@ -111,6 +111,21 @@ std::size_t field_of(const std::vector<unsigned char>& inv, const char* name, co
   return 0;
 }
 
+// The byte offset of the data file's directory entry of name, level and
+// hour (entries 2 to 5 of each record of 14024 bytes, 14 bytes each from
+// byte 442), and what names it in a refusal: "RECORD r ENTRY i".
+std::size_t entry_of(const std::vector<unsigned char>& data, const char* name, const char* level, int hour) {
+  for (std::size_t rec = 0; rec + 14024 <= data.size(); rec += 14024)
+    for (std::size_t at = rec + 442; at + 14 <= rec + 442 + 4 * 14; at += 14)
+      if (le::get_text(data.data() + at, 8) == name && le::get_text(data.data() + at + 8, 4) == level &&
+          le::get_i16(data.data() + at + 12) == hour)
+        return at;
+  return 0;
+}
+std::string entry_named(std::size_t at) {
+  return std::to_string(at / 14024 + 1) + " ENTRY " + std::to_string((at % 14024 - 442) / 14 + 2);
+}
+
 void patch(QdxFixture& fx, const std::string& rel, const std::function<void(std::vector<unsigned char>&)>& f) {
   auto b = fx.dir.read_bytes(rel);
   f(b);
@@ -128,6 +143,28 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
   const auto flip_a_value = [&](QdxFixture& fx) {
     const int r = record_of_temp(fx);
     patch(fx, grd, [r](auto& b) { b[static_cast<std::size_t>(r - 1) * 320 + 7] ^= 1; });
+  };
+  // one bit of the directory entry of TEMP 850 hour 6 (octet k of it, mask m)
+  std::string temp850_entry;
+  const auto flip_entry = [&](int k, unsigned char m) {
+    return [&, k, m](QdxFixture& fx) {
+      patch(fx, data, [&, k, m](auto& b) {
+        const std::size_t at = entry_of(b, "TEMP    ", " 850", 6);
+        ASSERT_NE(at, 0u);
+        temp850_entry = entry_named(at);
+        b[at + static_cast<std::size_t>(k)] ^= m;
+      });
+    };
+  };
+  const auto set_name = [&](const char* name) {
+    return [&, name](QdxFixture& fx) {
+      patch(fx, data, [&, name](auto& b) {
+        const std::size_t at = entry_of(b, "TEMP    ", " 850", 6);
+        ASSERT_NE(at, 0u);
+        temp850_entry = entry_named(at);
+        le::put_text(b.data() + at, name, 8);
+      });
+    };
   };
   const std::vector<DamageCase> cases = {
       {"no entries in record 1", [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i32(b.data() + 16, 0); }); },
@@ -170,6 +207,16 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
        "TEMP 850 HOUR 6: HEADER RECORD 3 OF THE INVENTORY 2023-01-01-00/GFS.INV NAMES ITS GRID FILE \"../GFSF006.GRD\", "
        "A NAME HOLDING A FOLDER (\"/\"): A GRID FILE LIES IN THE RUN'S FOLDER BESIDE ITS INVENTORY - THE RUN'S FILES "
        "ARE DAMAGED"},
+      // a flipped bit making a blank of the name's padding "!": no file of
+      // that name is looked for
+      {"a grid file's name with a character after its padding",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { b[header_of(b, 6) + 20] ^= 1; }); }, false, false,
+       "TEMP 850 HOUR 6: HEADER RECORD 3 OF THE INVENTORY 2023-01-01-00/GFS.INV NAMES ITS GRID FILE \"GFSF006.GRD"
+       "         !\", A NAME HOLDING A BLANK OR A CHARACTER THAT CANNOT BE SHOWN (A CONVERTER WRITES NONE) - THE RUN'S "
+       "FILES ARE DAMAGED, CONVERT THE RUN AGAIN"},
+      {"a grid file's name with a control character",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { b[header_of(b, 6) + 3] ^= 0x40; }); }, false, false,
+       "NAMES ITS GRID FILE \"GFS\\x06006.GRD\", A NAME HOLDING A BLANK OR A CHARACTER THAT CANNOT BE SHOWN"},
       // record 1's count of header records past the file (the hours would be
       // read from field records)
       {"record 1's header count 2^31-1",
@@ -201,6 +248,48 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
        "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): A CONVERTER IS PUTTING THE RUN'S FILES "
        "IN PLACE (THEY ARE BEING WRITTEN) - READ IT AGAIN ONCE THE CONVERSION HAS ENDED"},
   };
+  // A field entry of the data file's directory whose name, level or hour a
+  // flipped bit has changed: refused at the open with the entry and what is
+  // wrong with it ("@" stands for the entry's record and number).
+  const std::string entry_says = open_says + "@ (TEMP ";
+  const std::vector<DamageCase> entry_cases = {
+      {"a level's digit 8 made \"(\" (octet 9, bit 4)", flip_entry(9, 0x10), true, false,
+       entry_says + "\" (50\" HOUR 6) GIVES THE LEVEL \" (50\", WHICH HOLDS \"(\" (CHARACTER 2), NO CAPITAL LETTER, "
+                    "DIGIT OR BLANK - THE FILE IS DAMAGED"},
+      {"a level's last digit made a blank (octet 11, bit 4)", flip_entry(11, 0x10), true, false,
+       entry_says + "\" 85 \" HOUR 6) GIVES THE LEVEL \" 85 \", WHICH ENDS IN A BLANK - THE FILE IS DAMAGED"},
+      {"a level's digit made a control character (octet 10, bit 5)", flip_entry(10, 0x20), true, false,
+       entry_says + "\" 8\\x150\" HOUR 6) GIVES THE LEVEL \" 8\\x150\", WHICH HOLDS \"\\x15\" (CHARACTER 3)"},
+      {"a name's M made m (octet 2, bit 5)", flip_entry(2, 0x20), true, false,
+       open_says + "@ (\"TEmP    \" 850 HOUR 6) GIVES THE NAME \"TEmP    \", WHICH HOLDS \"m\" (CHARACTER 3), NO "
+                   "CAPITAL LETTER, DIGIT OR BLANK - THE FILE IS DAMAGED"},
+      {"a name with a blank within it", set_name("TE P"), true, false,
+       open_says + "@ (\"TE P    \" 850 HOUR 6) GIVES THE NAME \"TE P    \", WHICH HOLDS A BLANK BEFORE CHARACTER 4"},
+      {"a name starting with a blank", set_name(" EMP"), true, false,
+       open_says + "@ (\" EMP    \" 850 HOUR 6) GIVES THE NAME \" EMP    \", WHICH STARTS WITH A BLANK"},
+      {"an hour 6 made 4102 (octet 13, bit 4)", flip_entry(13, 0x10), true, false,
+       entry_says + "850 HOUR 4102) GIVES THE HOUR 4102, WHICH THE RUN'S INVENTORY 2023-01-01-00/GFS.INV DOES NOT LIST "
+                    "(ITS HOURS: 0 6 12) - THE FILE IS DAMAGED"},
+      {"an hour 6 made -32762 (octet 13, bit 7)", flip_entry(13, 0x80), true, false,
+       entry_says + "850 HOUR -32762) GIVES THE HOUR -32762, WHICH THE RUN'S INVENTORY 2023-01-01-00/GFS.INV DOES NOT "
+                    "LIST (ITS HOURS: 0 6 12)"},
+      {"an hour 6 made 7 (octet 12, bit 0)", flip_entry(12, 0x01), true, false,
+       entry_says + "850 HOUR 7) GIVES THE HOUR 7, WHICH THE RUN'S INVENTORY 2023-01-01-00/GFS.INV DOES NOT LIST"},
+  };
+  for (const DamageCase& c : entry_cases) {
+    SCOPED_TRACE(c.name);
+    QdxFixture fx;
+    fx.standard();
+    fx.layout.generation = 1;
+    fx.layout.nrecfl = 4;
+    ASSERT_EQ(fx.write(), "");
+    c.damage(fx);
+    AUTORUN = {};
+    EXPECT_NE(open_converted("MODEL\\23010100.GFS"), 0);
+    std::string reason = c.reason;
+    reason.replace(reason.find('@'), 1, temp850_entry);
+    EXPECT_NE(fx.log().find(reason), std::string::npos) << reason << "\n" << fx.log();
+  }
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
     QdxFixture fx;

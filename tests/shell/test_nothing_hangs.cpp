@@ -318,7 +318,8 @@ TEST(NothingHangs, CutSettingsFileAndDamagedGridTableAreNamed) {
   const int st = run_job({kSample}, "HGHT 500", 120, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 3);
-  EXPECT_TRUE(contains(log_text(pd), "settings file USER/ZORVCFG.DAT is damaged: 3 of 104 lines read: "));
+  EXPECT_TRUE(contains(log_text(pd), "settings file USER/ZORVCFG.DAT is damaged: 3 of 104 lines read (the data folder "
+                                     "of line 5 is not read): "));
 
   pd.write_text("USER/ZORVCFG.DAT", cfg);
   pd.write_text("GRIB/GRID.DAT", std::string(300, 'x') + "\n");

@@ -76,12 +76,14 @@ TEST(WrittenForms, AliasLoopNamesEveryAliasOfIt) {
 }
 
 // The items past the 50th are dropped, as the window says; a batch job that
-// loses them fails, typed or on a macro's line.
+// loses them fails, typed or on a macro's line, and says so.
 TEST(WrittenForms, LineOfMoreThanFiftyItemsFailsTheJob) {
   zvtest::BatchFolder f(false);
   std::string line = "HGHT 500";
   for (int k = 0; k < 58; ++k) line += " NCLB";
-  expect_refused(f, {line, "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED"});
+  expect_refused(f, {line, "LINE TOO LONG: MORE THAN 50 ITEMS - THE ITEMS PAST THE 50TH ARE NOT RUN AND THE JOB FAILS: "
+                           "SPLIT IT INTO LINES OF AT MOST 50 ITEMS"});
+  EXPECT_EQ(f.err.find("ONLY ITS FIRST 50 ITEMS ARE USED"), std::string::npos) << f.err;
   EXPECT_NE(f.err.find("(line 3 of MACROS/AFTER.CMD)"), std::string::npos) << f.err;
   // Fifty items are taken as written.
   std::string fifty = "HGHT 500";
@@ -202,6 +204,9 @@ TEST(WrittenForms, MistypedNumbersAreNotBlamedOnAField) {
       {"SFHR 24 12", "\"12\" IS ONE NUMBER MORE THAN SFHR 24 TAKES - WRITE SFHR 24 (ONE HOUR; SFHS 0 12 SETS TWO)"},
       {"HGHT 500 G+5400", "\"G+5400\" IS NOT A FIELD OR A WORD: \"+\" CANNOT STAND IN IT"},
       {"TEMP 850 CINT 0", "\"0\" AFTER CINT IS NOT TAKEN BY IT - WRITE CI60 OR CI.5"},
+      // a word where the hour goes: no form that echoes it
+      {"SFHR nan", "\"NAN\" AFTER SFHR IS NOT AN HOUR - WRITE THE HOUR IN DIGITS: SFHR 12 (ONE HOUR; SFHS 0 12 SETS TWO)"},
+      {"SFHR inf", "\"INF\" AFTER SFHR IS NOT AN HOUR - WRITE THE HOUR IN DIGITS: SFHR 12"},
       {"TEMP 850 CINT 0.000001",
        "\"0.000001\" AFTER CINT IS NOT TAKEN BY IT: CINT TAKES NO NUMBER - WRITE THE INTERVAL IN THE WORD, CI0.000001"},
       // the interval written in the word: too fine for the field's range
@@ -252,6 +257,11 @@ TEST(WrittenForms, SectionEndsAndMapExtentsSayWhatIsWrong) {
       {"AREA 40 100 1000", "AREA REFUSED - EXTENT 1000 IS BEYOND 180 DEGREES OF LATITUDE - WRITE AREA 40 100 20"},
       {"AREA 40 100 -5", "AREA REFUSED - EXTENT -5 IS BELOW 0"},
       {"AREA 40 100 0.01", "AREA REFUSED - EXTENT 0.01 IS TOO SMALL FOR A MAP"},
+      // a time section's point: two numbers that are no point on the earth
+      {"TSCT 100 100", "TIME SECTION POINT REFUSED: LATITUDE 100 IS BEYOND 90 DEGREES"},
+      // "/" does not end a set-up line's operands: the two lines that work
+      {"TSCT 40 100/DUMP TEMP", "TSCT: \"/\" DOES NOT START ANOTHER COMMAND ON A TSCT LINE (ALL ITS WORDS ARE THE "
+                                "SET-UP'S OPERANDS) - WRITE TSCT 40 100 ON ITS OWN LINE AND DUMP TEMP ON THE NEXT"},
   };
   for (const Refusal& c : cases) expect_refused(f, c);
   // 0 is the whole grid; an extent in range is the map asked for.
