@@ -127,8 +127,11 @@ void MGRDLST(int& status) {
            GRIDHDR.LAYER[1].str() + "   FHRS=" + fmt_i(GRIDHDR.FHRS[0], 4) + "/" + fmt_i(GRIDHDR.FHRS[1], 4),
        true);
 
+  // A change of file lists the fields of the hour the file opened at, as
+  // the listing asked for a moment later does: a box with the header only
+  // told the user the file had no fields.
   bool ens_page = false;
-  if (!LCHGFIL) {
+  {
     TextFile ensf;
     const std::string ep = resolve("ENSPROB.DSP");
     const bool ens_open = ENSPRBLTY && !ep.empty() && file_exists(ep) && ensf.open(ep, OpenStatus::Old) == IO_OK;
@@ -176,6 +179,9 @@ void MGRDLST(int& status) {
         }
       }
       if (in_line > 0) emit(line, true);
+      // No field at the hour: said, so that an empty listing is not taken
+      // for an empty file.
+      if (pairs.empty()) emit(" NO FIELD IN THE FILE AT FHR=" + fmt_i(GRIDHDR.FHR, 4), true);
     }
   }
   temp.close();

@@ -481,10 +481,13 @@ class FltkBackend final : public Backend {
   // command bar's field; false when it cannot take them (not built, or a
   // window holds the program).
   bool keys_to_command_field(int e);
-  // Of a dialog's window without a field to type in: its id, else 0.
-  int dialog_without_entry(const Fl_Window* w) const;
+  // Of a dialog's window without a field to type in: its id, else 0.  With
+  // lists_take_text false a list counts as no such field (a list takes its
+  // arrows and Enter, never a letter: the Change File list).
+  int dialog_without_entry(const Fl_Window* w, bool lists_take_text = true) const;
   // A line typed while a box with nothing to type into holds the program
-  // (a message box, the About box) is the command bar's: its characters
+  // (a message box, the About box, a dialog of lists only such as the
+  // Change File list) is the command bar's: its characters
   // go into the command field (seen there behind the box), its Enter keeps
   // it for the box's end, and the line runs once no box holds the program.
   // Enter with nothing typed since the box came up, Escape, Tab and the

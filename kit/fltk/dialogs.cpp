@@ -739,7 +739,7 @@ int FltkBackend::beside_without_entry(const Fl_Window* w) const {
   return 0;
 }
 
-int FltkBackend::dialog_without_entry(const Fl_Window* w) const {
+int FltkBackend::dialog_without_entry(const Fl_Window* w, bool lists_take_text) const {
   for (auto& [id, dv] : dialogs_) {
     if (!dv || !dv->win || dv->win.get() != w) continue;
     auto r = resources().dialogs.find(dv->id);
@@ -747,7 +747,7 @@ int FltkBackend::dialog_without_entry(const Fl_Window* w) const {
     for (const FieldRes& f : r->second.fields) {
       const bool entry = f.kind == FieldKind::String || f.kind == FieldKind::Integer ||
                          f.kind == FieldKind::Real || (f.kind == FieldKind::Text && !f.readonly) ||
-                         f.kind == FieldKind::List || f.kind == FieldKind::Option ||
+                         (f.kind == FieldKind::List && lists_take_text) || f.kind == FieldKind::Option ||
                          f.kind == FieldKind::Tab;  // (its pages hold the fields)
       if (entry) return 0;
     }

@@ -170,7 +170,7 @@ int dispatch_inner(int e, Fl_Window* w) {
 bool FltkBackend::typed_ahead(int e) {
   if ((e != FL_KEYBOARD && e != FL_KEYUP) || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return false;
   Fl_Window* hold = holding_window();
-  if (!hold || (hold != box_up_ && !dialog_without_entry(hold))) return false;
+  if (!hold || (hold != box_up_ && !dialog_without_entry(hold, false))) return false;
   auto* in = dynamic_cast<Fl_Input*>(command_field());
   if (!in || !in->active_r()) return false;
   const int k = Fl::event_key();

@@ -114,10 +114,18 @@ TEST(Listing, DialogTextAndChangeOfFile) {
   EXPECT_EQ(shown.size(), 4u * 74u);
   EXPECT_EQ(shown.substr(3 * 74, 14), " PRES      SFC");
   LSTFLG = false;
+  // a change of file lists the same fields of the hour
   LCHGFIL = true;
   MGRDLST(st);
-  EXPECT_EQ(listing_dialog_text().size(), 3u * 74u);
+  EXPECT_EQ(listing_dialog_text(), shown);
   LCHGFIL = false;
+  // an hour without fields says so
+  set_state(50, 18);
+  LSTFLG = true;
+  MGRDLST(st);
+  LSTFLG = false;
+  ASSERT_EQ(listing_lines().size(), 4u);
+  EXPECT_EQ(listing_lines()[3], " NO FIELD IN THE FILE AT FHR=  18");
   g_file_hooks.reset();
 }
 

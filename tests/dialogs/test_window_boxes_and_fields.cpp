@@ -4,9 +4,9 @@
 // - a box up (the About box, a message box, the toolbar's file list): a
 //   click on the command bar gives it no keys, and "HGHT 500" typed then is
 //   never cut: its blank presses no button and no tail of it runs as a
-//   command; over the About box and the message box (nothing to type into)
-//   the line is kept in the command bar and runs whole once the box is
-//   closed; the next line typed runs whole;
+//   command; over the About box, the message box and the file list
+//   (nothing to type into) the line is kept in the command bar and runs
+//   whole once the box is closed; the next line typed runs whole;
 // - the "Station ID" windows of the plan-view, cross-section and sounding
 //   set-ups: a click into a field, then an ID typed, puts the ID into the
 //   field clicked, each field of each window;
@@ -224,7 +224,7 @@ class Driver : public zvtest::WindowDriver {
                     kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
                   },
                   "Observation Files Deleted", 0, true);
-    box_then_line("cflist", [] { kit::window_test::click_button(kit::BTN_CHANGE_FILE); }, "", 104, false);
+    box_then_line("cflist", [] { kit::window_test::click_button(kit::BTN_CHANGE_FILE); }, "", 104, true);
     // 2. the Station ID windows
     station_window("plan", kit::MENU_PLAN, 109, 1038, 1040, 110, {{1041, "KDEN"}}, 1043);
     station_window("cross", kit::MENU_CROS, 112, 1064, 1066, 111, {{1044, "KSTL"}, {1045, "KDEN"}}, 1047);
@@ -319,21 +319,17 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   zvtest::Facts& f = program.facts();
   const std::string& log = program.kept_log();
   // 1. with each box up the command bar took no keys; the line typed was
-  // not cut: over the About box and the message box it was kept in the
-  // command bar, the box up, and ran whole first once the box was closed;
-  // the file list (a list to choose from) takes it as before; the next
-  // line typed runs whole
+  // not cut: over the About box, the message box and the file list (a list
+  // takes no letters) it was kept in the command bar, the box up, and ran
+  // whole first once the box was closed; the next line typed runs whole
   for (const char* box : {"about", "obsbox", "cflist"}) {
     SCOPED_TRACE(box);
-    const bool kept = std::string(box) != "cflist";
     EXPECT_EQ(f[std::string(box) + "_bar_keys"], "0");
     EXPECT_EQ(f[std::string(box) + "_gone"], "1");
     EXPECT_EQ(f[std::string(box) + "_next_ran"], "TEMP 850");
-    EXPECT_EQ(f[std::string(box) + "_first_ran"], kept ? "HGHT 500" : "TEMP 850");
-    if (kept) {
-      EXPECT_EQ(f[std::string(box) + "_kept_bar"], "HGHT 500");
-      EXPECT_EQ(f[std::string(box) + "_kept_up"], "1");
-    }
+    EXPECT_EQ(f[std::string(box) + "_first_ran"], "HGHT 500");
+    EXPECT_EQ(f[std::string(box) + "_kept_bar"], "HGHT 500");
+    EXPECT_EQ(f[std::string(box) + "_kept_up"], "1");
   }
   EXPECT_EQ(log.substr(0, log.find("TEMP/TSCT")).find("NOT FOUND"), std::string::npos);
   // 2. each station field opened empty and took the ID typed after a click

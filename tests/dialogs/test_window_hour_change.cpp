@@ -3,7 +3,9 @@
 // the sample run at hour 18, then FIL2 typed, a run whose only hour is 0
 // (the convective run's first hour).  The window follows the file to its
 // hour: the status bar says FHR=0, the message line says why the hour
-// changed, and a field asked for without an hour is found at 0.
+// changed, the file's listing lists the fields of hour 0 (as the toolbar's
+// LS does a moment later), and a field asked for without an hour is found
+// at 0.
 // Screenshots are kept in the test's working folder
 // (window_hour_change_*.png).
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "common/panels.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
@@ -42,9 +45,39 @@ class Driver : public zvtest::WindowDriver {
           note(tag + "_texts", texts);
           note(tag + "_status", kit::window_test::status_shown());
           note(tag + "_log", log.substr(std::min(from_, log.size())));
+          note(tag + "_listing", listing());
           shot(tag);
         });
   }
+  // The file listing's box as it shows it, its lines joined by "|" ("" when
+  // it is not up).
+  static std::string listing() {
+    if (!dialog_up(kListing)) return "";
+    std::string t = kit::window_test::text_shown(kListing, kListingText);
+    for (char& c : t)
+      if (c == '\r') c = ' ';
+      else if (c == '\n') c = '|';
+    return t;
+  }
+  // The listing box closed, then the toolbar's LS: done once its listing
+  // is up and the program waits again.
+  void toolbar_listing(const std::string& tag) {
+    wait_idle(tag);
+    steps_.push_back({tag + " closed", [] { kit::window_test::press_dialog_button(kListing, kListingOk); },
+                      [] { return !dialog_up(kListing); }, 20000});
+    steps_.push_back({tag,
+                      [] { kit::window_test::click_button(kit::BTN_LIST); },
+                      [this, tag] {
+                        if (!dialog_up(kListing) || !zvtest::nothing_holds() || !zvtest::waits_for_command(log()))
+                          return false;
+                        kit::window_test::pump(300);
+                        note(tag + "_listing", listing());
+                        shot(tag);
+                        return true;
+                      },
+                      30000});
+  }
+  static constexpr int kListing = 102, kListingText = 1122, kListingOk = 1003;
 
   void build() override {
     window_up_and_recording();
@@ -54,6 +87,7 @@ class Driver : public zvtest::WindowDriver {
     line_done("back", "FIL1");
     line_done("hour", "SFHR 18");
     line_done("fil2", "FIL2");
+    toolbar_listing("ls");
     line_done("temp", "TEMP 850");
     line_done("again", "FIL1");
     line_done("past", "FH+9");
@@ -81,6 +115,16 @@ TEST_P(WindowHourChange, TheWindowFollowsTheFileToItsHourAndSaysWhy) {
   EXPECT_NE(f["fil2_texts"].find("FORECAST HOUR 18 NOT IN FILE - OPENED AT ITS FIRST HOUR 0"), std::string::npos)
       << f["fil2_texts"];
   EXPECT_NE(log.find("FORECAST HOUR 18 NOT IN FILE - OPENED AT ITS FIRST HOUR 0"), std::string::npos) << log;
+  // The listing FIL2 opens is that of the hour the file opened at, its
+  // fields listed: the same as the toolbar's LS shows a moment later.
+  const std::string& listed = f["fil2_listing"];
+  EXPECT_NE(listed.find("GRID FILE 2 (FIL2) --> " + std::string(zvtest::PLAIN_CONVECTIVE)), std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find("LISTING FOR FHR=   0"), std::string::npos) << listed;
+  for (const char* field : {" TEMP      850", " HGHT      500", " UGRD      10M", " TEMP       2M"})
+    EXPECT_NE(listed.find(field), std::string::npos) << field << " in " << listed;
+  EXPECT_EQ(listed.find("NO FIELD"), std::string::npos) << listed;
+  EXPECT_EQ(f["ls_listing"], listed);
   // The field is found at the file's hour.
   EXPECT_EQ(f["temp_texts"].find("NOT FOUND"), std::string::npos) << f["temp_texts"];
   EXPECT_EQ(f["temp_log"].find("NOT FOUND"), std::string::npos) << f["temp_log"];

@@ -8,9 +8,9 @@
 // - the latitude mended to "9" and OK clicked: the centre lies off the
 //   grid, the refusal stands on the message line and no map is drawn over
 //   it (the dialog's lines after the area do not run);
-// - a line typed while a box is up (the About box, a message box) is kept
-//   in the command bar, the box staying up for its own Enter and saying so;
-//   once the box is closed the line runs; keys typed at a question are not
+// - a line typed while a box is up (the About box, the Change File list, a
+//   message box) is kept in the command bar, the box staying up for its own
+//   Enter and saying so; once the box is closed the line runs; keys typed at a question are not
 //   taken, the question says so, and its Enter answers it.
 // Screenshots are kept in the test's working folder
 // (window_messages_<desktop>_*.png).
@@ -240,6 +240,9 @@ class Driver : public zvtest::WindowDriver {
     plan_view();
     line_over_box("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "About ZORVANTIX", "TEMP 850");
     keys_at_question();
+    // the Change File list (a list and its buttons: nothing to type into)
+    line_over_box("changefile", [] { kit::window_test::pick_menu(kit::MENU_FILE_CHANGE); }, "Grid File Change",
+                  "HGHT 700");
     line_over_box("obsbox",
                   [] {
                     kit::window_test::queue_answer(kit::ANS_YES);
@@ -284,7 +287,9 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
   EXPECT_EQ(log.find("EMAP"), std::string::npos);
   // a line typed while a box was up: kept in the command bar, the box up
   // until its own Enter, then run
-  for (const auto& [box, line] : {std::pair<std::string, std::string>{"about", "TEMP 850"}, {"obsbox", "HGHT 500"}}) {
+  for (const auto& [box, line] : {std::pair<std::string, std::string>{"about", "TEMP 850"},
+                                  {"changefile", "HGHT 700"},
+                                  {"obsbox", "HGHT 500"}}) {
     SCOPED_TRACE(box);
     EXPECT_EQ(f[box + "_held_after_enter"], "1");
     EXPECT_EQ(f[box + "_bar"], line);
@@ -295,6 +300,10 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
   // the message box says it above its button, the About box below its text
   EXPECT_EQ(f["obsbox_note"], "Runs after this box: HGHT 500");
   EXPECT_EQ(f["about_note"], "Runs after this box: TEMP 850");
+  EXPECT_EQ(f["changefile_note"], "Runs after this box: HGHT 700");
+  // the Change File list's Enter was its OK on the file it was opened at:
+  // the file stays, and the line kept ran on it
+  EXPECT_EQ(log.find("CHANGEFORECASTFILE: REOPEN"), std::string::npos);
   // a question keeps its Enter for its answer: the keys typed at it are
   // said not taken, and nothing reaches the command bar
   EXPECT_EQ(f["question_note"], "Not taken, answer first: xyz");
