@@ -441,6 +441,10 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     plot_values = true;
   } else if (on_columns) {
     CTOUR_COLUMNS(work.data(), nxw, nyw, hour_columns);
+    // The interval in force after it is the lines' step, as after the
+    // contour pass it stands for: the label-less mark (NCLB) the lines were
+    // drawn under is spent, and the field drawn next labels its contours.
+    CNTSET.CINT = static_cast<float>(cintrq);
     skip_values = true;
   } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
     // lines, gradient lines or fills, with highs and lows where asked;
