@@ -328,6 +328,11 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
        exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
     st=$?
     runs=$((runs + 1))
+    # The set-up's own note of an end off the file's grid (a mode's section
+    # reaching past a regional run's edge) is said on standard error of every
+    # run of the mode; it is judged with the set-up, not with the words.
+    grep -v 'CROSS SECTION: THE END AT .* IS OFF THE GRID - ITS DATA RUN FROM' "$dir/err" > "$dir/err.words" || true
+    mv "$dir/err.words" "$dir/err"
     # The last word the run started, and its line.
     # (the run log writes a macro line's words in columns)
     last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
