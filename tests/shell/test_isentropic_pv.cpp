@@ -164,6 +164,17 @@ TEST(IsentropicPv, LayerValueAgreesWithTheLayerFormOfTheDumpedSurfaces) {
   double largest = 0;
   for (int j = 2; j < ny - 2; j += 3)
     for (int i = 2; i < nx - 2; i += 3) {
+      // Where a surface lies outside the data (below the lowest level's
+      // potential temperature in the tropics) its values are missing: no
+      // layer form there.
+      bool inputs = true;
+      for (int g2 : {P300, P320, U300, V300, U320, V320})
+        for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+          inputs = inputs && at(g2, i + di, j + dj) < kMissing;
+      if (!inputs) {
+        EXPECT_FALSE(at(IPVO, i, j) < kMissing && !(at(P300, i, j) < kMissing)) << i << "," << j;
+        continue;
+      }
       const double h = at(DMAP, i, j);
       const double zeta = ((hv(i + 1, j) - hv(i - 1, j)) - (hu(i, j + 1) - hu(i, j - 1))) / (2.0 * h * h);
       const double dp = (at(P300, i, j) - at(P320, i, j)) * 100.0;  // Pa
