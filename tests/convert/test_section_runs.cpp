@@ -576,15 +576,11 @@ TEST(SectionRuns, HourLinesAndLabelsStandOnTheColumnsHours) {
     }
     // The lines: "SECTION AXIS LINES EVERY <step> AT <x> ...", each at a
     // column whose hour is a whole number of steps.
-    const std::size_t k = r.log.rfind("SECTION AXIS LINES EVERY");
-    ASSERT_NE(k, std::string::npos);
-    std::istringstream words(r.log.substr(k + 24, r.log.find('\n', k) - k - 24));
-    double step = 0, x = 0;
-    std::string at;
-    words >> step >> at;
-    ASSERT_GT(step, 0);
+    const zvtest::SectionAxisLines lines = zvtest::section_axis_lines(r.log);
+    const double step = lines.step;
+    ASSERT_GT(step, 0) << "no list of lines in the run log";
     int n = 0;
-    while (words >> x) {
+    for (const double x : lines.at) {
       ++n;
       const int c = column_at(x);
       ASSERT_GT(c, 0);
@@ -852,15 +848,9 @@ TEST(SectionRuns, ThePicturesHourLinesAreThoseOfItsColumns) {
     const double x0 = labels.front().centre(), x1 = labels.back().centre();
     const double per = (x1 - x0) / static_cast<double>(f.columns.size() - 1);
     // The lines the run log lists.
-    const std::size_t k = r.log.rfind("SECTION AXIS LINES EVERY");
-    ASSERT_NE(k, std::string::npos);
-    std::istringstream words(r.log.substr(k + 24, r.log.find('\n', k) - k - 24));
-    double step = 0, x = 0;
-    std::string at;
-    words >> step >> at;
-    ASSERT_GT(step, 0);
-    std::vector<double> logged;
-    while (words >> x) logged.push_back(x);
+    const zvtest::SectionAxisLines lines = zvtest::section_axis_lines(r.log);
+    ASSERT_GT(lines.step, 0) << "no list of lines in the run log";
+    const std::vector<double>& logged = lines.at;
     // The picture's lines between the frame's top and bottom edges.
     Picture p;
     ASSERT_TRUE(read_picture(run.pd.at("PRTFIL/HL.PNG"), p));
@@ -883,7 +873,7 @@ TEST(SectionRuns, ThePicturesHourLinesAreThoseOfItsColumns) {
       ASSERT_GT(c, 0);
       ASSERT_LT(c, static_cast<int>(f.columns.size()) - 1);
       EXPECT_NEAR(drawn[n], x0 + per * c, 2.0) << "a line between two columns";
-      EXPECT_EQ(f.columns[static_cast<std::size_t>(c)] % static_cast<int>(step), 0)
+      EXPECT_EQ(f.columns[static_cast<std::size_t>(c)] % static_cast<int>(lines.step), 0)
           << f.columns[static_cast<std::size_t>(c)];
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The labels under a section's frame as the run log lists them, one line a
 // row: "SECTION AXIS LABELS: 48.4N@194+55 46.6N@332+55 ..." (each label's
-// text, left edge and width in pixels).
+// text, left edge and width in pixels), and the lines up the frame.
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -40,6 +40,28 @@ inline std::vector<std::vector<SectionAxisLabel>> section_axis_label_rows(const 
     rows.push_back(row);
   }
   return rows;
+}
+
+// The lines drawn up a section's frame as the run log's last list of them
+// gives them: "SECTION AXIS LINES EVERY 6 AT 683 755 826" (the step, then
+// each line's place in pixels).  No list: no places and a step of 0.
+struct SectionAxisLines {
+  double step = 0;
+  std::vector<double> at;  // pixels
+};
+
+inline SectionAxisLines section_axis_lines(const std::string& log) {
+  SectionAxisLines lines;
+  const std::string key = "SECTION AXIS LINES EVERY";
+  const std::size_t k = log.rfind(key);
+  if (k == std::string::npos) return lines;
+  const std::size_t end = log.find('\n', k);
+  std::istringstream words(log.substr(k + key.size(), end == std::string::npos ? std::string::npos : end - k - key.size()));
+  std::string w;
+  words >> lines.step >> w;
+  double x = 0;
+  while (words >> x) lines.at.push_back(x);
+  return lines;
 }
 
 }  // namespace zvtest
