@@ -62,6 +62,42 @@ void give_to_nobody(const std::string& folder) {
   (void)::chown(folder.c_str(), NOBODY, NOBODY);
 }
 
+// What keeps the user nobody from the given programs and folders when the
+// test runs as root ("" when nobody reaches them all, or the test does not
+// run as root): the first path nobody cannot enter or run, and the folder on
+// its way that is closed to others (a clone under a folder of mode 700, as
+// mktemp -d makes, is out of nobody's reach).
+std::string out_of_reach_of_nobody(const std::vector<std::string>& paths) {
+  if (::geteuid() != 0 || paths.empty()) return "";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "";
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(0);
+    for (std::size_t k = 0; k < paths.size() && k < 100; ++k)
+      if (::access(paths[k].c_str(), X_OK) != 0) ::_exit(static_cast<int>(k) + 1);
+    ::_exit(0);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  const int k = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
+  if (k < 1 || static_cast<std::size_t>(k) > paths.size()) return "";
+  const fs::path blocked = fs::absolute(paths[static_cast<std::size_t>(k) - 1]);
+  std::string why = "the user nobody cannot reach " + blocked.string();
+  fs::path up;
+  for (const auto& part : blocked.parent_path()) {
+    up /= part;
+    struct stat sb {};
+    if (::stat(up.c_str(), &sb) != 0) break;
+    if (sb.st_uid != NOBODY && (sb.st_mode & S_IXOTH) == 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(sb.st_mode & 0777));
+      why += ": the folder " + up.string() + " (mode " + mode + ") is closed to other users";
+      break;
+    }
+  }
+  return why + "; run the tests from a clone other users may enter";
+}
+
 // Starts a program in folder (its working folder), without a shell; with
 // fsize > 0 no file it writes may grow past fsize bytes (ulimit -f); with
 // as_nobody it runs as the user nobody when the test runs as root.
@@ -345,6 +381,10 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
   put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
   fs::create_directories(pd.at("MODEL"));
   give_to_nobody(pd.path());
+  if (const std::string why = out_of_reach_of_nobody(
+          {pd.path(), tool("NGRB2QDX32"), tool("OBS2QDX"), tool("NMOSGRB2QDX32"), tool("FETCHWX")});
+      !why.empty())
+    ZV_SKIP_MISSING() << why;
   const struct {
     const char* folder;
     std::vector<std::string> argv;
@@ -588,6 +628,7 @@ TEST(ConvertFolder, TheProgramInAReadOnlyFolderSaysItCannotBeWritten) {
   pd.copy_default_tree();
   fs::remove(pd.at("ZORVANTIX.LCK"));
   give_to_nobody(pd.path());
+  if (const std::string why = out_of_reach_of_nobody({pd.path(), prog}); !why.empty()) ZV_SKIP_MISSING() << why;
   ::setenv("ZV_KIT_HEADLESS", "1", 1);
   ::chmod(pd.path().c_str(), 0555);
   const Ended e = run(pd.path(), {prog, "HGHT 500"}, 0, true);
