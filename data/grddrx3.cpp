@@ -335,6 +335,7 @@ class Grddrx3 final : public dirshared::DirectoryRead {
   Go read_directory(dirshared::Build& b) override;
   bool entry_sound(long long r, int i, const unsigned char* p);
   bool hours_listed();
+  bool fields_listed();
   void refuse_entry(long long r, int i, const unsigned char* p, const std::string& what);
   bool read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b);
   Go tables(dirshared::Build& b) override;
@@ -385,6 +386,9 @@ class Grddrx3 final : public dirshared::DirectoryRead {
     std::array<unsigned char, 14> bytes;
   };
   std::map<int, HourSeen> hours_seen_;
+  // Every field entry (directory record, entry number, the entry's octets),
+  // to be found among the inventory's field records of its hour.
+  std::vector<HourSeen> fields_seen_;
 };
 
 Grddrx3::Go Grddrx3::first_record() {
@@ -580,11 +584,10 @@ bool Grddrx3::entry_sound(long long r, int i, const unsigned char* p) {
     return false;
   }
   const int hour = le::get_i16(p + 12);
-  if (hours_seen_.find(hour) == hours_seen_.end()) {
-    HourSeen seen{r, i, {}};
-    std::memcpy(seen.bytes.data(), p, seen.bytes.size());
-    hours_seen_.emplace(hour, seen);
-  }
+  HourSeen seen{r, i, {}};
+  std::memcpy(seen.bytes.data(), p, seen.bytes.size());
+  if (hours_seen_.find(hour) == hours_seen_.end()) hours_seen_.emplace(hour, seen);
+  fields_seen_.push_back(seen);
   return true;
 }
 
@@ -607,6 +610,143 @@ bool Grddrx3::hours_listed() {
   return true;
 }
 
+namespace {
+
+// A field record of the run's inventory as the directory check compares it.
+struct ListedField {
+  std::array<unsigned char, 8> name{};
+  std::array<unsigned char, 4> level{};
+  bool checked = false;
+  std::uint32_t check = 0;
+  int record = 0;
+  bool in_directory = false;
+};
+
+// The ground is "0000" in the inventory and "0000" or " SFC" in the
+// directory.
+bool same_level(const unsigned char* a, const unsigned char* b) {
+  if (std::memcmp(a, b, 4) == 0) return true;
+  auto ground = [](const unsigned char* l) { return std::memcmp(l, "0000", 4) == 0 || std::memcmp(l, " SFC", 4) == 0; };
+  return ground(a) && ground(b);
+}
+
+std::string name_and_level(const unsigned char* name8, const unsigned char* level4) {
+  return std::string(rtrim(std::string_view(reinterpret_cast<const char*>(name8), 8))) + " " +
+         std::string(ltrim(std::string_view(reinterpret_cast<const char*>(level4), 4)));
+}
+
+}  // namespace
+
+// Every field the directory lists is a field of its hour in the run's
+// inventory: a name or level code changed by damage (a letter of TEMP
+// flipped to TEMQ) would list a field no command finds and leave the
+// real one out without a word.  Where the inventory's hour has a field
+// record the directory does not list, the record's check word tells which
+// of the two is damaged: a record whose check word is of the directory's
+// name and level (or that has none, written before check words) is the
+// inventory's damage, refused when that field is read, not here.  Not
+// asked when the inventory lists more hours than are kept, nor of an hour
+// whose header record the field read refuses itself.
+bool Grddrx3::fields_listed() {
+  if (INVIDX.INVCOUNT >= 1999 || fields_seen_.empty()) return true;
+  const std::string folder = inventory_folder(date_.yr, date_.mo, date_.da, date_.hr);
+  const std::string path = resolve_in(folder, INVIDX.INVNAM.trimmed());
+  DirectFile inv;
+  if (path.empty() || inv.open(path, qdx::INV_RECLEN, OpenStatus::Old, false) != IO_OK) return true;
+  const std::int64_t nrec = inv.record_count();
+  const int nhead = INVIDX.INVCOUNT + 1;
+  std::map<int, std::vector<ListedField>> listed;
+  std::map<int, std::string> grid_files;
+  unsigned char rec[qdx::INV_RECLEN];
+  for (int k = 2; k <= nhead; ++k) {
+    if (inv.read(k, rec, qdx::INV_RECLEN) != IO_OK) return true;
+    const qdx::InvHour h = qdx::decode_inv_hour(rec);
+    if (h.first <= nhead || h.last < h.first || h.last > nrec || listed.count(h.hour)) continue;
+    std::vector<ListedField>& fields = listed[h.hour];
+    grid_files[h.hour] = std::string(rtrim(h.grid_file));
+    for (int f = h.first; f <= h.last; ++f) {
+      if (inv.read(f, rec, qdx::INV_RECLEN) != IO_OK) break;
+      const qdx::InvField field = qdx::decode_inv_field(rec);
+      if (field.hour != h.hour) continue;
+      ListedField l;
+      std::memcpy(l.name.data(), rec + qdx::inv_layout::NAME, 8);
+      std::memcpy(l.level.data(), rec + qdx::inv_layout::LEVEL, 4);
+      l.checked = field.checked;
+      l.check = field.check;
+      l.record = field.record;
+      fields.push_back(l);
+    }
+  }
+  inv.close();
+  std::vector<const HourSeen*> missing;
+  for (const HourSeen& e : fields_seen_) {
+    const auto at = listed.find(le::get_i16(e.bytes.data() + 12));
+    if (at == listed.end()) continue;
+    bool found = false;
+    for (ListedField& l : at->second) {
+      if (std::memcmp(l.name.data(), e.bytes.data(), 8) != 0 || !same_level(l.level.data(), e.bytes.data() + 8)) continue;
+      l.in_directory = true;
+      found = true;
+    }
+    if (!found) missing.push_back(&e);
+  }
+  const std::int64_t points = (static_cast<std::int64_t>(h1_.ixe) - h1_.ixs + 1) * (static_cast<std::int64_t>(h1_.jye) - h1_.jys + 1);
+  const std::int64_t reclen = FILVER.FILEVERSION == 4 ? (points + 100) * 4 : points * 4;
+  std::vector<unsigned char> values;
+  for (const HourSeen* e : missing) {
+    const int hour = le::get_i16(e->bytes.data() + 12);
+    const std::vector<ListedField>& fields = listed[hour];
+    std::string others;
+    int shown = 0;
+    bool inventory_damaged = false;
+    RegularFile grid;
+    bool grid_tried = false;
+    for (const ListedField& l : fields) {
+      if (l.in_directory) continue;
+      if (shown < 3) others += (shown > 0 ? ", " : "") + name_and_level(l.name.data(), l.level.data());
+      else if (shown == 3) others += ", ...";
+      ++shown;
+      if (!l.checked) {
+        inventory_damaged = true;  // no check word: which one is damaged cannot be told
+        break;
+      }
+      if (!grid_tried) {
+        grid_tried = true;
+        std::string why;
+        const std::string& gname = grid_files[hour];
+        if (qdx::plain_grid_name(gname)) (void)grid.open(resolve_in(folder, gname), why);
+      }
+      // A grid file that cannot be read leaves the question to the field read.
+      if (!grid.is_open() || points < 1 || l.record < 1) {
+        inventory_damaged = true;
+        break;
+      }
+      values.resize(static_cast<std::size_t>(points) * 4);
+      if (!grid.read_at((static_cast<std::int64_t>(l.record) - 1) * reclen, values.data(), values.size())) {
+        inventory_damaged = true;
+        break;
+      }
+      const unsigned char* level = e->bytes.data() + 8;
+      const bool ground = std::memcmp(level, " SFC", 4) == 0;
+      const auto zeros = reinterpret_cast<const unsigned char*>("0000");
+      if (qdx::record_check(e->bytes.data(), level, hour, values.data(), values.size()) == l.check ||
+          (ground && qdx::record_check(e->bytes.data(), zeros, hour, values.data(), values.size()) == l.check)) {
+        inventory_damaged = true;
+        break;
+      }
+    }
+    if (inventory_damaged) continue;
+    refuse_entry(e->record, e->entry, e->bytes.data(),
+                 "IS NOT A FIELD OF ITS HOUR IN THE RUN'S INVENTORY " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
+                     std::string(INVIDX.INVNAM.trimmed()) +
+                     (others.empty() ? std::string(", WHICH LISTS ALL THE OTHER FIELDS OF THE HOUR")
+                                     : " (ITS HOUR " + std::to_string(hour) + " LISTS " + others +
+                                           ", WHICH THE DIRECTORY DOES NOT)"));
+    return false;
+  }
+  return true;
+}
+
 Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
   logline("GRDDRX3: NPM,NLV,NFH = " + std::to_string(b.names.size()) + " " + std::to_string(b.levels.size()) +
           " " + std::to_string(b.hours.size()));
@@ -621,7 +761,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     err = 4;
     return Go::Refused;
   }
-  if (!hours_listed()) return Go::Refused;
+  if (!hours_listed() || !fields_listed()) return Go::Refused;
   dirshared::InventoryErrors errors;
   auto report = [&](const Entry& e) {
     // The directory records' own entries are not fields.

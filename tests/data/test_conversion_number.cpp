@@ -275,6 +275,18 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
                     "LIST (ITS HOURS: 0 6 12)"},
       {"an hour 6 made 7 (octet 12, bit 0)", flip_entry(12, 0x01), true, false,
        entry_says + "850 HOUR 7) GIVES THE HOUR 7, WHICH THE RUN'S INVENTORY 2023-01-01-00/GFS.INV DOES NOT LIST"},
+      // a flip that leaves a name or level of the characters allowed: the
+      // entry is no field of its hour in the inventory, whose record of
+      // TEMP 850 hour 6 is sound (its check word is of its own name)
+      {"a name's P made Q (octet 3, bit 0)", flip_entry(3, 0x01), true, false,
+       open_says + "@ (TEMQ 850 HOUR 6) IS NOT A FIELD OF ITS HOUR IN THE RUN'S INVENTORY 2023-01-01-00/GFS.INV (ITS "
+                   "HOUR 6 LISTS TEMP 850, WHICH THE DIRECTORY DOES NOT) - THE FILE IS DAMAGED"},
+      {"a name's T made U (octet 0, bit 0)", flip_entry(0, 0x01), true, false,
+       open_says + "@ (UEMP 850 HOUR 6) IS NOT A FIELD OF ITS HOUR IN THE RUN'S INVENTORY 2023-01-01-00/GFS.INV (ITS "
+                   "HOUR 6 LISTS TEMP 850, WHICH THE DIRECTORY DOES NOT) - THE FILE IS DAMAGED"},
+      {"a level's 8 made 9 (octet 9, bit 0)", flip_entry(9, 0x01), true, false,
+       entry_says + "950 HOUR 6) IS NOT A FIELD OF ITS HOUR IN THE RUN'S INVENTORY 2023-01-01-00/GFS.INV (ITS HOUR 6 "
+                    "LISTS TEMP 850, WHICH THE DIRECTORY DOES NOT) - THE FILE IS DAMAGED"},
   };
   for (const DamageCase& c : entry_cases) {
     SCOPED_TRACE(c.name);
