@@ -9,6 +9,7 @@
 
 #include "common/conint.h"
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
@@ -246,7 +247,8 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 1;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 1,
-                                                   c.stack.data, c.stack.data, S.CSYSPRM.view());
+                                                   c.stack.data, c.stack.data, S.CSYSPRM.view(),
+                                                   current_grid_nav());
     c.depth = static_cast<std::int16_t>(depth);
     if (st != 0) return Rc::Fail;
     name_result(c, word.trimmed(), 2);
@@ -266,7 +268,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 2;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 2, u, w,
-                                                   S.CSYSPRM.view());
+                                                   S.CSYSPRM.view(), current_grid_nav());
     if (st != 0) return Rc::Fail;
     name_result(c, op, 2);
     return Rc::Next;
