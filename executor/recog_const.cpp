@@ -179,8 +179,8 @@ Rc two_item_words(ExecCtx& c, int k) {
     if (!read_real(c.item(c.i - 1).view(), lo)) return refuse(not_a_number(op, c.item(c.i - 1).view()));
     if (!read_real(it.view(), hi)) return refuse(not_a_number(op, it.view()));
     if (c.masked) {
-      MASKVAL.VMN = lo;
-      MASKVAL.VMX = hi;
+      c.mask_bounds->VMN = lo;
+      c.mask_bounds->VMX = hi;
     } else {
       CONINT.VMN = lo;
       CONINT.VMX = hi;
@@ -200,10 +200,11 @@ Rc two_item_words(ExecCtx& c, int k) {
     if (!read_real(it.view(), v)) return refuse(not_a_number(op, it.view()));
     if (c.masked) {
       // A term's strict bounds at 0 stay 0: the point 0 counts as inside.
-      if (op == Word("GRTN")) MASKVAL.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
-      if (op == Word("LSTN")) MASKVAL.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
-      if (op == Word("GTNE")) MASKVAL.VMN = v;
-      if (op == Word("LTNE")) MASKVAL.VMX = v;
+      MaskBounds& b = *c.mask_bounds;
+      if (op == Word("GRTN")) b.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
+      if (op == Word("LSTN")) b.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
+      if (op == Word("GTNE")) b.VMN = v;
+      if (op == Word("LTNE")) b.VMX = v;
       c.skip = 1;
       return Rc::Next;
     }
