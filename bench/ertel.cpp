@@ -67,7 +67,7 @@ void BM_Erpv(benchmark::State& state) {
     zv::GRIDHDR.LEVEL = zv::Name4(level);
     zv::GRIDHDR.FHR = 0;
     int iret = -1;
-    zv::CALCERPV(grids, NX, NY, 1, iret);
+    zv::CALCERPV(grids, zv::current_grid_nav(), NX, NY, 1, iret);
     if (iret != 0) {
       state.SkipWithError("CALCERPV failed");
       return;

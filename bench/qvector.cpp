@@ -124,7 +124,7 @@ void BM_QVCT_700(benchmark::State& state) {
   for (auto _ : state) {
     select(" 700");
     int depth = 1;
-    if (zv::QFVECTOR(planes.data(), NX, NY, 2, depth) != 0) {
+    if (zv::QFVECTOR(planes.data(), zv::current_grid_nav(), NX, NY, 2, depth) != 0) {
       state.SkipWithError("QVCT failed");
       return;
     }

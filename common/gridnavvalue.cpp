@@ -16,6 +16,8 @@ GridNav current_grid_nav() {
   n.projection = GRIDNAV.IPJTYP;
   n.row_dy = GRIDNAV.GRIDDY;
   n.mesh_km = GRIDNAV.GMESHKM;
+  n.file_mesh_km = GRIDNAV.GMESHL;
+  n.latlon_column_mdeg = GDSBLK.IGDS[0] == 0 ? GDSBLK.IGDS[8] : 0;
   n.row_ratio = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL);
   n.turn = GRDSUB.NTURN;
   return n;

@@ -15,6 +15,10 @@ struct GridNav {
   // distances ("DMAP") with the map factor.
   float row_dy = 0.0f;
   float mesh_km = 0.0f;   // mesh length in km: row_dy / 1000, else the file's mesh
+  float file_mesh_km = 0.0f;  // the mesh length the file's navigation gives (km)
+  // Column increment in thousandths of a degree where the grid description
+  // is a latitude-longitude one; 0 on every other grid.
+  int latlon_column_mdeg = 0;
   // Rows that follow the grid of distances lie this many column spacings
   // apart (a GEMPAK Mercator, Lambert or polar stereographic grid fixes the
   // two spacings independently); 1 on every other grid.
@@ -26,6 +30,8 @@ struct GridNav {
 
   // The rows lie a constant distance apart (row_dy), not along "DMAP".
   bool constant_rows() const { return row_dy >= 1.0E-20f; }
+  // The mesh length in km, the file's own where none was set from the rows.
+  float mesh_or_file_km() const { return mesh_km > 0.0f ? mesh_km : file_mesh_km; }
 };
 
 // The navigation of the open file's grid as the global blocks hold it now.

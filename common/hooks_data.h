@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/text.h"
 
@@ -30,6 +31,7 @@ struct DeriveRequest {
   std::int16_t hour = 0;
   int kind = 0;          // ITHKND / mode / surface kind as the routine takes it
   int kind2 = 0;         // field kind of MAKEPV
+  GridNav nav;           // the open grid's navigation
 };
 
 // One derivation routine of the field fetch: status 0 with the field in

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/text.h"
 
@@ -27,6 +28,7 @@ struct DiagCall {
   Name4 level;              // entry level (or the first layer level)
   Name4 level2;             // the second layer level
   int hour = 0;             // forecast hour
+  GridNav nav;              // the open grid's navigation
   int status = 0;           // the routine's status
   bool unavailable = false; // set by a stand-in: nothing was computed
 };
@@ -48,9 +50,10 @@ struct DiagHooks {
 
   // System motion: kind 1 from the stack ("CALCSYSMO", which raises depth
   // by the two planes it pushes), 2 from the wind copies u and v
-  // ("SYSRWIND"); param: the parameter text of the word.
+  // ("SYSRWIND"); param: the parameter text of the word; nav: the open
+  // grid's navigation.
   std::function<int(std::span<float> stack, int nx, int ny, int& depth, int kind,
-                    std::span<float> u, std::span<float> v, std::string_view param)>
+                    std::span<float> u, std::span<float> v, std::string_view param, const GridNav& nav)>
       calc_system_motion;
   // Smoothing of one grid by the wave-number filter ("GWFS", "GWFV").
   std::function<int(std::span<float> grid, int waves, int nx, int ny)> gwfs;
@@ -71,7 +74,7 @@ struct DiagHooks {
     ZV_DIAG_ROUTINES(ZV_DIAG_STANDIN)
 #undef ZV_DIAG_STANDIN
     calc_system_motion = [](std::span<float>, int, int, int&, int, std::span<float>,
-                            std::span<float>, std::string_view) {
+                            std::span<float>, std::string_view, const GridNav&) {
       return not_available("CALC_SYSTEM_MOTION");
     };
     gwfs = [](std::span<float>, int, int, int) { return not_available("GWFS"); };

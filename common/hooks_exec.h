@@ -18,9 +18,6 @@
 
 namespace zv {
 
-// GSDVFLG: TRUE only while the file listing runs for "LIST" / "L".
-inline bool GSDVFLG = false;
-
 struct ExecHooks {
   // Contour display of one grid (may change the grid's values).
   std::function<void(std::span<float> grid, int nx, int ny,
@@ -58,7 +55,8 @@ struct ExecHooks {
       fildmp;
   // Message on the text line (WTQDXMSG mode 0).
   std::function<void(std::string_view msg)> wtqdxmsg;
-  // Listings of the opened files ("LFIL") and of the open file ("LIST").
+  // Listings of the opened files ("LFIL") and of the open file ("LIST";
+  // the listing knows it runs for the word).
   std::function<void()> lstfil;
   std::function<void(int& status)> mgrdlst;
   // Services of the flag words.

@@ -75,6 +75,7 @@ struct Fetch {
     r.hour = whour;
     r.kind = kind;
     r.kind2 = kind2;
+    r.nav = current_grid_nav();
     return g_data_hooks.derive(r);
   }
   int lookup(const char* nm, float* plane, Name4 lv) {

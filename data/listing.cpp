@@ -12,7 +12,6 @@
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
-#include "common/hooks_exec.h"
 #include "common/hooks_files.h"
 #include "common/invcnt.h"
 #include "common/lvltim.h"
@@ -65,7 +64,7 @@ const std::vector<std::string>& listing_lines() { return lstate().lines; }
 const std::string& listing_dialog_text() { return lstate().dialog; }
 int listing_page_lines(int rows) { return std::max(1, rows - 17); }
 
-void MGRDLST(int& status) {
+void MGRDLST(int& status, bool list_word) {
   if (g_trace) logline("mgrdlst start " + std::to_string(GRIDHDR.FHR) + " " + std::to_string(IFHRCUR));
   ListingState& ls = lstate();
   ls.lines.clear();
@@ -193,7 +192,7 @@ void MGRDLST(int& status) {
       text += pad(l.substr(0, std::min<std::size_t>(72, l.size())), 72) + "\r\n";
     }
     ls.dialog = text;
-    if (LSTFLG || (!LNEWFIL && !GSDVFLG)) g_file_hooks.listing_dialog(text);
+    if (LSTFLG || (!LNEWFIL && !list_word)) g_file_hooks.listing_dialog(text);
   } else {
     const std::size_t per = ens_page ? std::max<std::size_t>(out.size(), 1) : static_cast<std::size_t>(page);
     std::size_t next = 0;

@@ -7,8 +7,9 @@
 namespace zv {
 
 // MGRDLST(status): 0 done and the current lists written, 1 done but SAVLVTM
-// failed, 999 TEMP.DAT could not be opened.
-void MGRDLST(int& status);
+// failed, 999 TEMP.DAT could not be opened.  list_word: the listing runs for
+// the "LIST" word, which shows no listing window for a file already open.
+void MGRDLST(int& status, bool list_word = false);
 
 // The lines of the last listing (as written to TEMP.DAT) and the dialog text
 // built from them (for the toolbar button and for tests).

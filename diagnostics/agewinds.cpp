@@ -81,7 +81,7 @@ int wind_hour_pair(bool inad, i16& h1, i16& h2) {
   return refuse(line, line);
 }
 
-int CALCINAD(float* result, int nx, int ny, int& depth) {
+int CALCINAD(float* result, const GridNav& nav, int nx, int ny, int& depth) {
   TraceScope trace("CALCINAD");
   const std::size_t n = points(nx, ny);
   if (n == 0 || result == nullptr) return 1;
@@ -105,7 +105,6 @@ int CALCINAD(float* result, int nx, int ny, int& depth) {
     return st;
   }
   const i16 i2 = static_cast<i16>(nx), j2 = static_cast<i16>(ny);
-  const GridNav nav = current_grid_nav();
   DDX(u2, u2x, dmap, nx, ny, 1, i2, 1, j2);
   DDY(u2, u2y, dmap, nav, nx, ny, 1, i2, 1, j2);
   DDX(v2, v2x, dmap, nx, ny, 1, i2, 1, j2);
@@ -125,7 +124,7 @@ int CALCINAD(float* result, int nx, int ny, int& depth) {
   return 0;
 }
 
-int CALCISAL(float* result, int nx, int ny, int& depth) {
+int CALCISAL(float* result, const GridNav& nav, int nx, int ny, int& depth) {
   if (g_trace) logline("CALCISAL START " + std::to_string(GRIDHDR.FHR));
   auto done = [](int st) {
     if (g_trace) logline("CALCISAL END");
@@ -149,7 +148,7 @@ int CALCISAL(float* result, int nx, int ny, int& depth) {
       logline("CALCISAL: NO HGHT OR PSYM AT LEVEL " + level.str() + " HOUR " + std::to_string(h));
       break;
     }
-    geostrophic_wind(z, dmap, current_grid_nav(), f, nx, ny, h == h1 ? ug1 : ug2, h == h1 ? vg1 : vg2);
+    geostrophic_wind(z, dmap, nav, f, nx, ny, h == h1 ? ug1 : ug2, h == h1 ? vg1 : vg2);
   }
   if (st != 0) {
     std::fill(result, result + 2 * n, DIAG_MISSING);

@@ -7,6 +7,8 @@
 // "PSYM" where there is no height) and dt = (h2 - h1) * 3600 s.
 #include <cstdint>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // The two hours: h1 = FHR of GRIDHDR, h2 the hour after it in the file's
@@ -20,7 +22,8 @@ int wind_hour_pair(bool inad, std::int16_t& h1, std::int16_t& h2);
 // depth + 1.  Status 0; 1 for the hour cases above (nothing written); a
 // failed fetch gives its status, both planes 9.9E31 and the depth unchanged.
 // 9.9E31 where an input is missing or f is 0.  FHR and LEVEL are as found.
-int CALCINAD(float* result, int nx, int ny, int& depth);
-int CALCISAL(float* result, int nx, int ny, int& depth);
+// nav is the open grid's navigation.
+int CALCINAD(float* result, const GridNav& nav, int nx, int ny, int& depth);
+int CALCISAL(float* result, const GridNav& nav, int nx, int ny, int& depth);
 
 }  // namespace zv

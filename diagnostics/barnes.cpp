@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/gdsblk.h"
 #include "common/runlog.h"
 
 namespace zv {
@@ -97,15 +96,15 @@ bool GridLengths::varies() const {
   return n > 0 && hx.size() >= n && hy.size() >= n;
 }
 
-BarnesParams barnes_params(float dx) {
+BarnesParams barnes_params(float dx, int latlon_column_mdeg) {
   BarnesParams p;
   // On a latitude-longitude grid the spacing is the column increment
   // (thousandths of a degree) at 111.31667 km per degree, in whole km.
-  // A Mercator description holds its reference latitude in that element,
-  // so there the mesh length handed in is used.
-  const Gds& gds = GDSBLK.IGDS;
+  // Every other grid (a Mercator description holds its reference latitude
+  // where a latitude-longitude one holds the increment) takes the mesh
+  // length handed in.
   double dxkm = dx;
-  if (gds[0] == 0 && gds[8] > 0) dxkm = std::trunc(gds[8] * 111.31667 * 0.001);
+  if (latlon_column_mdeg > 0) dxkm = std::trunc(latlon_column_mdeg * 111.31667 * 0.001);
   if (!(dxkm > 0.0)) dxkm = dx;
   if (!(dxkm > 0.0) || !std::isfinite(dxkm)) return p;
   const double kmap = K_BARNES / (dxkm * dxkm);
@@ -117,7 +116,7 @@ BarnesParams barnes_params(float dx) {
 }
 
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx, const GridLengths* local, bool fill) {
+           std::span<float> g, float dx, const GridLengths* local, bool fill, int latlon_column_mdeg) {
   TraceScope trace("BARNES");
   if (nx < 1 || ny < 1 || g.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
     std::fill(g.begin(), g.end(), BARNES_MISSING);
@@ -128,7 +127,7 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
   auto at = [nx](long long i, long long j) {
     return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
   };
-  const BarnesParams p = barnes_params(dx);
+  const BarnesParams p = barnes_params(dx, latlon_column_mdeg);
   logline("**** DXKM,DX,K,KMAP = " + real_text(p.dxkm) + real_text(dx) + real_text(K_BARNES) +
           real_text(p.kmap));
   logline("/CALL BARNES: LAM,K,KMAP,DXKM,RADINF " + real_text(GAMMA[1]) + real_text(K_BARNES) +

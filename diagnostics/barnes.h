@@ -29,15 +29,17 @@ struct BarnesPoint {
   float col = 0;  // grid column coordinate (1 = left column), fractional
 };
 
-// Parameters of the analysis for a grid spacing of dx km (the grid
-// description decides on latitude-longitude grids).
+// Parameters of the analysis for a grid spacing of dx km.  On a
+// latitude-longitude grid (latlon_column_mdeg, the column increment in
+// thousandths of a degree, above 0) the increment decides: 111.31667 km per
+// degree, in whole km.
 struct BarnesParams {
   float dxkm = 0;    // spacing used (km)
   float kmap = 0;    // 15000 / dxkm^2 (grid lengths squared)
   float rsq = 0;     // window half-width sqrt(20 kmap) (grid lengths)
   float radinf = 0;  // dxkm * rsq (km)
 };
-BarnesParams barnes_params(float dx);
+BarnesParams barnes_params(float dx, int latlon_column_mdeg = 0);
 
 // Metres per grid length: one constant for the whole grid, or the local
 // spacings in x and in y at every point (nx by ny, rows of nx), read at the
@@ -70,8 +72,9 @@ struct GridLengths {
 // only enters the logged parameters.  fill false leaves the points no
 // observation reaches at -9999.0 (for a caller that fills them its own
 // way; the search of the fill grows with the square of the grid where
-// few observations reach it).
+// few observations reach it).  latlon_column_mdeg as for barnes_params.
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx, const GridLengths* local = nullptr, bool fill = true);
+           std::span<float> g, float dx, const GridLengths* local = nullptr, bool fill = true,
+           int latlon_column_mdeg = 0);
 
 }  // namespace zv

@@ -752,7 +752,7 @@ float csi_point(const float* p, const float* pv, const float* rh, int n) {
   return r;
 }
 
-int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
+int CALCCSI(float* result, const GridNav& nav, int nx, int ny, std::string_view keyword) {
   const std::string word(trim(keyword));
   Trace trace("CALCCSI", word);
   const std::size_t n = points(nx, ny);
@@ -783,7 +783,7 @@ int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
       if (p[ku] < 100.0f || p[ku + 1] < 100.0f) continue;
       GRIDHDR.LAYER[0] = list.codes[ku];
       GRIDHDR.LAYER[1] = list.codes[ku + 1];
-      const int pst = CALCPV(std::span<float>(layer_pv), 1, nx, ny, kind);
+      const int pst = CALCPV(std::span<float>(layer_pv), 1, nav, nx, ny, kind);
       float* pvk = pv.data() + ku * n;
       float* rhk = rh.data() + ku * n;
       if (pst == 0) std::copy(layer_pv.begin(), layer_pv.end(), pvk);

@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 
 namespace zv {
@@ -145,8 +146,8 @@ int CALCBVF(std::span<float> stack, int nx, int ny, int mode, int depth);
 int CALCLAPSE(float* result, int nx, int ny, std::string_view laps_item, std::string_view bounds);
 
 // "CSI" or "PSI" into result, the potential vorticity of each layer (PVU)
-// from CALCPV ("PVTE" or "PVTS").  Status 0.
-int CALCCSI(float* result, int nx, int ny, std::string_view keyword);
+// from CALCPV ("PVTE" or "PVTS"), nav the open grid's navigation.  Status 0.
+int CALCCSI(float* result, const GridNav& nav, int nx, int ny, std::string_view keyword);
 
 // "MCSPROB" (per cent) or "MAXSHR" (m/s) into result.  Status 0.
 int CALCMCSMATPROB(float* result, int nx, int ny, std::string_view keyword);

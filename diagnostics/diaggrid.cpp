@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "common/datafile.h"
-#include "common/gdssteps.h"
-#include "common/gridhdr.h"
-#include "common/gridnav.h"
 #include "common/runlog.h"
 #include "diagnostics/missing_rules.h"
 #include "kernels/fetch.h"
@@ -52,19 +48,19 @@ void extrapolate_edges(float* r, int nx, int ny) {
   at(nx, 1) = line(at(nx - 1, 2), at(nx - 2, 3));
 }
 
-int geometry_field(std::string_view name, float* out, int nx, int ny) {
+int geometry_field(std::string_view name, float* out, const GridNav& nav, int nx, int ny) {
   const std::size_t n = cells(nx, ny);
-  std::vector<float> buf(3 * std::max(n, cells(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
+  std::vector<float> buf(3 * std::max(n, cells(nav.nx, nav.ny)), 0.0f);
   const int st = geometry_grid(name, buf.data(), nx, ny);
   if (st == 0) std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), out);
   return st;
 }
 
-int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
-                            const char* who) {
+int spacings_from_distances(const float* dmap, const GridNav& nav, int nx, int ny, std::vector<double>& hx,
+                            std::vector<double>& hy, const char* who) {
   const std::size_t n = cells(nx, ny);
-  const double rows = GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0;
-  const double ratio = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL);
+  const double rows = nav.constant_rows() ? nav.row_dy : 0.0;
+  const double ratio = nav.row_ratio;
   hx.assign(n, 0.0);
   hy.assign(n, 0.0);
   for (int j = 1; j <= ny; ++j)

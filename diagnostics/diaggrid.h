@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // nx*ny, or 0 when either is below 1.
@@ -30,16 +32,16 @@ void extrapolate_edges(float* r, int nx, int ny);
 // A map-geometry grid ("DMAP", "FFFF", ...) of the current nx by ny grid
 // into out (nx*ny values): through the executor's replacement fetch when one
 // is installed, else the geometry fetch of the open file (which fills the
-// file's grid and may work in two planes after it, so it goes through a
-// buffer of that size).  Status 0 or the fetch's status.
-int geometry_field(std::string_view name, float* out, int nx, int ny);
+// file's grid, nav.nx by nav.ny, and may work in two planes after it, so it
+// goes through a buffer of that size).  Status 0 or the fetch's status.
+int geometry_field(std::string_view name, float* out, const GridNav& nav, int nx, int ny);
 
 // Spacings (m) at the points of an nx by ny grid from its grid distances
-// dmap: hx = dmap, hy the constant row spacing of a latitude-longitude grid,
-// else dmap.  Status 0; 1 when a distance is not usable (negative, 1.0E8 or
+// dmap: hx = dmap, hy the constant row spacing of a latitude-longitude grid
+// (nav.row_dy), else dmap times nav.row_ratio.  Status 0; 1 when a distance is not usable (negative, 1.0E8 or
 // more, or inside the frame below 1 m: a frame point may sit on a pole); a
 // line to the run log names `who`.
-int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
-                            const char* who);
+int spacings_from_distances(const float* dmap, const GridNav& nav, int nx, int ny, std::vector<double>& hx,
+                            std::vector<double>& hy, const char* who);
 
 }  // namespace zv

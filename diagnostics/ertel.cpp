@@ -246,7 +246,7 @@ int ertel_pv(const ErtelColumn& c, int level, float* out, const SolveProgress& p
   return 0;
 }
 
-void CALCERPV(std::span<float> grids, int nx, int ny, int npl, int& iret) {
+void CALCERPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl, int& iret) {
   if (g_trace) logline("CALCERPV START");
   struct End {
     ~End() {
@@ -271,9 +271,9 @@ void CALCERPV(std::span<float> grids, int nx, int ny, int npl, int& iret) {
   c.ny = ny;
   c.f.assign(n, 0.0f);
   std::vector<float> dmap(n);
-  if (geometry_field("DMAP", dmap.data(), nx, ny) != 0) return fail(3, "NO DMAP GRID");
-  if (geometry_field("FFFF", c.f.data(), nx, ny) != 0) return fail(3, "NO FFFF GRID");
-  if (spacings_from_distances(dmap.data(), nx, ny, c.hx, c.hy, "CALCERPV") != 0) return fail(3, "");
+  if (geometry_field("DMAP", dmap.data(), nav, nx, ny) != 0) return fail(3, "NO DMAP GRID");
+  if (geometry_field("FFFF", c.f.data(), nav, nx, ny) != 0) return fail(3, "NO FFFF GRID");
+  if (spacings_from_distances(dmap.data(), nav, nx, ny, c.hx, c.hy, "CALCERPV") != 0) return fail(3, "");
   LevelList list;
   if (read_level_list(LevelOrder::NonBoundary, list, false) != 0) return fail(1, "");
   const std::vector<Name4> codes = pressure_codes(list, 1);

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "common/gridnavvalue.h"
 #include "diagnostics/relax.h"
 
 namespace zv {
@@ -45,7 +46,7 @@ int ertel_pv(const ErtelColumn& c, int level, float* out, const SolveProgress& p
 // levels or fewer, or LEVEL not one of them; 3 a field that cannot be
 // fetched or a grid too small.  On failure the plane is 9.9E31 everywhere
 // and the reason is in the run log.  The selection is the caller's again
-// on return.
-void CALCERPV(std::span<float> grids, int nx, int ny, int npl, int& iret);
+// on return.  nav is the open grid's navigation.
+void CALCERPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl, int& iret);
 
 }  // namespace zv

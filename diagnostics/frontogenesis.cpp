@@ -72,9 +72,9 @@ int read_column(Column& col, bool log_count, bool log_levels) {
 }
 
 // The grid distances; 0 or the fetch's status.
-int fetch_dmap(std::vector<float>& dmap, int nx, int ny) {
+int fetch_dmap(std::vector<float>& dmap, const GridNav& nav, int nx, int ny) {
   // The geometry fetch fills the working grid of the open file.
-  const std::size_t nfile = cells(GRIDHDR.NX, GRIDHDR.NY);
+  const std::size_t nfile = cells(nav.nx, nav.ny);
   dmap.assign(std::max(cells(nx, ny), nfile), 0.0f);
   int st = 0;
   MPFLTN(dmap.data(), "DMAP", st);
@@ -93,13 +93,13 @@ void ddy(const float* a, float* b, const float* dmap, const GridNav& nav, int nx
 // The two families of level-based frontogenesis.
 enum class Family { Scalar, Rotational };
 
-int level_frontogenesis(Family fam, const float* u, const float* v, float* result, int nx, int ny,
-                        int term, const float* scalar) {
+int level_frontogenesis(Family fam, const float* u, const float* v, float* result, const GridNav& nav, int nx,
+                        int ny, int term, const float* scalar) {
   if (nx < 3 || ny < 3 || term < 1 || term > 4) return 1;
   SelectionGuard keep;
   const std::size_t n = cells(nx, ny);
   std::vector<float> dmap;
-  int st = fetch_dmap(dmap, nx, ny);
+  int st = fetch_dmap(dmap, nav, nx, ny);
   if (st != 0) return st;
   Column col;
   st = read_column(col, fam == Family::Scalar, true);
@@ -246,7 +246,7 @@ void frontogenesis_bracket(const float* u, const float* v, const float* theta, c
   }
 }
 
-int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, const float* scalar) {
+int CALCFRTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny, const float* scalar) {
   Trace trace("CALCFRTG START", "CALCFRTG END");
   if (nx < 3 || ny < 3) return 1;
   const std::size_t n = cells(nx, ny);
@@ -263,36 +263,38 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, cons
     }
   }
   std::vector<float> dmap;
-  st = fetch_dmap(dmap, nx, ny);
+  st = fetch_dmap(dmap, nav, nx, ny);
   if (st != 0) {
     logline(" CALCFRTG: NO GRID DISTANCES (DMAP)");
     return st;
   }
   std::vector<float> r(n);
-  frontogenesis_bracket(u, v, theta.data(), dmap.data(), current_grid_nav(), nx, ny, r.data());
+  frontogenesis_bracket(u, v, theta.data(), dmap.data(), nav, nx, ny, r.data());
   for (float& x : r)
     if (!is_missing(x)) x *= 1.08E10f;
   std::copy(r.begin(), r.end(), result);
   return 0;
 }
 
-int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term, const float* scalar) {
+int CALCESCALARFRNTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny, int term,
+                     const float* scalar) {
   Trace trace("CALCESCALARFRNTG START", "CALCESCALARFRNTG END");
-  return level_frontogenesis(Family::Scalar, u, v, result, nx, ny, term, scalar);
+  return level_frontogenesis(Family::Scalar, u, v, result, nav, nx, ny, term, scalar);
 }
 
-int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term, const float* scalar) {
+int CALCROTFRNTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny, int term,
+                 const float* scalar) {
   Trace trace("CALCROTFRNTG START", "CALCROTFRNTG END");
-  return level_frontogenesis(Family::Rotational, u, v, result, nx, ny, term, scalar);
+  return level_frontogenesis(Family::Rotational, u, v, result, nav, nx, ny, term, scalar);
 }
 
-int CALCVFORCE(const float* u, const float* v, float* result, int nx, int ny) {
+int CALCVFORCE(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny) {
   Trace trace("CALC(VFORCE) START", "CALC(VFORCE) END");
   if (nx < 3 || ny < 3) return 1;
   SelectionGuard keep;
   const std::size_t n = cells(nx, ny);
   std::vector<float> dmap;
-  if (fetch_dmap(dmap, nx, ny) != 0) {
+  if (fetch_dmap(dmap, nav, nx, ny) != 0) {
     logline(" CALC(VFORCE): NO GRID DISTANCES (DMAP)");
     return 1;
   }
@@ -300,7 +302,6 @@ int CALCVFORCE(const float* u, const float* v, float* result, int nx, int ny) {
   const int st = read_column(col, false, false);
   if (st != 0) return st;
   std::vector<float> ux(n), vy(n), div(n);
-  const GridNav nav = current_grid_nav();
   ddx(u, ux.data(), dmap.data(), nx, ny);
   ddy(v, vy.data(), dmap.data(), nav, nx, ny);
   GSUMDF(ux.data(), vy.data(), div.data(), 1, nx, ny, 1, b16(nx), 1, b16(ny));

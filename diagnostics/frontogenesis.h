@@ -26,7 +26,9 @@ void frontogenesis_bracket(const float* u, const float* v, const float* theta, c
 // by the wind, in its unit per 100 km per 3 h; it may be the plane of the
 // result).  Status 0, 1 for a grid smaller than 3 by 3, else the status of
 // the failed fetch ("THTA", "DMAP"); the result is written only on success.
-int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, const float* scalar = nullptr);
+// nav, here and below, is the open grid's navigation.
+int CALCFRTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny,
+             const float* scalar = nullptr);
 
 // Terms of the vector frontogenesis function of Keyser, Reeder and Reed
 // (1988) in pressure coordinates, in K/m/s, from centred differences at the
@@ -55,9 +57,9 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, cons
 // success.  With a grid `scalar` handed (it may be the plane of the result),
 // its horizontal gradient takes the place of that of theta at the level in
 // every term; theta_p stays the potential temperature's.
-int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term,
+int CALCESCALARFRNTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny, int term,
                      const float* scalar = nullptr);
-int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term,
+int CALCROTFRNTG(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny, int term,
                  const float* scalar = nullptr);
 
 // "VFORCE": the divergence scaled by -1.0E6 * 2 R / (101250 exp(-p / 72)),
@@ -65,6 +67,6 @@ int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, 
 // cannot be read, the grid distances cannot be fetched or the grid is
 // smaller than 3 by 3; 2 for fewer than 5 pressure levels or a current level
 // not among them.  The result is written only on success.
-int CALCVFORCE(const float* u, const float* v, float* result, int nx, int ny);
+int CALCVFORCE(const float* u, const float* v, float* result, const GridNav& nav, int nx, int ny);
 
 }  // namespace zv

@@ -253,18 +253,18 @@ void front_advection(const float* t, const float* z, const float* f, const float
   mask.apply(out);
 }
 
-int FRNTZONE(float* out, int nx, int ny) {
+int FRNTZONE(float* out, const GridNav& nav, int nx, int ny) {
   Run run("FRNTZONE");
   if (points(nx, ny) == 0) return 1;
   Fetched in(nx, ny);
   Plane w, dmap;
   if (int st = in.moist_theta(4, w); st != 0) return run.failed("THTW", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_zone(w.data(), dmap.data(), current_grid_nav(), nx, ny, out);
+  front_zone(w.data(), dmap.data(), nav, nx, ny, out);
   return 0;
 }
 
-int FRNTSPEED(float* out, int nx, int ny) {
+int FRNTSPEED(float* out, const GridNav& nav, int nx, int ny) {
   Run run("FRNTSPEED");
   const std::size_t n = points(nx, ny);
   if (n == 0) return 1;
@@ -274,11 +274,11 @@ int FRNTSPEED(float* out, int nx, int ny) {
   if (int st = in.field("UGRD", u); st != 0) return run.failed("UGRD", st);
   if (int st = in.field("VGRD", v); st != 0) return run.failed("VGRD", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_speed(w.data(), u.data(), v.data(), dmap.data(), current_grid_nav(), nx, ny, out, out + n);
+  front_speed(w.data(), u.data(), v.data(), dmap.data(), nav, nx, ny, out, out + n);
   return 0;
 }
 
-int FRNTWAVE(float* out, int nx, int ny) {
+int FRNTWAVE(float* out, const GridNav& nav, int nx, int ny) {
   Run run("FRNTWAVE");
   if (points(nx, ny) == 0) return 1;
   Fetched in(nx, ny);
@@ -287,11 +287,11 @@ int FRNTWAVE(float* out, int nx, int ny) {
   if (int st = in.field("HGHT", z); st != 0) return run.failed("HGHT", st);
   if (int st = in.geometry("FFFF", f); st != 0) return run.failed("FFFF", st);
   if (int st = in.geometry("DMAP", dmap); st != 0) return run.failed("DMAP", st);
-  front_wave(w.data(), z.data(), f.data(), dmap.data(), current_grid_nav(), nx, ny, out);
+  front_wave(w.data(), z.data(), f.data(), dmap.data(), nav, nx, ny, out);
   return 0;
 }
 
-int FRNTADVCT(float* out, int nx, int ny, int mode) {
+int FRNTADVCT(float* out, const GridNav& nav, int nx, int ny, int mode) {
   Run run("FRNTADVCT", " " + std::to_string(mode));
   if (points(nx, ny) == 0 || (mode != 1 && mode != 2)) return 1;
   Fetched in(nx, ny);
@@ -300,7 +300,7 @@ int FRNTADVCT(float* out, int nx, int ny, int mode) {
   if (int st = in.geometry("FFFF", f); st != 0) return run.failed("FFFF", st);
   if (int st = in.moist_theta(mode == 1 ? 2 : 4, t); st != 0) return run.failed(mode == 1 ? "THTS" : "THTW", st);
   if (int st = in.field("HGHT", z); st != 0) return run.failed("HGHT", st);
-  front_advection(t.data(), z.data(), f.data(), dmap.data(), current_grid_nav(), nx, ny, out);
+  front_advection(t.data(), z.data(), f.data(), dmap.data(), nav, nx, ny, out);
   return 0;
 }
 

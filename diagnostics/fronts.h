@@ -39,11 +39,11 @@ void front_advection(const float* t, const float* z, const float* f, const float
 
 // The keyword routines: fetch at the current selection and write the result
 // into out (FRNTSPEED: out and the next plane, out + nx*ny).  Status 0, else
-// the status of the failed fetch or computation (nothing written).
-// FRNTADVCT mode 1 advects "THTS", mode 2 "THTW".
-int FRNTZONE(float* out, int nx, int ny);
-int FRNTSPEED(float* out, int nx, int ny);
-int FRNTWAVE(float* out, int nx, int ny);
-int FRNTADVCT(float* out, int nx, int ny, int mode);
+// the status of the failed fetch or computation (nothing written).  nav is
+// the open grid's navigation.  FRNTADVCT mode 1 advects "THTS", mode 2 "THTW".
+int FRNTZONE(float* out, const GridNav& nav, int nx, int ny);
+int FRNTSPEED(float* out, const GridNav& nav, int nx, int ny);
+int FRNTWAVE(float* out, const GridNav& nav, int nx, int ny);
+int FRNTADVCT(float* out, const GridNav& nav, int nx, int ny, int mode);
 
 }  // namespace zv

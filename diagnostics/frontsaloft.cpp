@@ -21,7 +21,7 @@
 
 namespace zv {
 
-int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
+int CALCCOLDFNTSALOFT(float* result, const GridNav& nav, int nx, int ny, std::string_view word) {
   const std::string item(word.substr(0, std::min<std::size_t>(8, word.size())));
   if (g_trace) logline("CALCCOLDFNTSALOFT start " + item);
   auto done = [](int st) {
@@ -42,7 +42,6 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
     fail_command(no_geometry_reason("DMAP", trim(item)));
     return done(st);
   }
-  const GridNav nav = current_grid_nav();
   SelectionGuard keep;
   LevelList list;
   if (read_level_list(LevelOrder::NonBoundary, list, true, true) != 0) return done(1);

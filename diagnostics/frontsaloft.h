@@ -4,6 +4,8 @@
 // in K/s times the gradient's strength in K/m) is strongest in the column.
 #include <string_view>
 
+#include "common/gridnavvalue.h"
+
 namespace zv {
 
 // word "CFA": the level of the largest P with P >= 1 (cold fronts aloft are
@@ -15,6 +17,7 @@ namespace zv {
 // arithmetic counts (relative tolerance 1.0E-5).  At the current hour; the
 // selection is as found.  Status 0; non-zero (result 9.9E31, the reason in
 // the run log) for an unreadable level list, a failed fetch or another word.
-int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word);
+// nav is the open grid's navigation.
+int CALCCOLDFNTSALOFT(float* result, const GridNav& nav, int nx, int ny, std::string_view word);
 
 }  // namespace zv

@@ -44,8 +44,8 @@ void diagnostics_install_hooks() {
   DiagHooks& h = g_diag_hooks;
   h.gwfs = [](std::span<float> grid, int waves, int nx, int ny) { return GWFS(grid, waves, nx, ny); };
   h.calc_system_motion = [](std::span<float> stack, int nx, int ny, int& depth, int mode,
-                            std::span<float> u, std::span<float> v, std::string_view param) {
-    return CALC_SYSTEM_MOTION(stack, nx, ny, depth, mode, u, v, param);
+                            std::span<float> u, std::span<float> v, std::string_view param, const GridNav& nav) {
+    return CALC_SYSTEM_MOTION(stack, nx, ny, depth, mode, u, v, param, nav);
   };
   // Wind-profile words: one or two planes from plane `depth` of the stack
   // up (the executor keeps room above the top).
@@ -97,47 +97,49 @@ void diagnostics_install_hooks() {
   };
   // Front locators and frontal advection: the new top plane (and, for the
   // front speed, the one above it).
-  h.FRNTZONE = [](DiagCall& c) { c.status = FRNTZONE(c.plane[0], c.nx, c.ny); };
-  h.FRNTSPEED = [](DiagCall& c) { c.status = FRNTSPEED(c.plane[0], c.nx, c.ny); };
-  h.FRNTWAVE = [](DiagCall& c) { c.status = FRNTWAVE(c.plane[0], c.nx, c.ny); };
-  h.FRNTADVCT = [](DiagCall& c) { c.status = FRNTADVCT(c.plane[0], c.nx, c.ny, c.kind); };
+  h.FRNTZONE = [](DiagCall& c) { c.status = FRNTZONE(c.plane[0], c.nav, c.nx, c.ny); };
+  h.FRNTSPEED = [](DiagCall& c) { c.status = FRNTSPEED(c.plane[0], c.nav, c.nx, c.ny); };
+  h.FRNTWAVE = [](DiagCall& c) { c.status = FRNTWAVE(c.plane[0], c.nav, c.nx, c.ny); };
+  h.FRNTADVCT = [](DiagCall& c) { c.status = FRNTADVCT(c.plane[0], c.nav, c.nx, c.ny, c.kind); };
   // Frontogenesis and vertical-motion forcing.  "FRTG" and "VFORCE" are
   // handed (u, v, result); the level-based frontogenesis words are handed
   // (top, the plane above it, second from the top): their wind is u second
   // from the top and v on top, and the result replaces u.  A fifth plane,
   // when handed, is the scalar beneath the wind whose frontogenesis is
   // asked for; the result then replaces it.
-  h.CALCFRTG = [](DiagCall& c) { c.status = CALCFRTG(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny, c.plane[4]); };
-  h.CALCVFORCE = [](DiagCall& c) { c.status = CALCVFORCE(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny); };
+  h.CALCFRTG = [](DiagCall& c) {
+    c.status = CALCFRTG(c.plane[0], c.plane[1], c.plane[2], c.nav, c.nx, c.ny, c.plane[4]);
+  };
+  h.CALCVFORCE = [](DiagCall& c) { c.status = CALCVFORCE(c.plane[0], c.plane[1], c.plane[2], c.nav, c.nx, c.ny); };
   h.CALCESCALARFRNTG = [](DiagCall& c) {
     float* out = c.plane[4] != nullptr ? c.plane[4] : c.plane[2];
-    c.status = CALCESCALARFRNTG(c.plane[2], c.plane[0], out, c.nx, c.ny, c.kind, c.plane[4]);
+    c.status = CALCESCALARFRNTG(c.plane[2], c.plane[0], out, c.nav, c.nx, c.ny, c.kind, c.plane[4]);
   };
   h.CALCROTFRNTG = [](DiagCall& c) {
     float* out = c.plane[4] != nullptr ? c.plane[4] : c.plane[2];
-    c.status = CALCROTFRNTG(c.plane[2], c.plane[0], out, c.nx, c.ny, c.kind, c.plane[4]);
+    c.status = CALCROTFRNTG(c.plane[2], c.plane[0], out, c.nav, c.nx, c.ny, c.kind, c.plane[4]);
   };
   // Vertical motion the file does not store.
   install_derive("GETOMEGAVVEL", [](DeriveRequest& r) {
-    return GETOMEGAVVEL(r.plane, r.nx, r.ny, r.level, r.hour, r.kind);
+    return GETOMEGAVVEL(r.plane, r.nav, r.nx, r.ny, r.level, r.hour, r.kind);
   });
   // Vectors into the new top plane and the one after it.
-  h.QFVECTOR = [](DiagCall& c) { c.status = QFVECTOR(c.plane[0], c.nx, c.ny, c.kind, c.depth); };
+  h.QFVECTOR = [](DiagCall& c) { c.status = QFVECTOR(c.plane[0], c.nav, c.nx, c.ny, c.kind, c.depth); };
   h.CALCCORFIDI = [](DiagCall& c) { c.status = CALCCORFIDI(c.plane[0], c.nx, c.ny, c.kind); };
   // INAD and ISAL take plane `depth` (already counted) and the one above.
-  auto two_winds = [](int (*routine)(float*, int, int, int&)) {
+  auto two_winds = [](int (*routine)(float*, const GridNav&, int, int, int&)) {
     return [routine](DiagCall& c) {
       const std::size_t n = static_cast<std::size_t>(std::max(c.nx, 0)) * static_cast<std::size_t>(std::max(c.ny, 0));
       if (n == 0 || c.depth < 1 || c.stack.size() / n < static_cast<std::size_t>(c.depth) + 1) {
         c.status = 1;
         return;
       }
-      c.status = routine(c.stack.data() + static_cast<std::size_t>(c.depth - 1) * n, c.nx, c.ny, c.depth);
+      c.status = routine(c.stack.data() + static_cast<std::size_t>(c.depth - 1) * n, c.nav, c.nx, c.ny, c.depth);
     };
   };
   h.CALCINAD = two_winds(CALCINAD);
   h.CALCISAL = two_winds(CALCISAL);
-  h.CALCCOLDFNTSALOFT = [](DiagCall& c) { c.status = CALCCOLDFNTSALOFT(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCCOLDFNTSALOFT = [](DiagCall& c) { c.status = CALCCOLDFNTSALOFT(c.plane[0], c.nav, c.nx, c.ny, c.word); };
   h.calcmnwnd = [](std::span<float> planes, int& depth, int nx, int ny, std::string_view word,
                    std::string_view layer) { return CALCMNWND(planes, depth, nx, ny, word, layer); };
   // Wind partition and the potential of omega.
@@ -153,18 +155,20 @@ void diagnostics_install_hooks() {
   };
   // Potential vorticity of the current pressure layer: plane `depth` (the
   // executor raised the depth by one) takes the result.
-  h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nx, c.ny, c.word); };
+  h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nav, c.nx, c.ny, c.word); };
   // The same for the isentropic layer of the two levels handed, and Ertel
   // potential vorticity at the current level.
-  h.CALCIPV = [](DiagCall& c) { c.status = CALCIPV(c.stack, c.nx, c.ny, c.depth, c.level, c.level2, c.word); };
+  h.CALCIPV = [](DiagCall& c) {
+    c.status = CALCIPV(c.stack, c.nav, c.nx, c.ny, c.depth, c.level, c.level2, c.word);
+  };
   h.CALCERPV = [](DiagCall& c) {
     int iret = 0;
-    CALCERPV(c.stack, c.nx, c.ny, c.depth, iret);
+    CALCERPV(c.stack, c.nav, c.nx, c.ny, c.depth, iret);
     c.status = iret;
   };
   // Slantwise CAPE words: the word's grid into the new top plane.
   h.CALCSLANTWISECAPE = [](DiagCall& c) {
-    CALCSLANTWISECAPE(c.plane[0], c.depth, c.nx, c.ny, c.word, c.hour, c.status);
+    CALCSLANTWISECAPE(c.plane[0], c.depth, c.nav, c.nx, c.ny, c.word, c.hour, c.status);
   };
   // Column diagnostics into the new top plane; the Brunt-Vaisala frequency
   // into plane `depth` of the whole stack; lapse rates from the "LAPS" item
@@ -172,7 +176,7 @@ void diagnostics_install_hooks() {
   h.CALCLIDS = [](DiagCall& c) { c.status = CALCLIDS(c.plane[0], c.nx, c.ny, c.word); };
   h.CALCMAUL = [](DiagCall& c) { c.status = CALCMAUL(c.plane[0], c.nx, c.ny, c.word); };
   h.CALCMCSMATPROB = [](DiagCall& c) { c.status = CALCMCSMATPROB(c.plane[0], c.nx, c.ny, c.word); };
-  h.CALCCSI = [](DiagCall& c) { c.status = CALCCSI(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCCSI = [](DiagCall& c) { c.status = CALCCSI(c.plane[0], c.nav, c.nx, c.ny, c.word); };
   h.CALCBVF = [](DiagCall& c) { c.status = CALCBVF(c.stack, c.nx, c.ny, c.kind, c.depth); };
   h.calclapse = [](std::span<float> plane, int, int nx, int ny, std::string_view word, std::string_view operand) {
     if (plane.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return 1;
@@ -190,7 +194,7 @@ void diagnostics_install_hooks() {
   install_derive("CALCWBT",
                  [](DeriveRequest& r) { return CALCWBT(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
   install_derive("MAKEPV", [](DeriveRequest& r) {
-    return MAKEPV(r.name, r.plane, r.nx, r.ny, r.level, r.hour, r.kind, r.kind2);
+    return MAKEPV(r.name, r.plane, r.nav, r.nx, r.ny, r.level, r.hour, r.kind, r.kind2);
   });
   install_derive("CALCWBZ",
                  [](DeriveRequest& r) { return CALCWBZ(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });

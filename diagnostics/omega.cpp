@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "common/ffmt.h"
-#include "common/gridhdr.h"
-#include "common/gridnav.h"
 #include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -74,8 +72,8 @@ int stored(std::string_view name, const Name4& level, std::int16_t hour, float* 
 }
 
 // A geometry grid of the open file into out (nx*ny); the fetch's status.
-int geometry(std::string_view name, float* out, std::size_t n) {
-  std::vector<float> buf(std::max(n, cells(GRIDHDR.NX, GRIDHDR.NY)));
+int geometry(std::string_view name, float* out, const GridNav& nav, std::size_t n) {
+  std::vector<float> buf(std::max(n, cells(nav.nx, nav.ny)));
   int st = 0;
   MPFLTN(buf.data(), name, st);
   if (st == 0) std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), out);
@@ -213,7 +211,7 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
   return 0;
 }
 
-int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t hour, int mode) {
+int GETOMEGAVVEL(float* plane, const GridNav& nav, int nx, int ny, const Name4& level, std::int16_t hour, int mode) {
   if (g_trace) logline("getomegavvel start " + level.str());
   struct End {
     ~End() {
@@ -254,7 +252,7 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
       logline(" NO SURFACE PRESSURE FOUND...UNABLE TO CALCULATE  OMEGA/VVEL");
       return not_estimated(level, "NO SURFACE PRESSURE (PRES SFC)");
     }
-    if (geometry("FFFF", f.data(), n) != 0 || geometry("DMAP", d.data(), n) != 0) {
+    if (geometry("FFFF", f.data(), nav, n) != 0 || geometry("DMAP", d.data(), nav, n) != 0) {
       logline(" NO CORIOLIS OR GRID DISTANCE GRID...UNABLE TO CALCULATE  OMEGA/VVEL");
       return not_estimated(level, "NO FFFF OR DMAP GRID (MAP GEOMETRY)");
     }
@@ -278,11 +276,11 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
     in.ny = ny;
     in.coriolis = f.data();
     in.dmap = d.data();
-    in.nav = current_grid_nav();
+    in.nav = nav;
     in.psfc = ps.data();
     in.usfc = us.data();
     in.vsfc = vs.data();
-    in.mesh_km = GRIDNAV.GMESHKM > 0.0f ? GRIDNAV.GMESHKM : GRIDNAV.GMESHL;
+    in.mesh_km = nav.mesh_or_file_km();
     if (kreq == 1) {
       in.u = us.data();
       in.v = vs.data();

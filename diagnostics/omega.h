@@ -51,6 +51,7 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
 // the point stored before it.  Status 0; 1 when the level or hour list
 // cannot be read, the level is not listed, or the surface pressure or the
 // surface wind is missing (a run-log line says which; plane untouched).
-int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t hour, int mode);
+// nav is the open grid's navigation.
+int GETOMEGAVVEL(float* plane, const GridNav& nav, int nx, int ny, const Name4& level, std::int16_t hour, int mode);
 
 }  // namespace zv

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/gridhdr.h"
-#include "common/gridnav.h"
 #include "common/hooks_exec.h"
 #include "common/progress.h"
 #include "common/runlog.h"
@@ -116,18 +114,19 @@ void trace(const std::string& text) {
 
 }  // namespace
 
-int grid_spacings(int nx, int ny, std::vector<double>& hx, std::vector<double>& hy, const char* who) {
+int grid_spacings(const GridNav& nav, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
+                  const char* who) {
   const std::size_t n = pts(nx, ny);
   // The geometry fetch fills the grid of the open file and may work in two
   // planes after it.
-  std::vector<float> dmap(3 * std::max(n, pts(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
+  std::vector<float> dmap(3 * std::max(n, pts(nav.nx, nav.ny)), 0.0f);
   int st = 0;
   MPFLTN(dmap.data(), "DMAP    ", st);
   if (st != 0) {
     logline(std::string(who) + ": NO GRID DISTANCES (DMAP), STATUS " + std::to_string(st));
     return 1;
   }
-  return spacings_from_distances(dmap.data(), nx, ny, hx, hy, who);
+  return spacings_from_distances(dmap.data(), nav, nx, ny, hx, hy, who);
 }
 
 namespace {
@@ -638,7 +637,7 @@ void CALCSTRMFUNC_VELPOT(DiagCall& c) {
   } kept;
   std::vector<double>& hx = kept.hx;
   std::vector<double>& hy = kept.hy;
-  if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNC_VELPOT") != 0) {
+  if (grid_spacings(c.nav, nx, ny, hx, hy, "CALCSTRMFUNC_VELPOT") != 0) {
     c.status = 1;
     c.unavailable = true;
     return;
@@ -781,7 +780,7 @@ void CALCSTRMFUNCVECTOR(DiagCall& c) {
     return;
   }
   std::vector<double> hx, hy;
-  if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNCVECTOR") != 0) {
+  if (grid_spacings(c.nav, nx, ny, hx, hy, "CALCSTRMFUNCVECTOR") != 0) {
     fail("NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE: THE OMEGA POTENTIAL NEEDS THE GRID DISTANCES");
     return;
   }

@@ -13,10 +13,11 @@
 
 namespace zv {
 
-// Spacings (m) of the current NX by NY grid at its points.  Status 0; 1 when
-// the grid distances cannot be fetched or are not usable (a line to the run
-// log names `who`).
-int grid_spacings(int nx, int ny, std::vector<double>& hx, std::vector<double>& hy, const char* who);
+// Spacings (m) of the current NX by NY grid at its points, nav the open
+// grid's navigation.  Status 0; 1 when the grid distances cannot be fetched
+// or are not usable (a line to the run log names `who`).
+int grid_spacings(const GridNav& nav, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
+                  const char* who);
 
 // The four-point problem of a data-point grid (faces at the u- and v-points)
 // and of the cell grid (faces at the u- and v-points too), from g.

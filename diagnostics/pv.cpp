@@ -156,7 +156,7 @@ void mean_wind(const float* u1, const float* v1, const float* u2, const float* v
 
 }  // namespace
 
-int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view keyword) {
+int CALCPV(std::span<float> grids, int npl, const GridNav& nav, int nx, int ny, std::string_view keyword) {
   const std::string word = trimmed(keyword.substr(0, std::min<std::size_t>(keyword.size(), 8)));
   if (g_trace) logline("calcpv start " + word + " " + std::to_string(npl));
   auto done = [](int st) {
@@ -203,9 +203,8 @@ int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view key
       return fail(st, "NO " + std::string(w.name) + " AT " + w.level.str());
   }
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
-    if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
+    if (const int st = geometry_field(name, into, nav, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
   }
-  const GridNav nav = current_grid_nav();
   if (!pw->advection) {
     isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nav, nx, ny,
                 p1, p2, out);
@@ -233,8 +232,8 @@ std::string_view isentropic_digits(const Name4& code) {
 
 }  // namespace
 
-int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1, const Name4& layer2,
-            std::string_view keyword) {
+int CALCIPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl, const Name4& layer1,
+            const Name4& layer2, std::string_view keyword) {
   TraceScope trace_lines("calcipv");
   const std::string word = trimmed(keyword.substr(0, std::min<std::size_t>(keyword.size(), 8)));
   const std::size_t n = cells(nx, ny);
@@ -273,9 +272,8 @@ int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1
     if (st != 0) return fail(st, "NO " + std::string(w.name) + " ON " + w.code.str());
   }
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
-    if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
+    if (const int st = geometry_field(name, into, nav, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
   }
-  const GridNav nav = current_grid_nav();
   std::vector<float> za(n), q(n);
   layer_vorticity(u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nav, nx, ny, za.data());
   const double units = kind == 2 ? 1.0E6 : 1.0;

@@ -45,8 +45,9 @@ void pv_advection(const float* q, const float* um, const float* vm, const float*
 // Status 0; otherwise the plane is 9.9E31 everywhere and a line goes to the
 // run log: 1 an unknown keyword or no such plane, 2 a layer without depth
 // (blank or equal level codes), else the status of a failed fetch.  The
-// selection (level, layer, hour) is the caller's again on return.
-int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view keyword);
+// selection (level, layer, hour) is the caller's again on return.  nav is
+// the open grid's navigation (here and for CALCIPV).
+int CALCPV(std::span<float> grids, int npl, const GridNav& nav, int nx, int ny, std::string_view keyword);
 
 // The keyword routine of "IPVO" (potential vorticity of the isentropic
 // layer between the surfaces layer1 and layer2, "Innn", in K m2 kg-1 s-1),
@@ -60,7 +61,7 @@ int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view key
 // run log: 1 an unknown keyword or no such plane, 2 a layer code that is not
 // isentropic, 4 a surface found nowhere, else the builder's or the
 // geometry fetch's status.
-int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1, const Name4& layer2,
-            std::string_view keyword);
+int CALCIPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl, const Name4& layer1,
+            const Name4& layer2, std::string_view keyword);
 
 }  // namespace zv

@@ -260,8 +260,8 @@ void virtual_temperature(const float* p, const float* t, const float* relh, bool
 
 }  // namespace
 
-int MAKEPV(std::string_view name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour,
-           int surf, int kind) {
+int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int ny, const Name4& level,
+           std::int16_t hour, int surf, int kind) {
   const std::size_t np = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
   if (g_trace)
     logline("makepv start " + std::to_string(surf) + " " + std::to_string(kind) + " " + level.str());
@@ -328,7 +328,6 @@ int MAKEPV(std::string_view name, float* grid, int nx, int ny, const Name4& leve
     if (!fetch("UGRD", c.u) || !fetch("VGRD", c.v)) return done(1);
     progress.step(k + 1);
   }
-  const GridNav nav = current_grid_nav();
   for (int k = 0; k < km; ++k) {
     DDX(c.level(c.p, k), c.level(c.px, k), dmap.data(), nx, ny, 1, i2, 1, j2);
     DDY(c.level(c.p, k), c.level(c.py, k), dmap.data(), nav, nx, ny, 1, i2, 1, j2);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 
 namespace zv {
@@ -62,7 +63,8 @@ void PVETC(int km, const float* p, const float* px, const float* py, const float
 // cannot be read, or the level is not a listed pressure level; 2 with fewer
 // than two pressure levels or no map geometry; 3 without the surface
 // pressure.  The current level, hour and selection are left as they were.
-int MAKEPV(std::string_view name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour,
-           int surf, int kind);
+// nav is the open grid's navigation.
+int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int ny, const Name4& level,
+           std::int16_t hour, int surf, int kind);
 
 }  // namespace zv

@@ -140,7 +140,7 @@ int thermal_wind(FetchBuffers& b, const float* dmap, const GridNav& nav, const f
 
 }  // namespace
 
-int QFVECTOR(float* result, int nx, int ny, int mode, int& depth) {
+int QFVECTOR(float* result, const GridNav& nav, int nx, int ny, int mode, int& depth) {
   if (g_trace) logline("QFVECTOR START " + std::to_string(mode) + " " + std::to_string(depth));
   const std::size_t n = points(nx, ny);
   if (n == 0 || result == nullptr) return 1;
@@ -177,7 +177,6 @@ int QFVECTOR(float* result, int nx, int ny, int mode, int& depth) {
     logline("QFVECTOR: NO MAP GEOMETRY (DMAP, FFFF)");
     return fail(st);
   }
-  const GridNav nav = current_grid_nav();
   st = keyword_fetch(b, "THTA", theta, true);
   if (st != 0) {
     logline("QFVECTOR: NO THTA AT LEVEL " + GRIDHDR.LEVEL.str());

@@ -28,7 +28,8 @@ void QPART(float tx, float ty, float& qx, float& qy, float& qsx, float& qsy, flo
 // of "  2M", " 10M" and "B015" are tried, and LEVEL is " SFC" again after);
 // the fetch's status when the potential temperature, height or geometry
 // cannot be fetched (result planes 9.9E31 then); 2 for a mode out of range.
-int QFVECTOR(float* result, int nx, int ny, int mode, int& depth);
+// nav is the open grid's navigation.
+int QFVECTOR(float* result, const GridNav& nav, int nx, int ny, int mode, int& depth);
 
 // The geostrophic wind (u, v) of the height z (WGEOSX of the grid kernels on
 // a private stack, over the grid distances dmap of the grid of navigation

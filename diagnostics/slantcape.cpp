@@ -8,7 +8,6 @@
 #include "common/datafile.h"
 #include "common/earth.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
 #include "common/gridnavvalue.h"
 #include "common/hooks_data.h"
 #include "common/longitude.h"
@@ -77,14 +76,15 @@ double level_pressure(const std::vector<float>& plev, int valid, double z) {
 // rows (the row spacing times cos(lat) on a latitude-longitude grid, else
 // the mesh length).  The grid distance serves only the direction of the
 // height gradient, which the map factor of a conformal grid does not turn.
-bool slant_geometry(std::vector<float>& dmap, std::vector<float>& coriolis, std::vector<float>& lat, int nx, int ny) {
+bool slant_geometry(std::vector<float>& dmap, std::vector<float>& coriolis, std::vector<float>& lat, const GridNav& nav,
+                    int nx, int ny) {
   if (geometry_grid("ALAT", lat.data(), nx, ny) != 0) return false;
   const bool have_d = geometry_grid("DMAP", dmap.data(), nx, ny) == 0;
   const bool have_f = geometry_grid("FFFF", coriolis.data(), nx, ny) == 0;
   if (have_d && have_f) return true;
-  const bool ltln = GRIDNAV.IPJTYP == "LTLN";
-  const double mesh = GRIDNAV.GMESHKM > 0.0f ? GRIDNAV.GMESHKM * 1000.0 : GRIDNAV.GMESHL * 1000.0;
-  const double row = ltln && GRIDNAV.GRIDDY > 0.0f ? GRIDNAV.GRIDDY : mesh;
+  const bool ltln = nav.projection == "LTLN";
+  const double mesh = nav.mesh_or_file_km() * 1000.0;
+  const double row = ltln && nav.row_dy > 0.0f ? nav.row_dy : mesh;
   if (!have_d && !(row > 0.0)) return false;
   for (std::size_t q = 0; q < lat.size(); ++q) {
     const bool miss = bad(lat[q]);
@@ -350,7 +350,8 @@ int slantwise_mode(std::string_view word) {
   return 0;
 }
 
-void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view word, int& hour, int& status) {
+void CALCSLANTWISECAPE(float* plane, int depth, const GridNav& nav, int nx, int ny, std::string_view word, int& hour,
+                       int& status) {
   if (g_trace) logline("CALCSLANTWISECAPE start" + std::to_string(depth) + " " + std::string(word));
   struct End {
     ~End() {
@@ -374,11 +375,10 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
     return;
   }
   std::vector<float> dmap(n), coriolis(n), lat(n);
-  if (!slant_geometry(dmap, coriolis, lat, nx, ny)) {
+  if (!slant_geometry(dmap, coriolis, lat, nav, nx, ny)) {
     logline("CALCSLANTWISECAPE: NO MAP GEOMETRY (DMAP, FFFF, ALAT)");
     return;
   }
-  const GridNav nav = current_grid_nav();
   LevelList list;
   if (read_level_list(LevelOrder::NonBoundary, list, true, true) != 0) return;
   for (const Name4& code : list.codes) logline("CALCSLANTWISECAPE: LEVEL = " + code.str());
@@ -399,7 +399,7 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
   const int nlev = static_cast<int>(list.codes.size());
   f.resize(nx, ny, nlev);
   f.lat = lat;
-  const double mesh_km = GRIDNAV.GMESHKM > 0.0f ? GRIDNAV.GMESHKM : GRIDNAV.GMESHL;
+  const double mesh_km = nav.mesh_or_file_km();
   f.dx = mesh_km * 1000.0;
   if (!(f.dx > 0.0)) {
     logline("CALCSLANTWISECAPE: NO GRID LENGTH");

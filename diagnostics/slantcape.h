@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/gridnavvalue.h"
 #include "common/progress.h"
 
 namespace zv {
@@ -88,6 +89,8 @@ int slantwise_mode(std::string_view word);
 // hour: set to the current forecast hour.  status: that of the last field
 // fetch of the level loop.  On every failure (unknown word, level list
 // unreadable, no surface pressure or map geometry) the plane is 9.9E31.
-void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view word, int& hour, int& status);
+// nav is the open grid's navigation.
+void CALCSLANTWISECAPE(float* plane, int depth, const GridNav& nav, int nx, int ny, std::string_view word, int& hour,
+                       int& status);
 
 }  // namespace zv

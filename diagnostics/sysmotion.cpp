@@ -10,7 +10,6 @@
 #include <string>
 
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -552,11 +551,11 @@ void smooth_motion_field(std::span<float> g, int nx, int ny) {
 
 bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
                          const GridLengths& metres_per_unit, double seconds, float mesh_km, std::span<float> u,
-                         std::span<float> v) {
+                         std::span<float> v, int latlon_column_mdeg) {
   MotionSamples s;
   if (!system_motion_samples(f1, f2, nx, ny, metres_per_unit, seconds, s) || s.pos.empty()) return false;
-  BARNES(s.pos, s.u, nx, ny, u, mesh_km, &metres_per_unit);
-  BARNES(s.pos, s.v, nx, ny, v, mesh_km, &metres_per_unit);
+  BARNES(s.pos, s.u, nx, ny, u, mesh_km, &metres_per_unit, true, latlon_column_mdeg);
+  BARNES(s.pos, s.v, nx, ny, v, mesh_km, &metres_per_unit, true, latlon_column_mdeg);
   // Points the analysis reaches nothing from are missing.
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   for (std::size_t k = 0; k < n && k < u.size() && k < v.size(); ++k) {
@@ -570,7 +569,7 @@ bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, i
 
 int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int mode,
                        std::span<const float> uwind, std::span<const float> vwind,
-                       std::string_view name) {
+                       std::string_view name, const GridNav& nav) {
   if (g_trace)
     logline("CALC_SYSTEM_MOTION start " + std::to_string(depth) + " " + std::to_string(mode));
   struct End {
@@ -648,13 +647,14 @@ int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int m
   // without distances, the mesh length.
   std::vector<float> dmap(n);
   std::vector<double> hx, hy;
-  const bool local = geometry_field("DMAP", dmap.data(), nx, ny) == 0 &&
-                     spacings_from_distances(dmap.data(), nx, ny, hx, hy, "CALC_SYSTEM_MOTION") == 0;
+  const bool local = geometry_field("DMAP", dmap.data(), nav, nx, ny) == 0 &&
+                     spacings_from_distances(dmap.data(), nav, nx, ny, hx, hy, "CALC_SYSTEM_MOTION") == 0;
   if (!local) logline("CALC_SYSTEM_MOTION: NO GRID DISTANCES, THE MESH LENGTH IS USED");
   const GridLengths metres = local ? GridLengths(hx, hy, nx, ny)
-                                   : GridLengths(static_cast<double>(GRIDNAV.GMESHL) * 1000.0);
+                                   : GridLengths(static_cast<double>(nav.file_mesh_km) * 1000.0);
   std::vector<float> mu(n), mv(n);
-  if (!system_motion_grids(f1, f2, nx, ny, metres, seconds, GRIDNAV.GMESHL, mu, mv)) return 0;
+  if (!system_motion_grids(f1, f2, nx, ny, metres, seconds, nav.file_mesh_km, mu, mv, nav.latlon_column_mdeg))
+    return 0;
 
   if (mode == 1) {
     float* p = stack.data() + static_cast<std::size_t>(depth) * n;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/gridnavvalue.h"
 #include "diagnostics/barnes.h"
 
 namespace zv {
@@ -100,12 +101,15 @@ bool system_motion_samples(std::span<const float> f1, std::span<const float> f2,
 void smooth_motion_field(std::span<float> g, int nx, int ny);
 
 // The motion grids (u, v in m/s, 9.9E31 where the analysis reaches nothing)
-// of the two smoothed fields; false when nothing was measured.
+// of the two smoothed fields; false when nothing was measured.  mesh_km and
+// latlon_column_mdeg (0 off a latitude-longitude grid) set the analysis'
+// spacing (barnes.h).
 bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
                          const GridLengths& metres_per_unit, double seconds, float mesh_km,
-                         std::span<float> u, std::span<float> v);
+                         std::span<float> u, std::span<float> v, int latlon_column_mdeg);
 
-// CALC_SYSTEM_MOTION(stack, NX, NY, depth, mode, u wind, v wind, field name).
+// CALC_SYSTEM_MOTION(stack, NX, NY, depth, mode, u wind, v wind, field name,
+// the open grid's navigation).
 // Mode 1 pushes the motion pair (depth + 2); mode 2 replaces the top pair by
 // the wind relative to the motion.  Status: 0 done (also when nothing was
 // measured: the stack unchanged), 1 the hour list is missing or unreadable
@@ -113,6 +117,6 @@ bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, i
 // 3 / 4 the field failed at the current / next hour, 5 no room on the stack.
 int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int mode,
                        std::span<const float> uwind, std::span<const float> vwind,
-                       std::string_view name);
+                       std::string_view name, const GridNav& nav);
 
 }  // namespace zv

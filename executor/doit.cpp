@@ -202,7 +202,7 @@ void fold_stack(ExecCtx& c, MaskFold& f) {
   }
   const float* top = stack_plane(c.stack, c.depth, c.nx, c.ny);
   std::copy(top, top + n, f.scratch.begin());
-  MAKEMASK(f.scratch.first(n), f.mask, f.op, f.positive, f.negative, c.nx, c.ny);
+  MAKEMASK(f.scratch.first(n), f.mask, f.bounds, f.op, f.positive, f.negative, c.nx, c.ny);
 }
 
 // The title of the grids on the stack names the layer they were computed
@@ -671,8 +671,8 @@ End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
       return End::Reset;
     }
     std::copy(values.begin(), values.end(), fold.scratch.begin());
-    MAKEMASK(fold.scratch.first(values.size()), fold.mask, fold.op, fold.positive, fold.negative, ncol,
-             nrow);
+    MAKEMASK(fold.scratch.first(values.size()), fold.mask, fold.bounds, fold.op, fold.positive, fold.negative,
+             ncol, nrow);
     return End::Reset;
   }
   if (c.depth == 0) return End::NoData;
@@ -1092,8 +1092,8 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
     COLTAB.ILINPAT = 0;
     EXECST.CENDDL = ' ';
   });
-  const AtGroupEnd mask_bounds(g, displayed_or_gave_up, [masked] {
-    if (masked) preset_maskval();
+  const AtGroupEnd mask_bounds(g, displayed_or_gave_up, [fold] {
+    if (fold != nullptr) fold->bounds = MaskBounds{};
   });
   // "NOSCALE" is for the colours of its group's display, which turns the
   // scale back on once drawn; a group that gave up before its display
@@ -1176,6 +1176,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
   c.macro = status;
   c.masked = masked;
+  c.mask_bounds = masked ? &options.fold->bounds : nullptr;
   c.command_set = options.command_set;
   // Item slots that really exist.
   c.slots = static_cast<int>(std::min<std::size_t>(
@@ -1313,7 +1314,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
   bool folded_last = false;
   bool collected = false;  // a member before the last: its terms were added, nothing folded
   for (int k = 0; k < g_terms.count; ++k) {
-    preset_maskval();
+    fold.bounds = MaskBounds{};
     for (auto& it : items) it.blank();
     delims.fill(' ');
     CMDSAV = g_terms.text[k];
@@ -1346,11 +1347,9 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     GRIDHDR.LYROPT = 0;
     GRIDHDR.TIMOPT = 0;
     if (EXECST.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    preset_maskval();
     CNTSET.LBLOPT = 0;
     reset_pen();
   }
-  if (g_terms.count == 0) preset_maskval();
 
   // What belongs to the display command is as it was.
   frame_return_to(iframe);

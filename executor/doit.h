@@ -7,6 +7,7 @@
 
 #include "common/gridstack.h"
 #include "common/text.h"
+#include "executor/makemask.h"
 
 namespace zv {
 
@@ -23,6 +24,7 @@ struct MaskFold {
   bool positive = false;         // the two mask flags of the line
   bool negative = false;
   std::span<float> scratch;      // room for the plane MAKEMASK clips
+  MaskBounds bounds;             // the term's bounds, set by its bound words
   bool go_on = false;            // out: folded in plan view, the next term follows
   bool collected = false;        // out: an ensemble member before the last was added
 };

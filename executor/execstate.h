@@ -8,6 +8,7 @@
 
 #include "common/gridstack.h"
 #include "common/text.h"
+#include "executor/makemask.h"
 #include "executor/words.h"
 
 namespace zv {
@@ -116,8 +117,10 @@ struct ExecCtx {
   Name4 field_layer[2] = {};
   bool field_layer_set = false;
   // A mask term (MASKDOIT): no display words or requests, the bound words
-  // set the term's bounds (MASKVAL), pushed grids get no names.
+  // set the term's bounds (mask_bounds, the fold's), pushed grids get no
+  // names.
   bool masked = false;
+  MaskBounds* mask_bounds = nullptr;
   // The depth the current group started from (a depth carried by "CONT" in
   // plan view), and whether the word just run made one grid of the grids it
   // took: such a word, first in its group, leaves nothing beneath its result.

@@ -25,7 +25,6 @@ using Op = TableWord<STACK_OPERATOR_WORDS>;
 
 Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item) {
   if (g_trace) logline("gcmds start ################");
-  GSDVFLG = false;
   const std::string_view w8 = item.sub(1, 8);  // the item's own first eight characters
   const std::string lj = ljust(w8, 8);           // left-justified copy
   // Value of the fourth character of the left-justified copy (digits 0..9).
@@ -75,10 +74,8 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
   }
   // "L" is also taken right-justified in its field.
   if (is("LIST") || Op("L").matches(wl)) {
-    GSDVFLG = true;
     int st = 0;
     g_exec_hooks.mgrdlst(st);
-    GSDVFLG = false;
     return done(Rc::Listing);
   }
   if (any({"ZERO"})) {

@@ -24,10 +24,10 @@ std::string free_real(float v) {
 
 }  // namespace
 
-bool MAKEMASK(std::span<float> grid, std::span<std::int32_t> mask, std::string_view op,
+bool MAKEMASK(std::span<float> grid, std::span<std::int32_t> mask, const MaskBounds& bounds, std::string_view op,
               bool positive, bool negative, int nx, int ny) {
   if (g_trace)
-    logline("MAKEMASK start " + free_real(MASKVAL.VMN) + " " + free_real(MASKVAL.VMX) + " " +
+    logline("MAKEMASK start " + free_real(bounds.VMN) + " " + free_real(bounds.VMX) + " " +
             std::to_string(nx) + " " + std::to_string(ny));
   const std::size_t n =
       nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
@@ -38,7 +38,7 @@ bool MAKEMASK(std::span<float> grid, std::span<std::int32_t> mask, std::string_v
     if (g_trace) logline("MAKEMASK end ");
     return false;
   }
-  const float lo = MASKVAL.VMN, hi = MASKVAL.VMX;
+  const float lo = bounds.VMN, hi = bounds.VMX;
   for (std::size_t k = 0; k < n; ++k)
     if (grid[k] < lo || grid[k] > hi) grid[k] = MISSING;
 

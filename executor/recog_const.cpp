@@ -9,6 +9,7 @@
 
 #include "common/conint.h"
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
@@ -178,8 +179,8 @@ Rc two_item_words(ExecCtx& c, int k) {
     if (!read_real(c.item(c.i - 1).view(), lo)) return refuse(not_a_number(op, c.item(c.i - 1).view()));
     if (!read_real(it.view(), hi)) return refuse(not_a_number(op, it.view()));
     if (c.masked) {
-      MASKVAL.VMN = lo;
-      MASKVAL.VMX = hi;
+      c.mask_bounds->VMN = lo;
+      c.mask_bounds->VMX = hi;
     } else {
       CONINT.VMN = lo;
       CONINT.VMX = hi;
@@ -199,10 +200,11 @@ Rc two_item_words(ExecCtx& c, int k) {
     if (!read_real(it.view(), v)) return refuse(not_a_number(op, it.view()));
     if (c.masked) {
       // A term's strict bounds at 0 stay 0: the point 0 counts as inside.
-      if (op == Word("GRTN")) MASKVAL.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
-      if (op == Word("LSTN")) MASKVAL.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
-      if (op == Word("GTNE")) MASKVAL.VMN = v;
-      if (op == Word("LTNE")) MASKVAL.VMX = v;
+      MaskBounds& b = *c.mask_bounds;
+      if (op == Word("GRTN")) b.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
+      if (op == Word("LSTN")) b.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
+      if (op == Word("GTNE")) b.VMN = v;
+      if (op == Word("LTNE")) b.VMX = v;
       c.skip = 1;
       return Rc::Next;
     }
@@ -246,7 +248,8 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 1;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 1,
-                                                   c.stack.data, c.stack.data, S.CSYSPRM.view());
+                                                   c.stack.data, c.stack.data, S.CSYSPRM.view(),
+                                                   current_grid_nav());
     c.depth = static_cast<std::int16_t>(depth);
     if (st != 0) return Rc::Fail;
     name_result(c, word.trimmed(), 2);
@@ -266,7 +269,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 2;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 2, u, w,
-                                                   S.CSYSPRM.view());
+                                                   S.CSYSPRM.view(), current_grid_nav());
     if (st != 0) return Rc::Fail;
     name_result(c, op, 2);
     return Rc::Next;

@@ -112,6 +112,7 @@ DiagCall call_for(ExecCtx& c, int depth) {
   d.depth = depth;
   d.level = c.level_start;
   d.hour = GRIDHDR.FHR;
+  d.nav = current_grid_nav();
   return d;
 }
 

@@ -21,7 +21,7 @@ void install_file_services() {
 
   ExecHooks& e = g_exec_hooks;
   e.lstfil = [] { zv::LSTFIL(); };
-  e.mgrdlst = [](int& status) { zv::MGRDLST(status); };
+  e.mgrdlst = [](int& status) { zv::MGRDLST(status, true); };
 
   FileHooks& f = g_file_hooks;
   f.getcommand = [] {

@@ -47,7 +47,7 @@ struct AgeWinds : FlatGrid {
     out.assign(2 * n(), -1.0f);
     GRIDHDR.FHR = static_cast<std::int16_t>(hour);
     int depth = 2;
-    const int st = inad ? CALCINAD(out.data(), nx, ny, depth) : CALCISAL(out.data(), nx, ny, depth);
+    const int st = inad ? CALCINAD(out.data(), current_grid_nav(), nx, ny, depth) : CALCISAL(out.data(), current_grid_nav(), nx, ny, depth);
     if (depth_out) *depth_out = depth;
     return st;
   }

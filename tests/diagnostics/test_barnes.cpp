@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "diagnostics/barnes.h"
 #include "support/progdir.h"
@@ -66,12 +67,14 @@ TEST_F(Barnes, ParametersForFiftyKilometres) {
 }
 
 TEST_F(Barnes, LatitudeLongitudeGridTakesItsIncrement) {
+  // The increment reaches the analysis through the grid's navigation value.
   GDSBLK.IGDS[0] = 0;
   GDSBLK.IGDS[8] = 1000;  // one degree: trunc(111.31667) km
-  EXPECT_FLOAT_EQ(barnes_params(40.0f).dxkm, 111.0f);
+  EXPECT_FLOAT_EQ(barnes_params(40.0f, current_grid_nav().latlon_column_mdeg).dxkm, 111.0f);
   GDSBLK.IGDS[0] = 1;      // Mercator: element 9 is its reference latitude
   GDSBLK.IGDS[8] = 22500;
-  EXPECT_FLOAT_EQ(barnes_params(40.0f).dxkm, 40.0f);
+  EXPECT_FLOAT_EQ(barnes_params(40.0f, current_grid_nav().latlon_column_mdeg).dxkm, 40.0f);
+  EXPECT_FLOAT_EQ(barnes_params(40.0f).dxkm, 40.0f);  // no increment handed: the mesh length
 }
 
 TEST_F(Barnes, SingleObservationFillsTheGrid) {

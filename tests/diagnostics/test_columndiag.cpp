@@ -506,17 +506,17 @@ TEST(ColumnRoutines, SymmetricInstabilityWithThePotentialVorticityOfTheLayers) {
   std::vector<float> pv(c.np);
   GRIDHDR.LAYER[0] = Name4(" 700");
   GRIDHDR.LAYER[1] = Name4(" 650");
-  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, c.fx.nx, c.fx.ny, "PVTE"), 0) << c.fx.log();
+  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, current_grid_nav(), c.fx.nx, c.fx.ny, "PVTE"), 0) << c.fx.log();
   EXPECT_LT(pv[0], 0.05f);
   GRIDHDR.LAYER[0] = Name4(" 750");
   GRIDHDR.LAYER[1] = Name4(" 700");
-  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, c.fx.nx, c.fx.ny, "PVTE"), 0);
+  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, current_grid_nav(), c.fx.nx, c.fx.ny, "PVTE"), 0);
   EXPECT_GT(pv[0], 0.5f);
   GRIDHDR.LAYER[0] = Name4(" 700");
   GRIDHDR.LAYER[1] = Name4(" 500");
   std::vector<float> g(c.np, 7.0f);
   for (const char* word : {"CSI", "PSI"}) {
-    EXPECT_EQ(CALCCSI(g.data(), c.fx.nx, c.fx.ny, word), 0);
+    EXPECT_EQ(CALCCSI(g.data(), current_grid_nav(), c.fx.nx, c.fx.ny, word), 0);
     EXPECT_TRUE(std::all_of(g.begin(), g.end(), [](float v) { return v == 675.0f; })) << word << " " << g[0];
   }
   EXPECT_EQ(GRIDHDR.LAYER[0].view(), " 700");
@@ -524,11 +524,11 @@ TEST(ColumnRoutines, SymmetricInstabilityWithThePotentialVorticityOfTheLayers) {
   EXPECT_NE(c.fx.log().find("CALCCSI: LEVEL =  650"), std::string::npos);
   // The same column too dry for the search (80 %): nothing qualifies.
   Columns d(banded, 80.0f, 40.0);
-  EXPECT_EQ(CALCCSI(g.data(), d.fx.nx, d.fx.ny, "CSI"), 0);
+  EXPECT_EQ(CALCCSI(g.data(), current_grid_nav(), d.fx.nx, d.fx.ny, "CSI"), 0);
   EXPECT_EQ(g[0], MISS);
   // Uniformly stable: no layer below 0.05 PVU.
   Columns e(stable, 90.0f, 40.0);
-  EXPECT_EQ(CALCCSI(g.data(), e.fx.nx, e.fx.ny, "CSI"), 0);
+  EXPECT_EQ(CALCCSI(g.data(), current_grid_nav(), e.fx.nx, e.fx.ny, "CSI"), 0);
   EXPECT_EQ(g[0], MISS);
 }
 
@@ -540,7 +540,7 @@ TEST(ColumnRoutines, WithoutALevelListTheMessageAndAMissingPlane) {
       [&](float* g) { return CALCLAPSE(g, c.fx.nx, c.fx.ny, "LAPSP", "850-500"); },
       [&](float* g) { return CALCMCSMATPROB(g, c.fx.nx, c.fx.ny, "MCSPROB"); },
       [&](float* g) { return CALCMAUL(g, c.fx.nx, c.fx.ny, "MAUL"); },
-      [&](float* g) { return CALCCSI(g, c.fx.nx, c.fx.ny, "CSI"); },
+      [&](float* g) { return CALCCSI(g, current_grid_nav(), c.fx.nx, c.fx.ny, "CSI"); },
   };
   for (const auto& r : routines) {
     std::vector<float> g(c.np, 7.0f);

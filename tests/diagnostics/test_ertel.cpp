@@ -67,7 +67,7 @@ struct Ertel : zvtest::FlatGrid {
     GRIDHDR.LEVEL = level;
     GRIDHDR.FHR = 0;
     int iret = -1;
-    CALCERPV(grids, nx, ny, 2, iret);
+    CALCERPV(grids, current_grid_nav(), nx, ny, 2, iret);
     for (std::size_t k = 0; k < n(); ++k) {
       EXPECT_EQ(grids[k], 7.0f);
       EXPECT_EQ(grids[2 * n() + k], 7.0f);

@@ -95,7 +95,7 @@ TEST(Frontogenesis, KinematicFrontogenesisIsTwicePetterssensOnLinearFields) {
     GRIDHDR.LEVEL = Name4(" 700");
     const Wind w(c.ux, c.uy, c.vx, c.vy);
     std::vector<float> r(static_cast<std::size_t>(NX * NY), -1.0f);
-    ASSERT_EQ(CALCFRTG(w.u.data(), w.v.data(), r.data(), NX, NY), 0) << f.fx.log();
+    ASSERT_EQ(CALCFRTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY), 0) << f.fx.log();
     const double want = c.analytic ? c.want * 1.08E10 * a * k : 2.0 * 1.08E10 * petterssen(th, w);
     if (c.analytic) {
       EXPECT_NEAR(2.0 * 1.08E10 * petterssen(th, w), want, 1e-9);
@@ -120,6 +120,7 @@ TEST(Frontogenesis, KinematicFrontogenesisThroughTheKeywordHook) {
   std::copy(w.u.begin(), w.u.end(), stack.begin());
   std::copy(w.v.begin(), w.v.end(), stack.begin() + static_cast<std::ptrdiff_t>(np));
   DiagCall c;
+  c.nav = current_grid_nav();
   c.stack = {stack.data(), stack.size()};
   c.nx = NX;
   c.ny = NY;
@@ -196,8 +197,8 @@ TEST(Frontogenesis, ScalarAndRotationalTermsAreKeyserReederReed) {
         for (int fam = 0; fam < 2; ++fam) {
           GRIDHDR.LEVEL = Name4(lc.level);
           std::vector<float> r(static_cast<std::size_t>(NX * NY), -1.0f);
-          const int st = fam == 0 ? CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, term)
-                                  : CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, term);
+          const int st = fam == 0 ? CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, term)
+                                  : CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, term);
           ASSERT_EQ(st, 0) << f.fx.log();
           EXPECT_EQ(GRIDHDR.LEVEL.view(), lc.level);
           const double want = fam == 0 ? want_e[term - 1] : want_r[term - 1];
@@ -236,8 +237,8 @@ TEST(Frontogenesis, SumIsTheTermsAndEdgesAreExtrapolated) {
   for (int fam = 0; fam < 2; ++fam) {
     std::vector<std::vector<float>> r(5, std::vector<float>(static_cast<std::size_t>(NX * NY)));
     for (int term = 1; term <= 4; ++term) {
-      const int st = fam == 0 ? CALCESCALARFRNTG(u.data(), v.data(), r[term].data(), NX, NY, term)
-                              : CALCROTFRNTG(u.data(), v.data(), r[term].data(), NX, NY, term);
+      const int st = fam == 0 ? CALCESCALARFRNTG(u.data(), v.data(), r[term].data(), current_grid_nav(), NX, NY, term)
+                              : CALCROTFRNTG(u.data(), v.data(), r[term].data(), current_grid_nav(), NX, NY, term);
       ASSERT_EQ(st, 0);
     }
     for (int j = 1; j < NY - 1; ++j)
@@ -271,10 +272,10 @@ TEST(Frontogenesis, UniformVerticalMotionHasNoTilting) {
   GRIDHDR.LEVEL = Name4(" 850");
   const Wind w(0.3E-5, 0.7E-5, -0.2E-5, 0.5E-5);
   std::vector<float> r(static_cast<std::size_t>(NX * NY), -1.0f);
-  ASSERT_EQ(CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, 3), 0);
+  ASSERT_EQ(CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, 3), 0);
   for (float x : r) EXPECT_EQ(x, 0.0f);
   r.assign(r.size(), -1.0f);
-  ASSERT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, 3), 0);
+  ASSERT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, 3), 0);
   for (float x : r) EXPECT_EQ(x, 0.0f);
 }
 
@@ -293,16 +294,17 @@ TEST(Frontogenesis, LevelChecksLeaveTheGridsAlone) {
     for (auto routine : {CALCESCALARFRNTG, CALCROTFRNTG}) {
       GRIDHDR.LEVEL = Name4(" 700");
       std::vector<float> r = before;
-      EXPECT_EQ(routine(w.u.data(), w.v.data(), r.data(), NX, NY, 1, nullptr), 2);
+      EXPECT_EQ(routine(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, 1, nullptr), 2);
       EXPECT_EQ(r, before);
     }
     std::vector<float> r = before;
-    EXPECT_EQ(CALCVFORCE(w.u.data(), w.v.data(), r.data(), NX, NY), 2);
+    EXPECT_EQ(CALCVFORCE(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY), 2);
     EXPECT_EQ(r, before);
     // Through the keyword hook: the stack planes stay as they were.
     const std::size_t np = before.size();
     std::vector<float> stack(np * 4, -7.0f);
     DiagCall c;
+    c.nav = current_grid_nav();
     c.stack = {stack.data(), stack.size()};
     c.nx = NX;
     c.ny = NY;
@@ -320,14 +322,14 @@ TEST(Frontogenesis, LevelChecksLeaveTheGridsAlone) {
     Frame f({1000, 850, 700, 500, 300}, {"THTA", "TEMP", "VVEL"}, fn);
     GRIDHDR.LEVEL = Name4(" 600");  // not a level of the file
     std::vector<float> r = before;
-    EXPECT_EQ(CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, 2), 2);
-    EXPECT_EQ(CALCVFORCE(w.u.data(), w.v.data(), r.data(), NX, NY), 2);
+    EXPECT_EQ(CALCESCALARFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, 2), 2);
+    EXPECT_EQ(CALCVFORCE(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY), 2);
     EXPECT_EQ(r, before);
     EXPECT_EQ(GRIDHDR.LEVEL.view(), " 600");
     // Grids smaller than 3 by 3 are refused.
     GRIDHDR.LEVEL = Name4(" 700");
-    EXPECT_EQ(CALCFRTG(w.u.data(), w.v.data(), r.data(), 2, 9), 1);
-    EXPECT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), 9, 2, 1), 1);
+    EXPECT_EQ(CALCFRTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), 2, 9), 1);
+    EXPECT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), 9, 2, 1), 1);
     EXPECT_EQ(r, before);
   }
   {
@@ -337,7 +339,7 @@ TEST(Frontogenesis, LevelChecksLeaveTheGridsAlone) {
     });
     GRIDHDR.LEVEL = Name4(" 700");
     std::vector<float> r = before;
-    EXPECT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), NX, NY, 4), 2) << f.fx.log();
+    EXPECT_EQ(CALCROTFRNTG(w.u.data(), w.v.data(), r.data(), current_grid_nav(), NX, NY, 4), 2) << f.fx.log();
     EXPECT_EQ(r, before);
   }
 }
@@ -359,6 +361,7 @@ TEST(Frontogenesis, TheWindOfTheLevelBasedWordsIsSecondFromTopAndTop) {
   std::copy(w.v.begin(), w.v.end(), stack.begin() + static_cast<std::ptrdiff_t>(np));
   // The executor raises the depth to 3 and hands planes 2, 3, 1 and 3.
   DiagCall c;
+  c.nav = current_grid_nav();
   c.stack = {stack.data(), stack.size()};
   c.nx = NX;
   c.ny = NY;
@@ -390,9 +393,9 @@ TEST(VerticalMotionForcing, ScaleByPressureOfTheLevel) {
     const double f = 2.0 * 287.04 / (101250.0 * std::exp(-std::stod(c.level) / 72.0));
     EXPECT_NEAR(f, c.f, c.f * 1e-3);
     std::vector<float> r(static_cast<std::size_t>(NX * NY), -1.0f);
-    ASSERT_EQ(CALCVFORCE(div.u.data(), div.v.data(), r.data(), NX, NY), 0) << f;
+    ASSERT_EQ(CALCVFORCE(div.u.data(), div.v.data(), r.data(), current_grid_nav(), NX, NY), 0) << f;
     for (float x : r) EXPECT_NEAR(x, -10.0 * c.f, c.f * 1e-2);
-    ASSERT_EQ(CALCVFORCE(uniform.u.data(), uniform.v.data(), r.data(), NX, NY), 0);
+    ASSERT_EQ(CALCVFORCE(uniform.u.data(), uniform.v.data(), r.data(), current_grid_nav(), NX, NY), 0);
     for (float x : r) EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(GRIDHDR.LEVEL.view(), c.level);
   }

@@ -186,6 +186,7 @@ struct Atmos : zvtest::AtmosFile {
   int call(const DiagRoutine& r, int kind, std::vector<float>& planes) {
     planes.assign(np() * 3, -7.0f);
     DiagCall c;
+    c.nav = current_grid_nav();
     c.stack = {planes.data(), planes.size()};
     c.nx = setup.nx;
     c.ny = setup.ny;

@@ -138,7 +138,7 @@ struct FrontsAloft : AtmosGrid {
   std::vector<float> out;
   int run(const char* word) {
     out.assign(n(), -1.0f);
-    return CALCCOLDFNTSALOFT(out.data(), nx, ny, word);
+    return CALCCOLDFNTSALOFT(out.data(), current_grid_nav(), nx, ny, word);
   }
 };
 

@@ -245,7 +245,7 @@ TEST(KinematicOmega, FetchedGridIsTheSumOfItsTerms) {
   EXPECT_EQ(omeg, omga);
   // Called directly in mode 2 it gives the same grid.
   std::vector<float> direct(a.np(), 0.0f);
-  ASSERT_EQ(GETOMEGAVVEL(direct.data(), a.s.nx, a.s.ny, Name4(" 700"), 0, 2), 0);
+  ASSERT_EQ(GETOMEGAVVEL(direct.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" 700"), 0, 2), 0);
   EXPECT_EQ(direct, omeg);
 }
 
@@ -269,7 +269,7 @@ TEST(KinematicOmega, SurfaceLevelDependsOnSurfacePressureAndWindOnly) {
     o.wind_level = wind_level;  // the fall-back finds a 10 m wind
     OmegaFile a(o);
     std::vector<float> got(a.np(), 0.0f);
-    ASSERT_EQ(GETOMEGAVVEL(got.data(), a.s.nx, a.s.ny, Name4(" SFC"), 0, 1), 0) << wind_level << a.fx.log();
+    ASSERT_EQ(GETOMEGAVVEL(got.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" SFC"), 0, 1), 0) << wind_level << a.fx.log();
     Reference r{a.s.nx, a.s.ny, dbl(a.dmap)};
     const Reference::Surface sfc = r.surface(dbl(a.ps), dbl(a.us), dbl(a.vs), GRIDNAV.GMESHKM);
     for (std::size_t k = 0; k < got.size(); ++k) {
@@ -285,7 +285,7 @@ TEST(KinematicOmega, MissingSurfaceFieldsAndUnlistedLevels) {
     o.surface_pressure = false;
     OmegaFile a(o);
     std::vector<float> plane(a.np(), -3.0f);
-    EXPECT_EQ(GETOMEGAVVEL(plane.data(), a.s.nx, a.s.ny, Name4(" 700"), 0, 1), 1);
+    EXPECT_EQ(GETOMEGAVVEL(plane.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" 700"), 0, 1), 1);
     EXPECT_EQ(plane, std::vector<float>(a.np(), -3.0f));
     EXPECT_NE(a.fx.log().find(" NO SURFACE PRESSURE FOUND...UNABLE TO CALCULATE  OMEGA/VVEL"), std::string::npos);
     std::vector<float> g;
@@ -296,10 +296,10 @@ TEST(KinematicOmega, MissingSurfaceFieldsAndUnlistedLevels) {
     o.wind_level = "  5M";  // no wind the fall-back knows
     OmegaFile a(o);
     std::vector<float> plane(a.np(), -3.0f);
-    EXPECT_EQ(GETOMEGAVVEL(plane.data(), a.s.nx, a.s.ny, Name4(" 700"), 0, 1), 1);
+    EXPECT_EQ(GETOMEGAVVEL(plane.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" 700"), 0, 1), 1);
     EXPECT_EQ(plane, std::vector<float>(a.np(), -3.0f));
     EXPECT_NE(a.fx.log().find(" NO SURFACE WINDS FOUND...UNABLE TO CALCULATE  OMEGA/VVEL"), std::string::npos);
-    EXPECT_EQ(GETOMEGAVVEL(plane.data(), a.s.nx, a.s.ny, Name4(" 650"), 0, 1), 1);
+    EXPECT_EQ(GETOMEGAVVEL(plane.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" 650"), 0, 1), 1);
     EXPECT_NE(a.fx.log().find(" UNABLE TO CALCULATE OMEGA/VVEL ON REQUESTED  LEVEL"), std::string::npos);
     EXPECT_EQ(plane, std::vector<float>(a.np(), -3.0f));
   }
@@ -316,7 +316,7 @@ TEST(KinematicOmega, IntervalScalingAndZerosStayZero) {
   for (const Case c : {Case{0, 6 * 3600.0f}, Case{6, 12 * 3600.0f}, Case{18, 12 * 3600.0f}}) {
     std::vector<float> plane(np);
     for (std::size_t k = 0; k < np; ++k) plane[k] = k % 5 == 2 || k % 5 == 3 || k == 0 ? 0.0f : 0.5f + static_cast<float>(k);
-    ASSERT_EQ(GETOMEGAVVEL(plane.data(), a.s.nx, a.s.ny, Name4(" 700"), c.hour, 3), 0);
+    ASSERT_EQ(GETOMEGAVVEL(plane.data(), current_grid_nav(), a.s.nx, a.s.ny, Name4(" 700"), c.hour, 3), 0);
     for (std::size_t k = 0; k < np; ++k) {
       const bool zero = k % 5 == 2 || k % 5 == 3 || k == 0;
       EXPECT_EQ(plane[k], zero ? 0.0f : (0.5f + static_cast<float>(k)) * c.dt) << c.hour << " " << k;

@@ -513,6 +513,7 @@ TEST(PartitionKeywords, DepthsAndFramesOnTheAnalyticAtmosphere) {
     SCOPED_TRACE(c.kind);
     std::vector<float> s = stack;
     DiagCall d;
+    d.nav = current_grid_nav();
     d.stack = {s.data(), s.size()};
     d.nx = nx;
     d.ny = ny;
@@ -531,6 +532,7 @@ TEST(PartitionKeywords, DepthsAndFramesOnTheAnalyticAtmosphere) {
   {
     std::vector<float> s = stack;
     DiagCall d;
+    d.nav = current_grid_nav();
     d.nx = nx;
     d.ny = ny;
     d.plane[0] = s.data();
@@ -551,6 +553,7 @@ TEST(PartitionKeywords, OmegaPotentialFetchesOmegaOrFails) {
     SCOPED_TRACE(kind);
     std::vector<float> s(8 * n, 0.0f);
     DiagCall d;
+    d.nav = current_grid_nav();
     d.nx = nx;
     d.ny = ny;
     d.plane[0] = s.data() + 2 * n;
@@ -566,6 +569,7 @@ TEST(PartitionKeywords, OmegaPotentialFetchesOmegaOrFails) {
   GRIDHDR.LEVEL = Name4(" SFC");
   std::vector<float> s(8 * n, 0.0f);
   DiagCall d;
+  d.nav = current_grid_nav();
   d.nx = nx;
   d.ny = ny;
   d.plane[0] = s.data();
@@ -583,6 +587,7 @@ TEST(PartitionKeywords, NoGridDistancesFailsTheWord) {
   std::vector<float> s(4 * n, 1.0f);
   const std::vector<float> before = s;
   DiagCall d;
+  d.nav = current_grid_nav();
   d.nx = a.setup.nx;
   d.ny = a.setup.ny;
   d.plane[0] = s.data();

@@ -41,7 +41,7 @@ struct Pv : zvtest::FlatGrid {
   // stay as they were.
   int run(const char* word) {
     grids.assign(3 * n(), 7.0f);
-    const int st = CALCPV(grids, 2, nx, ny, word);
+    const int st = CALCPV(grids, 2, current_grid_nav(), nx, ny, word);
     for (std::size_t k = 0; k < n(); ++k) {
       EXPECT_EQ(grids[k], 7.0f);
       EXPECT_EQ(grids[2 * n() + k], 7.0f);
@@ -247,7 +247,7 @@ struct Ipv {
     const std::size_t n = static_cast<std::size_t>(INX * INY);
     grids.assign(3 * n, 7.0f);
     GRIDHDR.LEVEL = l1;
-    const int st = CALCIPV(grids, INX, INY, 2, Name4(l1), Name4(l2), word);
+    const int st = CALCIPV(grids, current_grid_nav(), INX, INY, 2, Name4(l1), Name4(l2), word);
     for (std::size_t k = 0; k < n; ++k) {
       EXPECT_EQ(grids[k], 7.0f);
       EXPECT_EQ(grids[2 * n + k], 7.0f);

@@ -213,7 +213,7 @@ struct PvAtmos {
     out.assign(np(), -1.0f);
     GRIDHDR.LEVEL = Name4(level);
     GRIDHDR.FHR = 0;
-    return MAKEPV(name, out.data(), setup.nx, setup.ny, Name4(level), 0, surf, kind);
+    return MAKEPV(name, out.data(), current_grid_nav(), setup.nx, setup.ny, Name4(level), 0, surf, kind);
   }
   double lat(int j) const { return 20.0 + j; }
 };

@@ -100,7 +100,7 @@ struct QVector : FlatGrid {
   int run(int mode, int* depth_out = nullptr) {
     out.assign(2 * n(), -1.0f);
     int depth = 3;
-    const int st = QFVECTOR(out.data(), nx, ny, mode, depth);
+    const int st = QFVECTOR(out.data(), current_grid_nav(), nx, ny, mode, depth);
     if (depth_out) *depth_out = depth;
     return st;
   }

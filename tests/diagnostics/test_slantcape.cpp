@@ -399,6 +399,7 @@ struct SlantFile {
   int call(const char* word, std::vector<float>& result) {
     std::vector<float> stack(np() * 3, -7.0f);
     DiagCall c;
+    c.nav = current_grid_nav();
     c.stack = {stack.data(), stack.size()};
     c.nx = setup.nx;
     c.ny = setup.ny;

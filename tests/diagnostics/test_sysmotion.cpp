@@ -124,7 +124,7 @@ TEST(MotionSamples, FieldShiftedOneGridLengthEast) {
     ASSERT_NEAR(s.v[k], 0.0, 1e-3) << k;
   }
   std::vector<float> u(nx * ny), v(nx * ny);
-  ASSERT_TRUE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v));
+  ASSERT_TRUE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v, 0));
   for (int k = 0; k < nx * ny; ++k) {
     ASSERT_NEAR(u[k], EAST_SPEED, 1e-3);
     ASSERT_NEAR(v[k], 0.0, 1e-3);
@@ -182,7 +182,7 @@ TEST(MotionSamples, WideGridOfFourteenHundredFortyColumns) {
   }
   EXPECT_GT(far, 100);
   std::vector<float> u(nx * ny), v(nx * ny);
-  ASSERT_TRUE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v));
+  ASSERT_TRUE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v, 0));
   for (int k = 0; k < nx * ny; ++k) ASSERT_NEAR(u[k], EAST_SPEED, 1e-3) << k;
 }
 
@@ -193,7 +193,7 @@ TEST(MotionSamples, RangesThatDoNotOverlapGiveNoLevels) {
   EXPECT_TRUE(system_motion_samples(f1, f2, nx, ny, 40000.0, 21600.0, s));
   EXPECT_TRUE(s.pos.empty());
   std::vector<float> u(nx * ny, 7.0f), v(nx * ny, 7.0f);
-  EXPECT_FALSE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v));
+  EXPECT_FALSE(system_motion_grids(f1, f2, nx, ny, 40000.0, 21600.0, 40.0f, u, v, 0));
   // A constant field has no levels either (and the level loop ends).
   const std::vector<float> flat(nx * ny, 5.0f);
   EXPECT_TRUE(system_motion_samples(flat, flat, nx, ny, 40000.0, 21600.0, s));
@@ -283,7 +283,7 @@ class SystemMotion : public ::testing::Test {
   }
   float at(int plane, int i, int j) const { return stack_[(plane - 1) * NX * NY + (j - 1) * NX + (i - 1)]; }
   int run(int& depth, int mode, const char* name, std::vector<float> u = {}, std::vector<float> v = {}) {
-    return CALC_SYSTEM_MOTION(stack_, NX, NY, depth, mode, u, v, name);
+    return CALC_SYSTEM_MOTION(stack_, NX, NY, depth, mode, u, v, name, current_grid_nav());
   }
   void expect_bottom_plane() const {
     for (int k = 0; k < NX * NY; ++k) ASSERT_EQ(stack_[k], 1234.5f);
@@ -394,7 +394,7 @@ TEST_F(SystemMotion, ThroughTheHookTable) {
   g_diag_hooks.reset();
   diagnostics_install_hooks();
   int depth = 1;
-  EXPECT_EQ(g_diag_hooks.calc_system_motion(stack_, NX, NY, depth, 1, {}, {}, "HGHT      "), 0);
+  EXPECT_EQ(g_diag_hooks.calc_system_motion(stack_, NX, NY, depth, 1, {}, {}, "HGHT      ", current_grid_nav()), 0);
   EXPECT_EQ(depth, 3);
   g_diag_hooks.reset();
 }
@@ -423,7 +423,7 @@ TEST(SystemMotionSample, PressureLowsMoveEast) {
   const std::size_t n = static_cast<std::size_t>(nx * ny);
   std::vector<float> stack(4 * n);
   int depth = 0;
-  ASSERT_EQ(CALC_SYSTEM_MOTION(stack, nx, ny, depth, 1, {}, {}, "PMSL"), 0) << fx.log();
+  ASSERT_EQ(CALC_SYSTEM_MOTION(stack, nx, ny, depth, 1, {}, {}, "PMSL", current_grid_nav()), 0) << fx.log();
   ASSERT_EQ(depth, 2);
   qdxsample::Sample s;
   qdxsample::lambert_211(s.lat, s.lon);

@@ -589,7 +589,8 @@ TEST_F(Words, DiagnosticStandInsFailTheItem) {
 TEST_F(Words, SysrwindTakesItsFieldAndPassesOverTheItemLeftOfIt) {
   std::string param;
   g_diag_hooks.calc_system_motion = [&param](std::span<float> stack, int nx, int ny, int& depth, int kind,
-                                             std::span<float> u, std::span<float> v, std::string_view p) {
+                                             std::span<float> u, std::span<float> v, std::string_view p,
+                                             const GridNav&) {
     param = std::string(p);
     EXPECT_EQ(kind, 2);
     const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);

@@ -48,7 +48,6 @@ class MaskTest : public ::testing::Test {
     g_exec_display_log.clear();
     g_fetched.clear();
     reset_group_state();
-    preset_maskval();
     GRIDHDR.NX = NX;
     GRIDHDR.NY = NY;
     g_fields = {{"A", {60, 70, 85, 100, 110, MISS}},
@@ -75,7 +74,6 @@ class MaskTest : public ::testing::Test {
     g_test_fields = {};
     g_diag_hooks.reset();
     reset_group_state();
-    preset_maskval();
     SECTPTS = SectPtsBlock{};
     for (int& c : EXECST.ISECT) c = 0;
   }
@@ -109,8 +107,10 @@ TEST_F(MaskTest, BoundsOfOneTermMakeThePositiveMask) {
   EXPECT_EQ(CONINT.VMN, -5.0f);
   EXPECT_EQ(CONINT.VMX, 5.0f);
   EXPECT_EQ(DSPSET.IFRAME, frame);
-  EXPECT_EQ(MASKVAL.VMN, -9.0E31f);
-  EXPECT_EQ(MASKVAL.VMX, 9.0E31f);
+  // The term's bounds end with it: the next line's term without bounds
+  // takes every point that has a value.
+  EXPECT_EQ(mask_line("POSMASK (A)"), 0);
+  EXPECT_EQ(first(), (Mask{T, T, T, T, T, F}));
 }
 
 TEST_F(MaskTest, TheDisplayCommandDrawsOnlyInsideAndClearsTheFlags) {
@@ -194,7 +194,8 @@ TEST_F(MaskTest, FailingTermKeepsWhatEarlierTermsMade) {
   EXPECT_EQ(mask_line("POSMASK (A GTLT 70 100) AND (NOSUCH) AND (C)"), 11);
   EXPECT_EQ(first(), (Mask{F, T, T, T, F, F}));
   EXPECT_EQ(std::count(g_fetched.begin(), g_fetched.end(), "C"), 0);
-  EXPECT_EQ(MASKVAL.VMN, -9.0E31f);
+  EXPECT_EQ(mask_line("POSMASK (A)"), 0);  // no bound left behind by the failed line
+  EXPECT_EQ(first(), (Mask{T, T, T, T, T, F}));
 }
 
 TEST_F(MaskTest, MissingParenthesisAndTooManyTermsAreRefused) {
@@ -419,34 +420,32 @@ TEST(MakeMask, TruthTableAndClipping) {
   };
   for (const FoldCase& c : cases) {
     SCOPED_TRACE(c.what);
-    MASKVAL.VMN = c.lo;
-    MASKVAL.VMX = c.hi;
+    const MaskBounds bounds{c.lo, c.hi};
     std::vector<float> grid = c.grid;
     Mask m = c.before;
-    EXPECT_TRUE(MAKEMASK(grid, m, c.op, c.pos, c.neg, 2, 2));
+    EXPECT_TRUE(MAKEMASK(grid, m, bounds, c.op, c.pos, c.neg, 2, 2));
     EXPECT_EQ(m, c.after);
     EXPECT_EQ(grid, c.clipped);
   }
-  preset_maskval();
 }
 
 TEST(MakeMask, SizeLargerThanTheArraysIsRefused) {
   std::vector<float> grid(4, 1.0f);
   Mask m(4, F);
-  EXPECT_FALSE(MAKEMASK(grid, m, "AND ", true, false, 3, 2));
+  EXPECT_FALSE(MAKEMASK(grid, m, MaskBounds{}, "AND ", true, false, 3, 2));
   EXPECT_EQ(m, Mask(4, F));
   EXPECT_EQ(grid, std::vector<float>(4, 1.0f));
   Mask small(2, F);
-  EXPECT_FALSE(MAKEMASK(grid, small, "AND ", true, false, 2, 2));
+  EXPECT_FALSE(MAKEMASK(grid, small, MaskBounds{}, "AND ", true, false, 2, 2));
   // Nothing to fold.
-  EXPECT_TRUE(MAKEMASK(grid, m, "AND ", true, false, 0, 5));
+  EXPECT_TRUE(MAKEMASK(grid, m, MaskBounds{}, "AND ", true, false, 0, 5));
   EXPECT_EQ(m, Mask(4, F));
 }
 
 TEST(MakeMask, PresetsAreTheDocumentedBitPatterns) {
-  preset_maskval();
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(MASKVAL.VMN), 0xF48DFEB6u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(MASKVAL.VMX), 0x748DFEB6u);
+  const MaskBounds none;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(none.VMN), 0xF48DFEB6u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(none.VMX), 0x748DFEB6u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(MISS), 0x749C31C8u);
 }
 

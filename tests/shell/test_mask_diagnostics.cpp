@@ -139,7 +139,7 @@ TEST_F(MaskDiagnostics, LayerQVectorTerm) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   std::vector<float> q(2 * n);
   int depth = 1;
-  ASSERT_EQ(QFVECTOR(q.data(), nx, ny, 19, depth), 0) << fx.log();
+  ASSERT_EQ(QFVECTOR(q.data(), current_grid_nav(), nx, ny, 19, depth), 0) << fx.log();
   ASSERT_EQ(depth, 2);
   const std::vector<float> temp = temp850();
   GRIDHDR.LEVEL = " 700";
