@@ -198,6 +198,32 @@ TEST(BatchReasons, HalfMadePictureIsNotSaved) {
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));
 }
 
+// A line that starts a picture of its own after a failed line (a Skew-T,
+// a hodograph, a tephigram, a cross section set up and drawn) leaves
+// nothing of the failure: its picture is saved.  The failed line's own
+// picture is still refused, whichever line failed before it.
+TEST(BatchReasons, NewPictureAfterAFailedLineIsSaved) {
+  const zvtest::ProgDir& pd = folder();
+  const char* names[] = {"FAILED", "SKEWT", "HODOG", "TEPHI", "XSECT", "AGAIN"};
+  for (const char* name : names) fs::remove(pd.at(std::string("PRTFIL/") + name + ".PNG"));
+  pd.write_text("MACROS/JOBN.CMD",
+                "EMAC\nAVOR 500&HGHT 500\nSAVS FAILED\nSKEW LAT40.00N LON100.00W\nSAVS SKEWT\n"
+                "AVOR 500\nHODO LAT40.00N LON100.00W\nSAVS HODOG\n"
+                "AVOR 500&HGHT 500\nTEPH LAT40.00N LON100.00W\nSAVS TEPHI\n"
+                "AVOR 500\nXSCT 40 120 40 80\nTEMP\nSAVS XSECT\n"
+                "SKEW LAT40.00N LON100.00W\nHGHT 700\nMAGN&\nTEMP 700&\nSAVS AGAIN\n");
+  const JobRun r = run_job(pd, {"26121200.SYN", "JOBN."});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.log.find("SAVS: NO PICTURE FAILED - THE DISPLAY BEFORE IT FAILED"), std::string::npos);
+  EXPECT_NE(r.log.find("SAVS: NO PICTURE AGAIN - THE PICTURE IS INCOMPLETE"), std::string::npos);
+  for (const char* name : {"FAILED", "AGAIN"}) EXPECT_FALSE(fs::exists(pd.at(std::string("PRTFIL/") + name + ".PNG")));
+  for (const char* name : {"SKEWT", "HODOG", "TEPHI", "XSECT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(r.log.find(std::string("SAVS: NO PICTURE ") + name), std::string::npos);
+    EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + name + ".PNG")));
+  }
+}
+
 const zvtest::DumpedGrid* grid_named(const std::vector<zvtest::DumpedGrid>& grids, const std::string& name,
                                      std::size_t nth = 0) {
   for (const auto& g : grids)
