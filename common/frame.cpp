@@ -33,7 +33,12 @@ FrameDecision decide_frame(FrameAsk ask) {
   return f;
 }
 
-void frame_new_picture() { DSPSET.IFRAME = 0; }
+void frame_new_picture() {
+  DSPSET.IFRAME = 0;
+  frame_screen_cleared();
+}
+
+void frame_screen_cleared() { AUTORUN.LPICFAIL = false; }
 
 void frame_empty_drawn() { DSPSET.IFRAME = -1; }
 

@@ -38,8 +38,13 @@ FrameDecision decide_frame(FrameAsk ask);
 
 // The frame counter's other moves, each named for what it means; nothing
 // else writes DSPSET.IFRAME.
-// The next display starts a new picture (the screen is cleared for it).
+// The next display starts a new picture (the screen is cleared for it);
+// nothing of a line that failed before is on the screen any more.
 void frame_new_picture();
+// A display that clears the screen for a picture of its own without the
+// frame counter (a sounding diagram, a hodograph): the picture a line
+// failed on is gone from the screen, the counter stays where it is.
+void frame_screen_cleared();
 // The screen holds an empty frame the next display is an overlay on (a
 // section set-up drew it, or automatic mode starts its first line on it).
 void frame_empty_drawn();

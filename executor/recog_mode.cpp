@@ -169,6 +169,7 @@ Rc point_displays(ExecCtx& c) {
   int st = 0;
   if (word_in(it, SOUNDING_WORDS)) {
     g_exec_hooks.clrscrn();
+    frame_screen_cleared();  // the diagram is a picture of its own
     if (it == Word("SKEW") || it == Word("STUV")) {
       st = g_exec_hooks.skewt(stack, c.nx, c.ny, arg, it == Word("SKEW") ? 1 : 2);
     } else if (it == Word("TEPH")) {

@@ -111,9 +111,12 @@ std::string written_stid(std::string_view id) {
   return s;
 }
 
-// A station number of five characters gets "0" appended.
+// A station number of five characters gets "0" appended.  A station the
+// table lists without a number is written as a point with no station
+// ("999999"): readers of the file take this column as an integer.
 std::string written_stnm(std::string_view nm) {
   std::string s(trim(nm));
+  if (s.empty()) return "999999";
   if (s.size() == 5) s += '0';
   return s;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "tools/qdxsample.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,76 @@ TEST(BatchReasons, HalfMadePictureIsNotSaved) {
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/GOOD.PNG")));
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/HALF.PNG")));
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));
+}
+
+// A line that starts a picture of its own after a failed line (a Skew-T,
+// a hodograph, a tephigram, a cross section set up and drawn) leaves
+// nothing of the failure: its picture is saved.  The failed line's own
+// picture is still refused, whichever line failed before it.
+TEST(BatchReasons, NewPictureAfterAFailedLineIsSaved) {
+  const zvtest::ProgDir& pd = folder();
+  const char* names[] = {"FAILED", "SKEWT", "HODOG", "TEPHI", "XSECT", "AGAIN"};
+  for (const char* name : names) fs::remove(pd.at(std::string("PRTFIL/") + name + ".PNG"));
+  pd.write_text("MACROS/JOBN.CMD",
+                "EMAC\nAVOR 500&HGHT 500\nSAVS FAILED\nSKEW LAT40.00N LON100.00W\nSAVS SKEWT\n"
+                "AVOR 500\nHODO LAT40.00N LON100.00W\nSAVS HODOG\n"
+                "AVOR 500&HGHT 500\nTEPH LAT40.00N LON100.00W\nSAVS TEPHI\n"
+                "AVOR 500\nXSCT 40 120 40 80\nTEMP\nSAVS XSECT\n"
+                "SKEW LAT40.00N LON100.00W\nHGHT 700\nMAGN&\nTEMP 700&\nSAVS AGAIN\n");
+  const JobRun r = run_job(pd, {"26121200.SYN", "JOBN."});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.log.find("SAVS: NO PICTURE FAILED - THE DISPLAY BEFORE IT FAILED"), std::string::npos);
+  EXPECT_NE(r.log.find("SAVS: NO PICTURE AGAIN - THE PICTURE IS INCOMPLETE"), std::string::npos);
+  for (const char* name : {"FAILED", "AGAIN"}) EXPECT_FALSE(fs::exists(pd.at(std::string("PRTFIL/") + name + ".PNG")));
+  for (const char* name : {"SKEWT", "HODOG", "TEPHI", "XSECT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(r.log.find(std::string("SAVS: NO PICTURE ") + name), std::string::npos);
+    EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + name + ".PNG")));
+  }
+}
+
+// Precipitation read from a file: an amount not above 0.000999 (a stored 0
+// among them) is the dry mark -1.0E-6, which the contours at 0 leave
+// outside every area of rain; from 0.001 up the stored amount comes back
+// as it is.  Each dumped value is one of these and each of them is there.
+TEST(BatchReasons, DryPrecipitationIsMarkedAndAmountsComeBackAsStored) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const float stored[] = {0.0f, 0.0001f, 0.0005f, 0.000999f, 0.001f, 0.0014f, 2.5f};
+  const std::map<float, double> read_back = {{0.0f, -1.0e-6},     {0.0001f, -1.0e-6}, {0.0005f, -1.0e-6},
+                                             {0.000999f, -1.0e-6}, {0.001f, 0.001},    {0.0014f, 0.0014},
+                                             {2.5f, 2.5}};
+  {
+    zv::qdxw::FileLayout layout;
+    std::vector<zv::qdxw::Field> fields;
+    zv::qdxsample::make(pd.path(), layout, fields);
+    std::vector<float> tpcp(static_cast<std::size_t>(zv::qdxw::points(layout)));
+    for (std::size_t k = 0; k < tpcp.size(); ++k) tpcp[k] = stored[k % std::size(stored)];
+    fields.push_back({"TPCP", " SFC", 0, tpcp});
+    ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  }
+  fs::remove(pd.at("GRIDS.OUT"));
+  pd.write_text("MACROS/JOBP.CMD", "EMAC\nFULG\nDUMP TPCP SFC\n");
+  const JobRun r = run_job(pd, {"26121200.SYN", "JOBP."});
+  ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  const auto grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(grids.size(), 1u);
+  ASSERT_GT(grids[0].v.size(), 100u);
+  std::map<double, int> seen;
+  for (const double v : grids[0].v) {
+    bool known = false;
+    for (const auto& kv : read_back)
+      if (std::fabs(v - kv.second) <= 1e-9 + 1e-4 * std::fabs(kv.second)) known = true;
+    EXPECT_TRUE(known) << v;
+    ++seen[v];
+  }
+  for (const double want : {-1.0e-6, 0.001, 0.0014, 2.5}) {
+    int n = 0;
+    for (const auto& [v, count] : seen)
+      if (std::fabs(v - want) <= 1e-9 + 1e-4 * std::fabs(want)) n += count;
+    EXPECT_GT(n, 0) << want;
+  }
+  EXPECT_GE(seen.size(), 4u);
 }
 
 const zvtest::DumpedGrid* grid_named(const std::vector<zvtest::DumpedGrid>& grids, const std::string& name,

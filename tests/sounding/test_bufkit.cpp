@@ -986,3 +986,39 @@ TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
   EXPECT_NE(run("BUFKBAD."), 0);
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/SYN_KXYZ.buf")));
 }
+
+// A station the table lists without a number is written with the number of
+// a point without a station; one with a number keeps it.  Both read back as
+// whole numbers, in the profile headers and in the surface rows.
+TEST(BufkitProgram, StationWithoutANumberWritesTheNoStationNumber) {
+  zvtest::ProgDir pd;
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
+  ASSERT_FALSE(zvtest::built_program().empty()) << "the built program is not there";
+  // The shipped table: KOKC has no number, KOUN has 723570.
+  const std::string table = read_file(pd.at("DATA/STNID.DAT"));
+  ASSERT_NE(table.find("KOKC  35.38  97.60    0         "), std::string::npos);
+  ASSERT_NE(table.find("KOUN  35.22  97.45    0  723570 "), std::string::npos);
+  pd.write_text("MACROS/BUFKNUM.CMD", "BUFK STIDKOKC\nBUFK STIDKOUN\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "BUFKNUM."}, 300, why), 0) << why;
+  const struct {
+    const char* file;
+    const char* stid;
+    const char* stnm;
+  } cases[] = {{"PRTFIL/SYN_KOKC.buf", "KOKC", "999999"}, {"PRTFIL/SYN_KOUN.buf", "KOUN", "723570"}};
+  for (const auto& c : cases) {
+    const std::string text = read_file(pd.at(c.file));
+    ASSERT_FALSE(text.empty()) << c.file;
+    EXPECT_EQ(text.find("STNM =  "), std::string::npos) << c.file;
+    const BufkitRead r = read_bufkit(text);
+    ASSERT_EQ(r.error, "") << c.file;
+    ASSERT_GE(r.soundings.size(), 3u) << c.file;
+    ASSERT_EQ(r.rows.size(), r.soundings.size()) << c.file;
+    for (const Sounding& s : r.soundings) {
+      EXPECT_EQ(s.stid, c.stid);
+      EXPECT_EQ(s.stnm, c.stnm) << c.file;
+      EXPECT_EQ(s.stnm.find_first_not_of("0123456789"), std::string::npos) << s.stnm;
+    }
+    for (const SurfaceRow& row : r.rows) EXPECT_EQ(row.stnm, c.stnm) << c.file;
+  }
+}
