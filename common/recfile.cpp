@@ -146,17 +146,20 @@ int TextFile::open(const std::string& path, OpenStatus st) {
       // A leading byte-order mark is no part of the first line.
       std::size_t i = first ? n - kit::str::without_bom(std::string_view(buf, n)).size() : 0;
       first = false;
-      for (; i < n; ++i) {
-        char ch = buf[i];
-        any = true;
-        if (ch == '\n') {
-          if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-          lines_.push_back(std::move(cur));
-          cur.clear();
-          any = false;
-        } else {
-          cur.push_back(ch);
+      // each line's bytes up to its newline appended at once
+      while (i < n) {
+        const void* nl = std::memchr(buf + i, '\n', n - i);
+        const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf) : n;
+        if (end > i) {
+          cur.append(buf + i, end - i);
+          any = true;
         }
+        if (!nl) break;
+        if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+        lines_.push_back(std::move(cur));
+        cur.clear();
+        any = false;
+        i = end + 1;
       }
     }
     if (any) {

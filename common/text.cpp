@@ -55,7 +55,13 @@ bool whole_number(std::string_view s, int& v) {
   return true;
 }
 
-bool kw_equal(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+bool kw_equal(std::string_view a, std::string_view b) {
+  // Most compares are of a word against a table of others: two texts whose
+  // first characters differ, neither a blank, differ whatever follows.
+  if (!a.empty() && !b.empty() && a[0] != b[0] && a[0] != ' ' && a[0] != '\0' && b[0] != ' ' && b[0] != '\0')
+    return false;
+  return rtrim(a) == rtrim(b);
+}
 
 std::string tabs_as_blanks(std::string s) {
   for (char& c : s)

@@ -178,13 +178,21 @@ void to_px(const Window& w, int aw, int ah, double x, double y, double& px, doub
   py = dy != 0 ? (y - w.g.uy1) / dy * ah : 0;
 }
 
+// floor() of a value within +-kFar, without a call into the maths
+// library (asked for twice at every point drawn).  It gives +0 for -0,
+// which adds to a pixel position as -0 does.
+double floor_near(double v) {
+  const auto t = static_cast<double>(static_cast<long long>(v));
+  return t > v ? t - 1.0 : t;
+}
+
 // Continuous pixels -> surface coordinates of the pixel centre.
 std::array<double, 2> to_dev(const Dev& d, double px, double py) {
   px = std::clamp(std::isfinite(px) ? px : kFar, -kFar, kFar);
   py = std::clamp(std::isfinite(py) ? py : kFar, -kFar, kFar);
-  double col = std::floor(px);
+  double col = floor_near(px);
   if (col == d.aw) col = d.aw - 1;  // the right edge (x = 1) is the last column
-  double r = std::floor(py);
+  double r = floor_near(py);
   if (r == d.ah) r = d.ah - 1;  // the top edge
   double row = d.ah - 1 - r;
   return {d.x0 + col + 0.5, d.y0 + row + 0.5};
@@ -1172,25 +1180,56 @@ void text_at(const Dev& d, std::array<double, 2> c, std::string_view s) {
   double top = c[1] - 0.5 - ch / 2;
   int sc = std::max(1, std::min((cw - 1) / 5, (ch - 2) / 7));
   int gx = (cw - 5 * sc) / 2, gy = (ch - 7 * sc) / 2;
-  cairo_t* cr = w.surf->draw();
-  cairo_save(cr);
-  clip_area(cr, d);
-  set_source(cr, attr().colour);
-  auto path = [&](cairo_t* cc) {
+  if (attr().mode == 3) {
+    cairo_t* cr = w.surf->draw();
+    cairo_save(cr);
+    clip_area(cr, d);
+    set_source(cr, attr().colour);
+    auto path = [&](cairo_t* cc) {
+      for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t* g = glyph5x7(static_cast<unsigned char>(s[i]));
+        double ox = std::floor(left) + static_cast<double>(i) * cw + gx, oy = std::floor(top) + gy;
+        for (int col = 0; col < 5; ++col)
+          for (int row = 0; row < 7; ++row)
+            if (g[col] & (1 << row)) cairo_rectangle(cc, ox + col * sc, oy + row * sc, sc, sc);
+      }
+    };
+    xor_paint(w, path, true);
+    cairo_restore(cr);
+  } else {
+    // Each dot of a glyph is a square of whole pixels (sc a side, at whole
+    // pixel positions): filled without antialiasing in an opaque colour it
+    // is exactly those pixels, cut at the area.  Written directly, as a
+    // fill of the squares would paint them.
+    const uint32_t px = 0xFF000000u | (static_cast<uint32_t>(red_of(attr().colour)) << 16) |
+                        (static_cast<uint32_t>(green_of(attr().colour)) << 8) |
+                        static_cast<uint32_t>(blue_of(attr().colour));
+    const double cx1 = d.x0, cx2 = static_cast<double>(d.x0) + d.aw;
+    const double ry1 = d.y0, ry2 = static_cast<double>(d.y0) + d.ah;
+    bool direct = false;
     for (size_t i = 0; i < s.size(); ++i) {
       const uint8_t* g = glyph5x7(static_cast<unsigned char>(s[i]));
-      double ox = std::floor(left) + static_cast<double>(i) * cw + gx, oy = std::floor(top) + gy;
-      for (int col = 0; col < 5; ++col)
-        for (int row = 0; row < 7; ++row)
-          if (g[col] & (1 << row)) cairo_rectangle(cc, ox + col * sc, oy + row * sc, sc, sc);
+      const double ox = std::floor(left) + static_cast<double>(i) * cw + gx, oy = std::floor(top) + gy;
+      for (int col = 0; col < 5; ++col) {
+        const double xa = std::max(ox + col * sc, cx1), xb = std::min(ox + col * sc + sc, cx2);
+        if (!(xa < xb)) continue;
+        for (int row = 0; row < 7; ++row) {
+          if (!(g[col] & (1 << row))) continue;
+          const double ya = std::max(oy + row * sc, ry1), yb = std::min(oy + row * sc + sc, ry2);
+          if (!(ya < yb)) continue;
+          if (!direct) {
+            cairo_surface_flush(w.surf->s);
+            direct = true;
+          }
+          for (auto r = static_cast<int>(ya); r < static_cast<int>(yb); ++r) {
+            uint32_t* line = w.surf->row(r);
+            for (auto k = static_cast<int>(xa); k < static_cast<int>(xb); ++k) line[k] = px;
+          }
+        }
+      }
     }
-  };
-  if (attr().mode == 3) xor_paint(w, path, true);
-  else {
-    path(cr);
-    cairo_fill(cr);
+    if (direct) cairo_surface_mark_dirty(w.surf->s);
   }
-  cairo_restore(cr);
   record(DrawOp::Text, d, {c}, std::string(s));
 }
 }  // namespace

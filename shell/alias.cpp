@@ -1,6 +1,10 @@
 #include "shell/alias.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,26 +67,98 @@ std::string slots_text(const Item* items, const char* dlm, int n) {
 }  // namespace
 
 namespace {
-std::vector<AliasDef> alias_table() {
-  std::vector<AliasDef> table;
-  if (file_exists(resolve("DATA\\ALIAS.DAT"))) {
-    read_file("DATA\\ALIAS.DAT", table);
-    read_file("USER\\ALIAS.USR", table);
+// What a file was when the table was read from it: its name, whether it
+// was there, and the system's record of its place, length and changes.
+struct FileState {
+  std::string path;
+  bool there = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState file_state(std::string path) {
+  FileState f;
+  struct stat st {};
+  f.there = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (f.there) {
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.size = st.st_size;
+    f.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    f.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
   }
-  return table;
+  f.path = std::move(path);
+  return f;
+}
+
+// The table is asked for by every command line (several times): it is kept
+// while both files stand as they were when it was read.  A file changed
+// less than a few seconds before it was read may change again within the
+// same tick of the file times, so such a table is read again each time.
+struct KeptTable {
+  FileState dat, usr;
+  bool settled = false;
+  std::shared_ptr<const std::vector<AliasDef>> table;
+};
+
+KeptTable& kept_table() {
+  static KeptTable k;
+  return k;
+}
+
+constexpr long long kSettle = 3000000000LL;  // 3 s
+long long g_settle = kSettle;
+
+bool settled_before(const FileState& f, long long now_ns) {
+  return !f.there || (f.mtime_ns < now_ns - g_settle && f.ctime_ns < now_ns - g_settle);
+}
+
+// (shared: a caller walking the table keeps it while a later look reads the files again)
+std::shared_ptr<const std::vector<AliasDef>> alias_table() {
+  KeptTable& k = kept_table();
+  FileState dat = file_state(resolve("DATA\\ALIAS.DAT"));
+  FileState usr = file_state(resolve("USER\\ALIAS.USR"));
+  if (k.settled && k.table && dat == k.dat && usr == k.usr) return k.table;
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  auto table = std::make_shared<std::vector<AliasDef>>();
+  if (dat.there) {
+    read_file("DATA\\ALIAS.DAT", *table);
+    read_file("USER\\ALIAS.USR", *table);
+  }
+  // read between two looks at the files that agree: what was read is what they hold
+  const bool same_after = file_state(dat.path) == dat && file_state(usr.path) == usr;
+  k.settled = same_after && settled_before(dat, now_ns) && settled_before(usr, now_ns);
+  k.dat = std::move(dat);
+  k.usr = std::move(usr);
+  k.table = std::move(table);
+  return k.table;
 }
 }  // namespace
 
+// Only the tests call it: the tests take files as settled at once with it,
+// to reach the kept table without waiting.
+void set_alias_settle_time(long long ns) {
+  g_settle = ns < 0 ? kSettle : ns;
+  kept_table() = KeptTable{};
+}
+
 bool is_alias(const Item& item) {
   if (item.is_blank()) return false;
-  for (const AliasDef& e : alias_table())
+  const auto table = alias_table();
+  for (const AliasDef& e : *table)
     if (e.name.view() == item.view()) return true;
   return false;
 }
 
 bool alias_macro_call(Item& item, char& dlm) {
   if (item.is_blank()) return false;
-  for (const AliasDef& e : alias_table()) {
+  const auto table = alias_table();
+  for (const AliasDef& e : *table) {
     if (e.name.view() != item.view()) continue;
     const char d = e.dlm[0];
     bool rest_blank = true;
@@ -98,7 +174,8 @@ bool alias_macro_call(Item& item, char& dlm) {
 
 int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
   TraceScope trace("ALIAS");
-  const std::vector<AliasDef> table = alias_table();
+  const auto kept = alias_table();
+  const std::vector<AliasDef>& table = *kept;
   count_out = count_in;
   if (table.empty()) return 0;
   bool replaced = false, too_long_shown = false;

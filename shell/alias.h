@@ -1,6 +1,9 @@
 #pragma once
 // Aliases: names standing for lists of command items, defined in
-// DATA\ALIAS.DAT and USER\ALIAS.USR and read again for every group.
+// DATA\ALIAS.DAT and USER\ALIAS.USR.  Every group sees the files as they
+// are: the table read from them is kept only while neither file changed
+// (its place, length and times the same) and both had stood unchanged for
+// a few seconds when it was read.
 #include "common/text.h"
 
 namespace zv {
@@ -18,5 +21,10 @@ bool alias_macro_call(Item& item, char& dlm);
 
 // True when the name is defined as an alias.
 bool is_alias(const Item& item);
+
+// Only the tests call it: the time (nanoseconds) the alias files must have
+// stood unchanged before a table read from them is kept; a negative value
+// gives back the program's own.
+void set_alias_settle_time(long long ns);
 
 }  // namespace zv

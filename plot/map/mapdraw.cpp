@@ -131,8 +131,10 @@ void remember_outline(OutlineDrawing&& d) {
 // The outline drawings kept between runs (working folder).
 constexpr const char* kOutlineCacheFile = "MAPOUTLN.CCH";
 
-// Outline drawing of one file.
-void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w) {
+// Outline drawing of one file (held: the cache file as read for the map's
+// other outline files).
+void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w,
+                  outline_cache::Held& held) {
   logline(path);
   const std::string file = resolve(path);
   OutlineDrawing d;
@@ -155,7 +157,7 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     kept.size = d.size;
     kept.mtime_ns = d.mtime_ns;
     hashed = outline_cache::file_hash(file, kept.contents);
-    if (hashed && outline_cache::find(resolve(kOutlineCacheFile), kept)) {
+    if (hashed && outline_cache::find(resolve(kOutlineCacheFile), kept, &held)) {
       for (std::size_t i = 0; i < kept.pens.size(); ++i) PLOTMP(kept.xs[i], kept.ys[i], kept.pens[i]);
       d.xs = std::move(kept.xs);
       d.ys = std::move(kept.ys);
@@ -219,7 +221,7 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     kept.xs = d.xs;
     kept.ys = d.ys;
     kept.pens = d.pens;
-    if (!outline_cache::store(resolve(kOutlineCacheFile), kept))
+    if (!outline_cache::store(resolve(kOutlineCacheFile), kept, &held))
       logline("MAP OUTLINE CACHE NOT WRITTEN: " + resolve(kOutlineCacheFile));
   }
   remember_outline(std::move(d));
@@ -608,6 +610,7 @@ void draw_outlines(const Outlines& o, const GraticuleParams& gp, const DrawWin& 
   const std::vector<MapListEntry>& list = o.list;
   const bool listmode = o.listmode;
   const int nmaps = o.count();
+  outline_cache::Held held;  // the cache file, read once for the whole list
   for (int m = 0; m < nmaps; ++m) {
     rgb_mode();
     select_colour_number(COLTAB.ISTLCLR);
@@ -631,7 +634,7 @@ void draw_outlines(const Outlines& o, const GraticuleParams& gp, const DrawWin& 
     } else if (kit::started()) {
       kit::set_line_width(1);
     }
-    draw_outline(path, v, gp.K, w);
+    draw_outline(path, v, gp.K, w, held);
     if (kit::started()) kit::set_line_width(1);
   }
   rgb_mode();

@@ -1,6 +1,7 @@
 // The outlines as drawn for one map window, kept between runs.
 #include "plot/map/outlinecache.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/endian.h"
@@ -23,6 +25,8 @@ constexpr char kMagic[8] = {'Z', 'V', 'O', 'U', 'T', 'L', 'N', '1'};
 constexpr std::size_t kMaxEntries = 12;
 // No outline drawing comes near this; a length beyond it is damage.
 constexpr std::uint32_t kMaxEntryBytes = 64u << 20;
+// The whole file: its entries at most.
+constexpr std::uint64_t kMaxFileBytes = (kMaxEntries + 1) * static_cast<std::uint64_t>(kMaxEntryBytes);
 
 struct FdCloser {
   int fd;
@@ -36,14 +40,28 @@ bool read_whole(const std::string& path, std::vector<unsigned char>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   FdCloser c{fd};
-  unsigned char buf[1 << 16];
+  // sized from the file's length: one read as a rule, no piece copied twice
+  struct stat st {};
+  std::size_t want = 1u << 16;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < kMaxFileBytes)
+    want = static_cast<std::size_t>(st.st_size) + 1;  // one more: the end is seen in the same read
+  std::size_t have = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (out.size() - have < 4096) {
+      if (out.size() >= kMaxFileBytes) return false;
+      out.resize(std::max(want, out.size() * 2));
+    }
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.insert(out.end(), buf, buf + n);
+    if (n < 0) {
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
   }
+  out.resize(have);
+  return true;
 }
 
 std::uint64_t get_u64(const unsigned char* p) {
@@ -247,10 +265,16 @@ bool file_hash(const std::string& path, std::uint64_t& hash) {
   return true;
 }
 
-bool find(const std::string& cache_path, Drawing& d) {
-  std::vector<unsigned char> b;
+bool find(const std::string& cache_path, Drawing& d, Held* held) {
+  Held own;
+  Held& h = held ? *held : own;
+  if (!h.read) {
+    if (!read_whole(cache_path, h.bytes)) h.bytes.clear();
+    h.read = true;
+  }
+  const std::vector<unsigned char>& b = h.bytes;
   std::vector<Entry> entries;
-  if (!read_whole(cache_path, b) || !parse(b, entries)) return false;
+  if (!parse(b, entries)) return false;
   for (const Entry& e : entries) {
     if (!same(e, d)) continue;
     return body_sound(b, e) && read_calls(b, e, d);
@@ -258,7 +282,7 @@ bool find(const std::string& cache_path, Drawing& d) {
   return false;
 }
 
-bool store(const std::string& cache_path, const Drawing& d) {
+bool store(const std::string& cache_path, const Drawing& d, Held* held) {
   std::vector<unsigned char> old;
   std::vector<Entry> entries;
   if (!read_whole(cache_path, old) || !parse(old, entries)) entries.clear();
@@ -275,8 +299,14 @@ bool store(const std::string& cache_path, const Drawing& d) {
                old.begin() + static_cast<std::ptrdiff_t>(e.body + e.body_len));
     ++kept;
   }
-  return kit::os::replace_file(cache_path,
-                               std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), false);
+  const bool written = kit::os::replace_file(
+      cache_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), false);
+  if (held) {
+    // what the file now holds (read again when it could not be written)
+    held->read = written;
+    held->bytes = written ? std::move(out) : std::vector<unsigned char>{};
+  }
+  return written;
 }
 
 }  // namespace zv::outline_cache

@@ -37,13 +37,21 @@ bool file_hash(const std::string& path, std::uint64_t& hash);
 // Hash of bytes (the same function, for the entries and the tests).
 std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t seed = 0);
 
+// The cache file's bytes read once for the finds of one map (its outline
+// files looked up in turn): the same Held is passed to each find and store
+// of that map, and a store leaves in it the bytes it wrote.
+struct Held {
+  bool read = false;
+  std::vector<unsigned char> bytes;
+};
+
 // The pen calls stored for d's key, path, size, time and contents hash, into
 // d.xs, d.ys, d.pens; false when the cache file holds none (or cannot be
-// trusted).
-bool find(const std::string& cache_path, Drawing& d);
+// trusted).  With held, the file is read only when held has not read it.
+bool find(const std::string& cache_path, Drawing& d, Held* held = nullptr);
 // Adds d to the cache file (the most recent first, at most a few entries;
 // one of the same key and file is replaced).  false when it could not be
 // written (the run goes on; the next run draws from the file again).
-bool store(const std::string& cache_path, const Drawing& d);
+bool store(const std::string& cache_path, const Drawing& d, Held* held = nullptr);
 
 }  // namespace zv::outline_cache

@@ -122,6 +122,21 @@ TEST(TextFile, CrLfBackspaceRewindAndRewrite) {
   EXPECT_EQ(pd.read_text("T.TXT"), "one\nTWO\n");
 }
 
+namespace {
+// The lines a text file of these bytes reads as.
+std::vector<std::string> lines_read(const zvtest::ProgDir& pd, const std::string& text) {
+  pd.write_text("L.TXT", text);
+  TextFile t;
+  std::vector<std::string> got;
+  if (t.open(pd.at("L.TXT"), OpenStatus::Old) != IO_OK) {
+    ADD_FAILURE() << "L.TXT not opened";
+    return got;
+  }
+  for (std::string l; t.read_line(l);) got.push_back(l);
+  return got;
+}
+}  // namespace
+
 // A leading UTF-8 byte-order mark is skipped; a mark elsewhere is text.
 TEST(TextFile, ByteOrderMarkSkipped) {
   zvtest::ProgDir pd;
@@ -137,13 +152,53 @@ TEST(TextFile, ByteOrderMarkSkipped) {
       {"mark on line 2 stays", "A\n" + bom + "B\n", {"A", bom + "B"}},
       {"part of a mark is text", "\xEF\xBBX\n", {"\xEF\xBBX"}},
   };
+  for (const Case& c : cases) EXPECT_EQ(lines_read(pd, c.text), c.lines) << c.name;
+}
+
+// Lines as read: split at each line feed, a carriage return ending a line
+// dropped (the last line's too, with or without its feed), empty lines
+// kept, a carriage return inside a line kept; the file
+// is read in pieces of 64 KB, and a line or a CR LF pair across the end of
+// a piece reads as any other.
+TEST(TextFile, LinesSplitAcrossReadPieces) {
+  zvtest::ProgDir pd;
+  constexpr std::size_t kPiece = 65536;
+  const std::string longline(kPiece + 100, 'Q');
+  const std::string to_cr(kPiece - 1, 'C');  // its CR ends the first piece, the LF begins the next
+  const std::string nul("A\0B", 3);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"one feed", "\n", {""}},
+      {"empty lines kept", "A\n\n\nB\n", {"A", "", "", "B"}},
+      {"no final feed", "A\nB", {"A", "B"}},
+      {"CR inside a line kept, ending one dropped", "A\rB\r\n\r", {"A\rB", ""}},
+      {"NUL is text", nul + "\n", {nul}},
+      {"line longer than a piece", "X\n" + longline + "\nY", {"X", longline, "Y"}},
+      {"CR LF across pieces", to_cr + "\r\nZ\n", {to_cr, "Z"}},
+      {"feed is a piece's last byte", std::string(kPiece - 1, 'F') + "\nG", {std::string(kPiece - 1, 'F'), "G"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines_read(pd, c.text), c.lines) << c.name;
+}
+
+// Keywords are equal when they agree up to trailing blanks or NULs.
+TEST(Text, KeywordEqualUpToTrailingBlanks) {
+  const std::string nul1("TEMP\0", 5), nulmid("TE\0MP", 5);
+  struct Case {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {"TEMP", "TEMP      ", true}, {"TEMP", "TEMPX", false},   {"TEMP", "HGHT", false},
+      {"", "    ", true},             {" ", "", true},             {"  A", "A", false},
+      {" A", " A  ", true},           {nul1, "TEMP", true},        {nulmid, "TE MP", false},
+      {"A", "", false},               {"", "", true},              {"\0", " ", true},
+  };
   for (const Case& c : cases) {
-    pd.write_text("B.TXT", c.text);
-    TextFile t;
-    ASSERT_EQ(t.open(pd.at("B.TXT"), OpenStatus::Old), IO_OK) << c.name;
-    std::vector<std::string> got;
-    for (std::string l; t.read_line(l);) got.push_back(l);
-    EXPECT_EQ(got, c.lines) << c.name;
+    EXPECT_EQ(kw_equal(c.a, c.b), c.equal) << "[" << c.a << "] [" << c.b << "]";
+    EXPECT_EQ(kw_equal(c.b, c.a), c.equal) << "[" << c.b << "] [" << c.a << "]";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "kit/kit.h"
@@ -309,6 +310,50 @@ TEST(KitGraphics, PutAreaImageIsCut) {
   EXPECT_EQ(kit::area_pixel(kW - 2, 2), kit::rgb(255, 255, 255));
   kit::put_area_image(img, 0, 0);
   EXPECT_EQ(kit::area_pixel(0, 0), kit::rgb(1, 1, 1));
+}
+
+// A character's dots are squares of whole pixels in the cell: with a cell
+// of 12 x 16 pixels a dot is 2 x 2, the 10 x 14 dots centred (one pixel in
+// from the cell's left, one down from its top), the cell's top half a cell
+// above the text's point.  The minus is its glyph's fourth row of dots, the
+// plus that row and the middle column.  Cut at the area: nothing of a
+// character reaching past the area's edge is written beyond it.
+TEST(KitGraphics, TextDotsAreWholePixelSquaresCutAtTheArea) {
+  struct Case {
+    const char* text;
+    int col;                        // pixel column of the text's point
+    int left, right, top, bottom;   // the bar's pixels (area columns, rows)
+  };
+  // the text's point: row 59 (y = 0.5 of 120 rows); the bar: rows 58 and 59
+  const Case cases[] = {
+      {"-", 0, 1, 10, 58, 59},
+      {"-", 40, 41, 50, 58, 59},
+      {"-", kW / 2 - 5, kW / 2 - 4, kW / 2 - 1, 58, 59},  // cut at the half-width area's edge
+      {"+", 20, 21, 30, 58, 59},
+  };
+  const int white = kit::rgb(255, 255, 255), ink = kit::rgb(10, 20, 30);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.text) + " at " + std::to_string(k.col));
+    small_pane();
+    kit::set_area(0.0, 0.0, 0.5, 1.0);  // the left half of the pane
+    kit::set_colour_model(24);
+    kit::set_colour(ink);
+    kit::set_text_cell_pixels(12, 16);
+    kit::set_text_align(0);
+    kit::text((k.col + 0.5) / (kW / 2), 0.5, k.text);
+    kit::set_area(0.0, 0.0, 1.0, 1.0);  // the whole pane read back
+    int inked = 0;
+    for (int r = 0; r < kH; ++r)
+      for (int c = 0; c < kW; ++c) {
+        const bool bar = c >= k.left && c <= k.right && r >= k.top && r <= k.bottom;
+        // the plus's column: dots 2 (pixels 5, 6 from the cell's left) over rows 1 to 5 of dots
+        const bool stem = k.text[0] == '+' && c >= k.col + 5 && c <= k.col + 6 && r >= 59 - 7 + 2 && r <= 59 - 7 + 11;
+        const int want = bar || stem ? ink : white;
+        if (kit::area_pixel(c, r) == ink) ++inked;
+        ASSERT_EQ(kit::area_pixel(c, r), want) << "column " << c << " row " << r;
+      }
+    EXPECT_GT(inked, 0);
+  }
 }
 
 TEST(KitGraphics, ClearPixelsFromTopLeft) {

@@ -7,7 +7,9 @@
 #include <array>
 #include <bit>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include <sys/stat.h>
@@ -248,6 +250,62 @@ TEST(OutlineCacheFile, ADrawingOfNoPenCallsIsKept) {
   // another file's contents hash finds nothing
   back.contents = 43;
   EXPECT_FALSE(outline_cache::find(cache, back));
+}
+
+// The finds of one map's outline files read the cache file once (a Held):
+// each file's entry is found in those bytes, a store leaves in the Held
+// what it wrote (found by the next find without a read), and a Held that
+// could not read the file finds nothing.
+TEST(OutlineCacheFile, OneReadServesTheFindsOfAMap) {
+  zvtest::ProgDir pd;
+  const std::string cache = pd.at("MAPOUTLN.CCH");
+  const auto drawing = [&](const char* name, float x) {
+    outline_cache::Drawing d;
+    d.key = {1.0, 2.0};
+    d.path = pd.at(name);
+    d.size = 100;
+    d.mtime_ns = 5;
+    d.contents = 77;
+    d.xs = {x, x + 1};
+    d.ys = {0.5f, 0.25f};
+    d.pens = {3, 2};
+    return d;
+  };
+  const outline_cache::Drawing coast = drawing("MAPFIL/COAST.MAP", 0.1f), states = drawing("MAPFIL/STATES.MAP", 0.3f);
+  ASSERT_TRUE(outline_cache::store(cache, coast));
+  ASSERT_TRUE(outline_cache::store(cache, states));
+  const auto found = [](const outline_cache::Drawing& want, outline_cache::Drawing got) {
+    return got.xs == want.xs && got.ys == want.ys && got.pens == want.pens;
+  };
+  outline_cache::Held held;
+  outline_cache::Drawing a = coast, b = states;
+  a.xs.clear();
+  b.xs.clear();
+  ASSERT_TRUE(outline_cache::find(cache, a, &held));
+  EXPECT_TRUE(held.read);
+  // the file removed: the bytes held still serve the map's next file
+  std::filesystem::remove(cache);
+  ASSERT_TRUE(outline_cache::find(cache, b, &held));
+  EXPECT_TRUE(found(coast, a));
+  EXPECT_TRUE(found(states, b));
+  // a store through the Held: the file written, and the Held holds its bytes
+  outline_cache::Drawing borders = drawing("MAPFIL/BORDERS.MAP", 0.7f);
+  ASSERT_TRUE(outline_cache::store(cache, borders, &held));
+  std::ifstream in(cache, std::ios::binary);
+  const std::vector<unsigned char> on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(held.bytes, on_disk);
+  outline_cache::Drawing c = borders;
+  c.xs.clear();
+  ASSERT_TRUE(outline_cache::find(cache, c, &held));
+  EXPECT_TRUE(found(borders, c));
+  // a Held whose read found no file finds nothing, even once the file is there
+  outline_cache::Held none;
+  const std::string other = pd.at("OTHER.CCH");
+  outline_cache::Drawing d = borders;
+  EXPECT_FALSE(outline_cache::find(other, d, &none));
+  std::filesystem::copy_file(cache, other);
+  EXPECT_FALSE(outline_cache::find(other, d, &none));
+  EXPECT_TRUE(outline_cache::find(other, d));
 }
 
 }  // namespace

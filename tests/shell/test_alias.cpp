@@ -2,6 +2,12 @@
 
 #include "shell/alias.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
 using namespace zv;
 using shell2test::InterpFixture;
 
@@ -43,6 +49,55 @@ TEST_F(InterpFixture, AliasExpansion) {
   EXPECT_EQ(expand("TPCI"), (V{"TPCI"}));
   EXPECT_EQ(expand("ZZ NOEQUALS"), (V{"ZZ", "NOEQUALS"}));
   EXPECT_EQ(expand("TT"), (V{"TEMP&", "WIND", "HGHT"}));  // definitions may use aliases
+}
+
+// The table read from the alias files is kept between groups only while
+// the files stand as they were: a file written again in place (the same
+// length, another time) or replaced by another file is read again, and so
+// is a file written moments ago, even twice within one tick of the clock.
+TEST_F(InterpFixture, AliasFilesChangedBetweenGroupsAreReadAgain) {
+  struct Settle {
+    ~Settle() { set_alias_settle_time(-1); }
+  } restore;
+  dir.write_text("DATA/ALIAS.DAT", "ZA = HGHT 500\n");
+  const std::string usr = dir.at("USER/ALIAS.USR");
+  const auto set_mtime = [](const std::string& p, long sec) {
+    const timespec t[2] = {{sec, 0}, {sec, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+  };
+  // the program's own settling time: files just written are read each group
+  dir.write_text("USER/ALIAS.USR", "MINE = RELH 700\n");
+  EXPECT_EQ(expand("MINE"), (V{"RELH", "700"}));
+  dir.write_text("USER/ALIAS.USR", "MINE = TEMP 850\n");
+  EXPECT_EQ(expand("MINE"), (V{"TEMP", "850"}));
+  dir.write_text("USER/ALIAS.USR", "MINE = WIND 250\n");
+  EXPECT_EQ(expand("MINE"), (V{"WIND", "250"}));
+  // files taken as settled at once: the table is kept, and each change seen
+  set_alias_settle_time(0);
+  set_mtime(usr, 1000000000L);
+  EXPECT_EQ(expand("MINE"), (V{"WIND", "250"}));
+  EXPECT_EQ(expand("ZA"), (V{"HGHT", "500"}));
+  {  // in place, the same length, its time set to another
+    std::FILE* f = std::fopen(usr.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    std::fputs("MINE = DWPT 925\n", f);
+    std::fclose(f);
+    set_mtime(usr, 1000000001L);
+  }
+  EXPECT_EQ(expand("MINE"), (V{"DWPT", "925"}));
+  // replaced by another file renamed over it, its time the old one's
+  dir.write_text("USER/ALIAS.NEW", "MINE = OMEG 500\n");
+  set_mtime(dir.at("USER/ALIAS.NEW"), 1000000001L);
+  std::filesystem::rename(dir.at("USER/ALIAS.NEW"), usr);
+  EXPECT_EQ(expand("MINE"), (V{"OMEG", "500"}));
+  // removed: the name is no alias any more
+  std::filesystem::remove(usr);
+  EXPECT_EQ(expand("MINE"), (V{"MINE"}));
+  Item mine, za;
+  mine = std::string_view("MINE");
+  za = std::string_view("ZA");
+  EXPECT_FALSE(is_alias(mine));
+  EXPECT_TRUE(is_alias(za));
 }
 
 TEST_F(InterpFixture, AliasNeedsDataFile) {
