@@ -288,13 +288,25 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
     }
     if (n < 0) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", below 0");
     if (n > 19) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", more than 19");
-    LVLTIM.NLVL = n;
-    std::string msg = " NPLVL,PLVL = " + std::to_string(n);
+    // A count larger than the levels written would read the blank columns
+    // as ground levels (a surface row drawn above the levels asked for).
+    for (int i = 0; i < n; ++i) {
+      if (!trim(line.substr(2 + 4 * static_cast<std::size_t>(i), 4)).empty()) continue;
+      return fault(1, "level " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
+                          std::to_string(6 + 4 * i) + ") is blank, but the count (columns 1-2) is " +
+                          std::to_string(n) + ": write the count of the levels written");
+    }
+    std::vector<Name4> codes;
     for (int i = 0; i < n; ++i) {
       std::string c = line.substr(2 + 4 * static_cast<std::size_t>(i), 4);
       bool ok = false;
       for (char ch : c) ok = ok || (ch >= '1' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
-      LVLTIM.LVL[i] = ok ? c : std::string(" SFC");
+      codes.emplace_back(ok ? std::string_view(c) : std::string_view(" SFC"));
+    }
+    LVLTIM.NLVL = static_cast<int>(codes.size());
+    std::string msg = " NPLVL,PLVL = " + std::to_string(LVLTIM.NLVL);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      LVLTIM.LVL[i] = codes[i];
       msg += " " + LVLTIM.LVL[i].str();
     }
     logline(msg);
@@ -326,6 +338,11 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
   std::string msg = " NTIM,TINC,TIM =" + std::to_string(n);
   for (int i = 0; i < 19; ++i) {
     int v = 0;
+    // A blank column among the hours counted would be read as hour 0.
+    if (i < n && trim(line.substr(2 + 4 * static_cast<std::size_t>(i), 4)).empty())
+      return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
+                          std::to_string(6 + 4 * i) + ") is blank, but the count (columns 1-2) is " +
+                          std::to_string(n) + ": write the count of the hours written");
     if (!num(2 + 4 * static_cast<std::size_t>(i), 4, v))
       return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
                           std::to_string(6 + 4 * i) + ") is no whole number");

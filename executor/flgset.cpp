@@ -614,6 +614,13 @@ Rc time_section_on_new_hours() {
 
 // User level and hour lists (item 1).
 Rc user_lists(std::span<Item> items) {
+  // A list that cannot be read leaves the list in force: the lines of a
+  // macro after it would draw sections of another list than the one asked
+  // for, so the macro ends there, as after a refused section set-up.
+  const auto list_refused = [](const std::string& why) {
+    AUTORUN.LJOBSTOP = true;
+    return refuse_word(why);
+  };
   const Item& w = items[0];
   if (is(w, "ULVL")) {
     LVLTIM.IULVL = 1;
@@ -634,13 +641,32 @@ Rc user_lists(std::span<Item> items) {
   // list than the one asked for.  A name that would leave the USER folder
   // is refused as well.
   if (typed.empty())
-    return refuse_word(word + " READS " + (lv ? "A " : "AN ") + kind + " LIST FILE OF USER/ AND NO NAME IS WRITTEN: WRITE " +
+    return list_refused(word + " READS " + (lv ? "A " : "AN ") + kind + " LIST FILE OF USER/ AND NO NAME IS WRITTEN: WRITE " +
                        word + " AND THE LIST'S NAME (" + form + ")");
   if (typed.size() > 4)
-    return refuse_word(kind + " LIST NAME " + typed + " IS LONGER THAN FOUR CHARACTERS: A LIST NAME IS AT MOST FOUR " +
+    return list_refused(kind + " LIST NAME " + typed + " IS LONGER THAN FOUR CHARACTERS: A LIST NAME IS AT MOST FOUR " +
                        "LETTERS OR DIGITS (" + form + ")");
+  // Words after the name: hours or levels written on the line (the list is
+  // a file), or a word that would be dropped unread.
+  std::string extra;
+  for (std::size_t k = 2; k < items.size(); ++k)
+    if (!items[k].is_blank()) extra += (extra.empty() ? "" : " ") + std::string(items[k].trimmed());
+  const auto numeric = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789+-. ") == std::string::npos;
+  };
+  if (!extra.empty() && numeric(typed) && numeric(extra))
+    return list_refused(word + " " + typed + " " + extra + " IS REFUSED: " + word + " TAKES THE NAME OF A " + kind +
+                        " LIST FILE, NOT THE " + (lv ? "LEVELS" : "HOURS") + " - WRITE THE COUNT AND THE " +
+                        (lv ? "LEVELS" : "HOURS") + " IN USER/ABCD." + ext + ", THEN " + word + " ABCD");
+  if (!extra.empty())
+    return list_refused(word + " TAKES ONE LIST NAME: \"" + extra + "\" AFTER " + typed + " WOULD NOT BE READ (" +
+                        form + ")");
+  if (typed.find('.') != std::string::npos && typed.find_first_of("\\/:") == std::string::npos &&
+      typed.find("..") == std::string::npos)
+    return list_refused(kind + " LIST NAME " + typed + " IS REFUSED: THE NAME IS WRITTEN WITHOUT ITS EXTENSION, \"." +
+                        ext + "\" IS ADDED (" + form + ")");
   if (typed.find_first_of("\\/.:") != std::string::npos)
-    return refuse_word(kind + " LIST NAME " + typed + " IS REFUSED: \"" +
+    return list_refused(kind + " LIST NAME " + typed + " IS REFUSED: \"" +
                        typed[typed.find_first_of("\\/.:")] + "\" WOULD LEAD OUT OF THE FOLDER USER/ (" + form + ")");
   const std::string name(items[1].sub(1, 4));
   // The file is named without the blanks that pad the name to four
@@ -648,6 +674,9 @@ Rc user_lists(std::span<Item> items) {
   const std::string file = "USER\\" + std::string(rtrim(name)) + "." + ext;
   const std::string shown = "USER/" + std::string(rtrim(name)) + "." + ext;
   logline(std::string(w.view()) + " RESET FILE=" + file);
+  if (dir_exists(resolve(file)))
+    return list_refused(kind + " LIST FILE " + shown + " IS A FOLDER, NOT A LIST FILE: THE " + kind +
+                        " LIST IN FORCE IS KEPT (" + form + ")");
   std::string damage;  // what is wrong with a list file that opens
   TextFile f;
   int st = f.open(resolve(file), OpenStatus::Old);
@@ -656,7 +685,7 @@ Rc user_lists(std::span<Item> items) {
   if (st != IO_OK) {
     g_display_hooks.rderr("FLGSET", file, st);
     const bool there = file_exists(resolve(file));
-    return refuse_word(kind + " LIST FILE " + shown + (there ? " CANNOT BE OPENED" : " DOES NOT EXIST") +
+    return list_refused(kind + " LIST FILE " + shown + (there ? " CANNOT BE OPENED" : " DOES NOT EXIST") +
                        " (IN THE PROGRAM FOLDER): THE " + kind + " LIST IN FORCE IS KEPT - WRITE THE LIST IN " +
                        shown + ", OR NAME A LIST THAT IS THERE (" + form + ")");
   }
@@ -679,9 +708,9 @@ Rc user_lists(std::span<Item> items) {
   // A list file that is there but damaged is refused by its line: the
   // lists in force stay, and a section drawn after it would not show the
   // list asked for.
-  if (!damage.empty()) return refuse_word(kind + " LIST FILE " + shown + ", LINE 1: " + upper(damage));
+  if (!damage.empty()) return list_refused(kind + " LIST FILE " + shown + ", LINE 1: " + upper(damage));
   if (st != 0)
-    return refuse_word(kind + " LIST FILE " + shown + " HOLDS NO LIST: THE " + kind + " LIST IN FORCE IS KEPT - " +
+    return list_refused(kind + " LIST FILE " + shown + " HOLDS NO LIST: THE " + kind + " LIST IN FORCE IS KEPT - " +
                        "WRITE THE COUNT IN COLUMNS 1-2, THEN THE " + (lv ? "LEVELS" : "HOURS") +
                        " IN COLUMNS OF FOUR");
   char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;

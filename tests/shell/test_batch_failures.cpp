@@ -295,10 +295,10 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"an initial display file with an hour that is no number", {syn, "HGHT 500"}, "", Setup::InitHour, 3,
        "initial display file USER/INITGRID.SPC, line 3: hour 2 (columns 7-10) is no whole number", "", "",
        Frames::Ignore},
-      // (the macro goes on with the level list in force)
+      // (the macro ends there: its section would be of the list in force)
       {"a damaged level list file", {syn, "JOBA."}, "EMAC\nXLVL BADL\nXSCT 30 100 50 100\nTEMP\nSAVS XSECT\n",
        Setup::None, 3, "LEVEL LIST FILE USER/BADL.LVL, LINE 1: THE COUNT OF LEVELS (COLUMNS 1-2) \"XX\" IS NO NUMBER",
-       "XSECT", "", Frames::Ignore},
+       "", "MACRO ENDED", Frames::Ignore},
       {"a damaged hour list file", {syn, "THRS BADH"}, "", Setup::None, 3,
        "HOUR LIST FILE USER/BADH.HRS, LINE 1: HOUR 2 (COLUMNS 7-10) IS NO WHOLE NUMBER", "", "", Frames::Ignore},
       // A failed line, a refused macro call among them, does not end the
