@@ -741,7 +741,7 @@ TEST(SectionRuns, EndLabelsOfACrossSectionKeepClearOfTheLinesLabels) {
       if (row.size() >= 2 && row.front().text == c.first && row.back().text == c.last) ends_seen = true;
       for (std::size_t i = 1; i < row.size(); ++i) {
         const double per_char = static_cast<double>(row[i].width) / static_cast<double>(row[i].text.size());
-        EXPECT_GE(row[i].left - (row[i - 1].left + row[i - 1].width), 2.4 * per_char)
+        EXPECT_GE(row[i].left - (row[i - 1].left + row[i - 1].width), 3.0 * per_char)
             << row[i - 1].text << " and " << row[i].text;
       }
     }
