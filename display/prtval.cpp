@@ -427,6 +427,7 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
   const double lo = std::min(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(b)]);
   const double hi = std::max(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(b)]);
   std::vector<double> steps;
+  double anchor = 0;  // hour lines stand at anchor + whole steps
   if (hours) {
     // Whole multiples of the hours' spacing (the greatest common divisor of
     // the differences between neighbouring hours).
@@ -437,6 +438,33 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
       spacing = std::gcd(spacing, std::labs(std::lround(q) - std::lround(p)));
     }
     if (spacing < 1) spacing = 1;
+    // Hours that are not whole multiples of their spacing (a list 12, 36,
+    // 60 ...) are counted from the first of them.
+    anchor = static_cast<double>(((std::lround(v[static_cast<std::size_t>(a)]) % spacing) + spacing) % spacing);
+    // Every column its own line and label where the labels fit between
+    // neighbouring columns (a typed list of a few hours): a column is an
+    // hour the forecaster asked for.  The labels are then of the size they
+    // have on a picture of few columns, not shrunk to the columns' width.
+    const StrokeGeometry full = stroke_geometry(0.01f, w, h);
+    const double need_each = digits_width(chars, full) + std::max({full.advance, 2 * gap, g.advance});
+    bool each = true;
+    const double need_apart = std::max(need, need_each);
+    int prev = a;
+    for (int i = a + 1; i <= b && each; ++i) {
+      if (std::isnan(v[static_cast<std::size_t>(i)])) continue;
+      each = (i - prev) * px_per_col >= need_apart;
+      prev = i;
+    }
+    if (each) {
+      plan.step = static_cast<double>(spacing);
+      for (int i = a + 1; i < b; ++i)
+        if (!std::isnan(v[static_cast<std::size_t>(i)])) {
+          plan.lines.push_back(i);
+          plan.marks.push_back(i);
+        }
+      plan.marks.push_back(b);
+      return plan;
+    }
     // The steps a forecaster reads hours by (6, 12, 24 hours ...) that are
     // whole multiples of the spacing; other multiples only when those are
     // too few (a run 3-hourly then 6-hourly is labelled every 12 or 24
@@ -457,10 +485,10 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
   auto lines_of = [&](double s) {
     std::vector<double> cols;
     const double eps = 0.01;
-    for (double m = std::ceil((lo + eps) / s); m * s < hi - eps; m += 1) {
+    for (double m = std::ceil((lo - anchor + eps) / s); anchor + m * s < hi - eps; m += 1) {
       if (hours) {
         for (int i = a + 1; i < b; ++i)
-          if (const double z = v[static_cast<std::size_t>(i)]; !std::isnan(z) && std::fabs(z - m * s) < eps) {
+          if (const double z = v[static_cast<std::size_t>(i)]; !std::isnan(z) && std::fabs(z - anchor - m * s) < eps) {
             cols.push_back(i);
             break;
           }
@@ -568,6 +596,26 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
       }
       kept.push_back(chosen[k]);
     }
+    chosen = kept;
+  }
+  // A cross section's ends fall anywhere, its lines on whole degrees: a
+  // line's label keeps three characters' room from an end's label (and
+  // from the label before it) or gives way, so that an end's label never
+  // runs into the next one ("25N26N"); the ends keep theirs.  (A time
+  // section's ends are columns, spaced as the others.)
+  if (chosen.size() > 2 && (SECTAXIS.LONROW || SECTAXIS.LATROW)) {
+    std::sort(chosen.begin(), chosen.end(), [](const Label& p, const Label& q) { return p.x < q.x; });
+    const float room = static_cast<float>(std::max(3 * g.advance, 2 * gap));
+    auto half = [&](const Label& l) { return 0.5f * static_cast<float>(digits_width(l.text.size(), g)); };
+    const Label& last = chosen.back();
+    std::vector<Label> kept{chosen.front()};
+    for (std::size_t k = 1; k + 1 < chosen.size(); ++k) {
+      const Label& l = chosen[k];
+      if (l.x - half(l) - (kept.back().x + half(kept.back())) < room) continue;
+      if (last.x - half(last) - (l.x + half(l)) < room) continue;
+      kept.push_back(l);
+    }
+    kept.push_back(last);
     chosen = kept;
   }
   // The labels drawn, listed in the run log: text, left edge and width

@@ -4,6 +4,7 @@
 // operators.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/cfgset.h"
@@ -117,12 +118,42 @@ void say_hour_stop(const Item& it, std::int16_t hour) {
   if (LAUTOMODE) say_as_it_happens(note);
 }
 
+// A step back from an hour with fields onto an hour that holds only the
+// map grids (a run whose fields begin at a later hour) stops at the first
+// hour with fields, as a file opens there: no field can be drawn at the
+// other.  The stop is said as a stop at the list's end is.
+bool stop_at_first_hour_with_fields(const Item& it, std::int16_t from, bool say) {
+  if (it[2] != '-' || from == GRIDHDR.FHR || hour_holds_fields(GRIDHDR.FHR) || !hour_holds_fields(from)) return false;
+  std::vector<Name4> recs;
+  if (!read_list_file("CURRTIM.DSP", recs)) return false;
+  const std::int16_t bare = GRIDHDR.FHR;
+  std::int16_t first = from;
+  for (const Name4& r : recs) {
+    const int h = std::atoi(std::string(trim(r.view())).c_str());
+    if (h > bare && h < first && hour_holds_fields(static_cast<std::int16_t>(h))) first = static_cast<std::int16_t>(h);
+  }
+  GRIDHDR.FHR = first;
+  if (!say) return true;
+  const std::string note = "STEP " + std::string(it.trimmed()) + " GOES PAST THE FIRST HOUR WITH FIELDS: STOPPED AT HOUR " +
+                           std::to_string(first) + " (HOUR " + std::to_string(bare) + " HOLDS ONLY THE MAP GRIDS)";
+  logline(note);
+  if (g_exec_hooks.wtfootln && !LAUTOMODE) {
+    // Two rows of the foot: a row holds 76 characters.
+    const std::size_t open = note.find(" (HOUR ");
+    g_exec_hooks.wtfootln({note.substr(0, open), note.substr(open + 1)});
+  }
+  if (LAUTOMODE) say_as_it_happens(note);
+  return true;
+}
+
 void step_hour(const Item& it, bool say) {
   int res = 0;
+  const std::int16_t from = GRIDHDR.FHR;
   SETFHR(it[2], count_digit(it[3]), GRIDHDR.FHR, res);
+  const bool stopped = stop_at_first_hour_with_fields(it, from, say);
   IFHRCUR = GRIDHDR.FHR;
   SAVLVTM();
-  if (res == 2 && say) say_hour_stop(it, GRIDHDR.FHR);
+  if (res == 2 && say && !stopped) say_hour_stop(it, GRIDHDR.FHR);
 }
 
 // The step in a time section: the hour plan view returns to moves, the

@@ -289,7 +289,10 @@ bool refused_too_few(std::span<const float> g) {
 // part).  The section is drawn from what is there; the run log, the message
 // line and a batch job's standard error say which hours and levels are
 // blank.  A level missing at every hour (above a field's top) is no hole.
-void tell_holes(const SectionRun& s, const std::string& field) {
+// A contoured scalar is drawn after the section's gaps are closed by
+// interpolation between the levels and hours around them (VFILL): the
+// note then says so; a dump or the values printed leave them blank.
+void tell_holes(const SectionRun& s, const std::string& field, bool contoured) {
   std::vector<std::string> found_levels;
   for (const SectionRun::Place& p : s.places)
     if (p.found) found_levels.emplace_back(trim(p.level.view()));
@@ -316,7 +319,8 @@ void tell_holes(const SectionRun& s, const std::string& field) {
     what += std::string(k == 0 ? "" : ", ") + "HOUR " + std::to_string(hours[k]) + (one ? " LEVEL " : " LEVELS ") +
             levels_of[k];
   }
-  const std::string note = "TIME SECTION: " + field + " IS NOT IN THE FILE AT " + what + " - LEFT BLANK";
+  const std::string note = "TIME SECTION: " + field + " IS NOT IN THE FILE AT " + what +
+                           (contoured ? " - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT" : " - LEFT BLANK");
   logline(" " + note);
   g_exec_hooks.wtqdxln(1, note);
   if (LAUTOMODE) keep_job_note(note);
@@ -365,6 +369,15 @@ void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
   if (c.nx < 1 || c.ny < 1) return;
   sample_plane(c, 1, l, xs_plane(0));
   s.sampled_depth = c.depth;
+  {
+    // The field's own name, kept from a level that had it: at the hour and
+    // level the field is missing the stack holds none.
+    const int plane = c.depth == 1 ? 1 : c.depth - 1;
+    if (plane >= 1 && plane <= GridStack::MAXNAMES) {
+      std::string name(c.stack.STKNAM[plane - 1].trimmed());
+      if (!name.empty()) s.field = std::move(name);
+    }
+  }
   if (c.depth >= 2) sample_plane(c, 2, l, xs_plane(1));
   ++s.sampled;
 }
@@ -451,8 +464,14 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     std::string field;
     const int plane = depth == 1 ? 1 : depth - 1;
     if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
-    if (field.empty()) field = c.item(1).trimmed();
-    tell_holes(s, field);
+    if (field.empty()) field = s.field;
+    // The group's first item that is no request word (DUMP TEMP names TEMP).
+    for (int j = 1; field.empty() && j <= c.n; ++j)
+      if (!c.item(j).is_blank() && !(c.item(j) == Word("DUMP"))) field = c.item(j).trimmed();
+    const std::string_view how = trim(S.COPTDQ.view());
+    const bool contoured = depth == 1 && IDUMP != 1 && !how.starts_with("DAT") && !how.starts_with("BOX") &&
+                           first != Word("XLBL") && first != Word("XLBB");
+    tell_holes(s, field, contoured);
   }
   if (depth == 1) {
     if (first == Word("XLBL")) {

@@ -5,6 +5,7 @@
 // arrows or barbs of a vector) with its title labels.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -31,6 +32,7 @@ struct SectionRun {
     bool found = false;
   };
   std::vector<Place> places;
+  std::string field;         // name of the field last sampled (for the notes)
   bool any() const { return levels || time; }
 };
 

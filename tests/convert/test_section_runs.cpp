@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -707,6 +708,43 @@ TEST(SectionRuns, EndsNearEachEdgeOfALatitudeLongitudeGrid) {
   }
 }
 
+// Cross sections whose ends lie a degree or less from a whole degree the
+// lines stand on (25N to 50N: a line at 26N; 1E to 29E: lines at 2E and
+// 28E): each end keeps its label, and no two labels of a row stand closer
+// than three characters of theirs (no "25N26N" under the frame).
+TEST(SectionRuns, EndLabelsOfACrossSectionKeepClearOfTheLinesLabels) {
+  zvtest::ec::need_converter_and_eccodes();
+  ConvertedRun run;
+  ConvertedRun::Shape shape;
+  shape.keys = EDGE_KEYS;
+  shape.nx = shape.ny = 31;
+  shape.temp = linear_k;
+  shape.point_lat = shape.point_lon_east = 30.0;
+  ASSERT_TRUE(run.make({0, 6}, pascals({1000, 850, 500}), shape)) << run.why;
+  const struct {
+    const char* ends;
+    const char* first;
+    const char* last;
+  } cases[] = {{"25 -10 50 -10", "25N", "50N"}, {"35 -1 35 -29", "1E", "29E"}, {"20.5 -10 45.5 -10", "20.5N", "45.5N"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ends);
+    const auto r = run.run(std::string("XSCT ") + c.ends + "\nTEMP\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = zvtest::section_axis_label_rows(r.log);
+    ASSERT_FALSE(rows.empty()) << r.log;
+    bool ends_seen = false;
+    for (const auto& row : rows) {
+      if (row.size() >= 2 && row.front().text == c.first && row.back().text == c.last) ends_seen = true;
+      for (std::size_t i = 1; i < row.size(); ++i) {
+        const double per_char = static_cast<double>(row[i].width) / static_cast<double>(row[i].text.size());
+        EXPECT_GE(row[i].left - (row[i - 1].left + row[i - 1].width), 3.0 * per_char)
+            << row[i - 1].text << " and " << row[i].text;
+      }
+    }
+    EXPECT_TRUE(ends_seen) << r.log.substr(r.log.rfind("SECTION AXIS"));
+  }
+}
+
 // A time section on a run whose hour 12 lacks the temperature at 500 hPa
 // and hour 18 at 1000 and 850 hPa (hours converted in part): the section
 // is drawn and dumped from what is there, those places blank and every
@@ -742,6 +780,28 @@ TEST(SectionRuns, AFieldMissingAtSomeHoursAndLevelsIsLeftBlankAndSaid) {
         }
       }
   }
+  // The last hour lacking a level: the note names the field (not the word
+  // DUMP), whether it is drawn or dumped.
+  ConvertedRun late;
+  shape.left_out = {{24, 85000}};
+  ASSERT_TRUE(late.make(hours, levels, shape)) << late.why;
+  // A dump leaves the hole blank; contours are drawn through it from the
+  // levels and hours around it, and the note says which.
+  const struct {
+    const char* lines;
+    const char* said;
+  } forms[] = {
+      {"TSCT 36 104\nDUMP TEMP\n", "TIME SECTION: TEMP IS NOT IN THE FILE AT HOUR 24 LEVEL 850 - LEFT BLANK"},
+      {"DUMP TEMP/TSCT 36 104\n", "TIME SECTION: TEMP IS NOT IN THE FILE AT HOUR 24 LEVEL 850 - LEFT BLANK"},
+      {"TSCT 36 104\nTEMP\n",
+       "TIME SECTION: TEMP IS NOT IN THE FILE AT HOUR 24 LEVEL 850 - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT"},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.lines);
+    const auto r = late.run(f.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
+  }
   // A run with every message: nothing said.
   ConvertedRun whole;
   ASSERT_TRUE(whole.make(hours, levels)) << whole.why;
@@ -749,6 +809,15 @@ TEST(SectionRuns, AFieldMissingAtSomeHoursAndLevelsIsLeftBlankAndSaid) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("LEFT BLANK"), std::string::npos) << r.err;
 }
+
+// The texts of a row of axis labels, left to right.
+template <class Labels>
+std::vector<std::string> texts_of(const Labels& labels) {
+  std::vector<std::string> texts;
+  for (const auto& l : labels) texts.push_back(l.text);
+  return texts;
+}
+
 
 // A user hour list of uneven steps (0 3 6 12 24 48 on a 3-hourly run to
 // 48 h) labels every column's hour under the frame, each label clear of the
@@ -773,8 +842,7 @@ TEST(SectionRuns, EachColumnOfAnHourListIsLabelledWhereTheLabelsFit) {
     const auto rows = zvtest::section_axis_label_rows(r.log);
     ASSERT_FALSE(rows.empty()) << r.log;
     const auto& labels = rows.back();
-    std::vector<std::string> texts;
-    for (const auto& l : labels) texts.push_back(l.text);
+    const std::vector<std::string> texts = texts_of(labels);
     if (!k.want.empty()) {
       EXPECT_EQ(texts, k.want);
     } else {
@@ -785,6 +853,47 @@ TEST(SectionRuns, EachColumnOfAnHourListIsLabelledWhereTheLabelsFit) {
     }
     for (std::size_t i = 1; i < labels.size(); ++i)
       EXPECT_LT(labels[i - 1].left + labels[i - 1].width, labels[i].left) << labels[i - 1].text << " and " << labels[i].text;
+  }
+}
+
+// On a run to 180 h every 12 hours, typed lists of a few hours far apart
+// (every 24 hours from 12, every 24 from 0, and one with a last step of
+// 60 hours): every column has its label under the frame and, between the
+// ends, an hour line on it (the run log's lines stand at the labels'
+// centres), none of the labels over another.
+TEST(SectionRuns, EveryColumnOfAShortListOfFarHoursHasItsLineAndLabel) {
+  zvtest::ec::need_converter_and_eccodes();
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 180, 12), pascals({1000, 850, 500}))) << run.why;
+  run.pd.write_text("USER/OFF.HRS", " 8  12  36  60  84 108 132 156 180\n");
+  run.pd.write_text("USER/DAYS.HRS", " 6   0  24  48  72  96 120\n");
+  run.pd.write_text("USER/LATE.HRS", " 7   0  24  48  72  96 120 180\n");
+  const struct {
+    const char* list;
+    std::vector<std::string> want;
+  } cases[] = {{"OFF", {"12", "36", "60", "84", "108", "132", "156", "180"}},
+               {"DAYS", {"0", "24", "48", "72", "96", "120"}},
+               {"LATE", {"0", "24", "48", "72", "96", "120", "180"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.list);
+    for (const char* form : {"THRS %s\nTSCT 36 104\nTEMP\n", "TSCT 36 104\nTHRS %s\nTEMP\n"}) {
+      char lines[128];
+      std::snprintf(lines, sizeof lines, form, k.list);
+      SCOPED_TRACE(lines);
+      const auto r = run.run(lines);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto rows = zvtest::section_axis_label_rows(r.log);
+      ASSERT_FALSE(rows.empty()) << r.log;
+      const auto& labels = rows.back();
+      EXPECT_EQ(texts_of(labels), k.want);
+      for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LT(labels[i - 1].left + labels[i - 1].width, labels[i].left) << labels[i - 1].text;
+      const zvtest::SectionAxisLines lines_logged = zvtest::section_axis_lines(r.log);
+      ASSERT_GT(lines_logged.step, 0) << r.log;
+      const std::vector<double>& xs = lines_logged.at;
+      ASSERT_EQ(xs.size() + 2, labels.size()) << "a line at each column between the ends";
+      for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], labels[i + 1].centre(), 1.5) << labels[i + 1].text;
+    }
   }
 }
 
@@ -932,6 +1041,25 @@ TEST(SectionRuns, AnHourOfTheMapsGeometryAloneIsNoColumn) {
     const auto r = run.run(lines);
     expect_time_section(run, r, {6, 12}, levels);
     EXPECT_NE(r.err.find("HOUR 0 HOLDS ONLY THE MAP'S GEOMETRY, NO FIELD - LEFT OUT OF THE SECTION"),
+              std::string::npos)
+        << r.err;
+  }
+  // A step back from hour 6 stops there, not at hour 0 (only the map's
+  // geometry): the field drawn after it is hour 6's, and standard error
+  // says why the step stopped.  Typed on a line of its own or after the
+  // field, and after a step forward and two back.
+  const auto at6 = run.run("SFHR 6\nDUMP TEMP 500\n");
+  const auto at12 = run.run("SFHR 12\nDUMP TEMP 500\n");
+  ASSERT_EQ(at6.grids.size(), 1u) << at6.err;
+  ASSERT_EQ(at12.grids.size(), 1u) << at12.err;
+  ASSERT_NE(at6.grids[0].v, at12.grids[0].v);
+  for (const char* lines : {"FH-1\nDUMP TEMP 500\n", "DUMP TEMP 500/FH-1\n", "FH+1\nFH-1\nFH-1\nDUMP TEMP 500\n"}) {
+    SCOPED_TRACE(lines);
+    const auto r = run.run(lines);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.grids.size(), 1u) << r.err;
+    EXPECT_EQ(r.grids[0].v, at6.grids[0].v) << "not hour 6's field";
+    EXPECT_NE(r.err.find("STEP FH-1 GOES PAST THE FIRST HOUR WITH FIELDS: STOPPED AT HOUR 6 (HOUR 0 HOLDS ONLY THE MAP GRIDS)"),
               std::string::npos)
         << r.err;
   }
