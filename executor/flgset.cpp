@@ -655,9 +655,9 @@ Rc user_lists(std::span<Item> items) {
     return !t.empty() && t.find_first_not_of("0123456789+-. ") == std::string::npos;
   };
   if (!extra.empty() && numeric(typed) && numeric(extra))
-    return list_refused(word + " " + typed + " " + extra + " IS REFUSED: " + word + " TAKES THE NAME OF A " + kind +
-                        " LIST FILE, NOT THE " + (lv ? "LEVELS" : "HOURS") + " - WRITE THE COUNT AND THE " +
-                        (lv ? "LEVELS" : "HOURS") + " IN USER/ABCD." + ext + ", THEN " + word + " ABCD");
+    return list_refused(word + " " + typed + " " + extra + " IS REFUSED: " + word + " TAKES THE NAME OF " +
+                        (lv ? "A " : "AN ") + kind + " LIST FILE, NOT THE " + (lv ? "LEVELS" : "HOURS") +
+                        " - WRITE THE COUNT AND THE " + (lv ? "LEVELS" : "HOURS") + " IN USER/ABCD." + ext + ", THEN " + word + " ABCD");
   if (!extra.empty())
     return list_refused(word + " TAKES ONE LIST NAME: \"" + extra + "\" AFTER " + typed + " WOULD NOT BE READ (" +
                         form + ")");
