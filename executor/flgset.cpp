@@ -657,7 +657,8 @@ Rc user_lists(std::span<Item> items) {
   if (!extra.empty() && numeric(typed) && numeric(extra))
     return list_refused(word + " " + typed + " " + extra + " IS REFUSED: " + word + " TAKES THE NAME OF " +
                         (lv ? "A " : "AN ") + kind + " LIST FILE, NOT THE " + (lv ? "LEVELS" : "HOURS") +
-                        " - WRITE THE COUNT AND THE " + (lv ? "LEVELS" : "HOURS") + " IN USER/ABCD." + ext + ", THEN " + word + " ABCD");
+                        " - WRITE THE COUNT AND THE " + (lv ? "LEVELS" : "HOURS") + " IN USER/ABCD." + ext + ", THEN " +
+                        word + " ABCD");
   if (!extra.empty())
     return list_refused(word + " TAKES ONE LIST NAME: \"" + extra + "\" AFTER " + typed + " WOULD NOT BE READ (" +
                         form + ")");
