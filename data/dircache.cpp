@@ -2,7 +2,10 @@
 #include "data/grddrxgem.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include "common/datafile.h"
@@ -116,15 +119,34 @@ RctySlot RctySlot::decode(const unsigned char* p) {
   return s;
 }
 
+namespace {
+std::string& open_failure() {
+  static std::string s;
+  return s;
+}
+}  // namespace
+
 bool dircache_open() {
   auto r = std::make_unique<DirectFile>();
   auto g = std::make_unique<DirectFile>();
-  if (r->open(resolve("GRIDRCTY.DAT"), RCTY_RECLEN, OpenStatus::Unknown) != IO_OK) return false;
-  if (g->open(resolve("GRIDGDS.DAT"), GDS_RECLEN, OpenStatus::Unknown) != IO_OK) return false;
+  // The reason is taken at once, before another call can change errno.
+  auto refused = [](const std::string& path) {
+    std::string why = std::strerror(errno);
+    std::transform(why.begin(), why.end(), why.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    open_failure() = "THE GRID DIRECTORY FILE " + path + " COULD NOT BE OPENED FOR READING AND WRITING (" + why + ")";
+    return false;
+  };
+  const std::string rp = resolve("GRIDRCTY.DAT"), gp = resolve("GRIDGDS.DAT");
+  errno = 0;
+  if (r->open(rp, RCTY_RECLEN, OpenStatus::Unknown) != IO_OK) return refused(rp);
+  if (g->open(gp, GDS_RECLEN, OpenStatus::Unknown) != IO_OK) return refused(gp);
   UnitTable::instance().attach(RCTY_UNIT, std::move(r));
   UnitTable::instance().attach(GDS_UNIT, std::move(g));
+  open_failure().clear();
   return true;
 }
+
+const std::string& dircache_failure() { return open_failure(); }
 
 void data_reset_run() {
   cstate() = CacheState{};

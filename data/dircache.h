@@ -52,6 +52,9 @@ struct RctySlot {
 // Opens both cache files (UNKNOWN) on their units in the program folder.
 // Start-up calls it; GRDDIR opens them itself when they are not open yet.
 bool dircache_open();
+// Why the last dircache_open failed, naming the file and the system's
+// reason ("" after one that succeeded).
+const std::string& dircache_failure();
 // Forget the run state of the data layer (the cache's initialised flag and
 // counters, the open count, the reader caches).  For a new run and tests.
 void data_reset_run();

@@ -18,6 +18,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
 #include "common/paths.h"
+#include "data/dircache.h"
 #include "data/gridmatch.h"
 #include "data/qdxfmt.h"
 #include "common/recfile.h"
@@ -588,7 +589,11 @@ bool FileOpen::check_latitudes() {
   // without a reason of the reader's, the inventory the latitudes were
   // sought in is named with the file
   const std::string inventory(INVIDX.INVNAM.trimmed());
-  msg_ = g_damaged_reason.empty()
+  // Without the grid directory files no field can be found: their failure
+  // is the cause, not the file's latitudes.
+  const std::string& cache = dircache_failure();
+  msg_ = !cache.empty()                ? cache + ": "
+         : g_damaged_reason.empty()
              ? "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES (NO ALAT AT THE SURFACE" +
                    (FILVER.FILEVERSION >= 3 && !inventory.empty() ? " IN ITS INVENTORY " + inventory : std::string()) +
                    "): "

@@ -625,7 +625,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     auto out = std::make_unique<TextFile>();
     // the command echo only grows: what earlier runs wrote is not read
     if (out->open_append(resolve("CMDS.OUT")) == IO_OK) UnitTable::instance().attach(24, std::move(out));
-    if (!dircache_open()) logline("ZORVANTIX: GRIDRCTY.DAT/GRIDGDS.DAT COULD NOT BE OPENED");
+    if (!dircache_open()) logline("ZORVANTIX: " + dircache_failure());
   }
   // 22-23. Initial display state.
   if (!read_initgrid()) return SHUTDOWN(start_failed(2));

@@ -25,12 +25,14 @@ void GDRCTN(const float* u, const float* v, const float* ang, float* dir, int nc
         d = DRCT_MISSING;
       } else if (u0 && v0) {
         d = 0;
-      } else if (u0) {
-        d = vv >= 0 ? 180.0f : 360.0f;
-      } else if (v0) {
-        d = uu >= 0 ? 270.0f : 90.0f;
       } else {
-        d = std::atan2(-uu, -vv) * kDirectionDegPerRad + ang[k];
+        // A wind along one of the grid's axes has the exact axis direction;
+        // like every other it is then turned by the point's angle, so a
+        // grid-relative westerly on a Lambert grid is not read as 270.
+        if (u0) d = vv >= 0 ? 180.0f : 360.0f;
+        else if (v0) d = uu >= 0 ? 270.0f : 90.0f;
+        else d = std::atan2(-uu, -vv) * kDirectionDegPerRad;
+        d += ang[k];
         if (d < 0) d = static_cast<float>(fmod360(d)) + 360.0f;
         else if (d > 360) d = static_cast<float>(fmod360(d));
       }

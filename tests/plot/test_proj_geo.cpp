@@ -265,7 +265,9 @@ TEST_F(ProjGeo, GdrctnQuadrants) {
   struct C {
     float u, v, want;
   };
-  const C c[] = {{0, -10, 360}, {0, 10, 180}, {10, 0, 270}, {-10, 0, 90}, {0, 0, 0},
+  // Winds along an axis are turned by the angle like every other one (a
+  // north wind turned by 12 degrees comes from 12); calm stays 0.
+  const C c[] = {{0, -10, 12}, {0, 10, 180 + 12}, {10, 0, 270 + 12}, {-10, 0, 90 + 12}, {0, 0, 0},
                  {5, 5, 225 + 12}, {2.0e20f, 3, 1.0e30f}, {-5, -5, 45 + 12}, {-5, 5, 135 + 12}};
   const int n = sizeof c / sizeof c[0];
   std::vector<float> u(n), v(n), ang(n, 12), dir(n, -1);
@@ -275,6 +277,11 @@ TEST_F(ProjGeo, GdrctnQuadrants) {
   }
   GDRCTN(u.data(), v.data(), ang.data(), dir.data(), n, 1, 1, static_cast<std::int16_t>(n), 1, 1);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(dir[i], c[i].want, 0.01) << i;
+  // With no angle an axis wind keeps its exact axis direction.
+  const float un[] = {0, 0, 10, -10}, vn[] = {-10, 10, 0, 0}, want[] = {360, 180, 270, 90}, zero[4] = {};
+  float dn[4] = {};
+  GDRCTN(un, vn, zero, dn, 4, 1, 1, 4, 1, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dn[i], want[i]) << i;
 }
 
 TEST_F(ProjGeo, GdrctnWindowOnlyAndWrap) {

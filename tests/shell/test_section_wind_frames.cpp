@@ -13,6 +13,7 @@
 //   around the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -78,7 +79,9 @@ double theta(double p, double lat) { return temperature(p, lat) * std::pow(1000.
 // analytic temperature and the uniform wind (10 east, 5 north m/s), stored
 // along the grid's axes (grid_relative) or as east and north components
 // (and then with no turn stored, as a converter writes such a file).
-std::string write_run(const zvtest::ProgDir& pd, bool grid_relative) {
+// axis_westerly: the wind stored instead as exactly 10 m/s along the grid's
+// x axis (v exactly 0), grid-relative.
+std::string write_run(const zvtest::ProgDir& pd, bool grid_relative, bool axis_westerly = false) {
   std::vector<double> lat, lon;
   zv::qdxsample::lambert_211(lat, lon);
   const std::size_t np = lat.size();
@@ -96,8 +99,8 @@ std::string write_run(const zvtest::ProgDir& pd, bool grid_relative) {
     for (std::size_t k = 0; k < np; ++k) {
       t[k] = static_cast<float>(temperature(p, lat[k]));
       const double turn = grid_relative ? n * (lon[k] + 95.0) * kRad : 0.0;
-      u[k] = static_cast<float>(10.0 * std::cos(turn) - 5.0 * std::sin(turn));
-      v[k] = static_cast<float>(10.0 * std::sin(turn) + 5.0 * std::cos(turn));
+      u[k] = axis_westerly ? 10.0f : static_cast<float>(10.0 * std::cos(turn) - 5.0 * std::sin(turn));
+      v[k] = axis_westerly ? 0.0f : static_cast<float>(10.0 * std::sin(turn) + 5.0 * std::cos(turn));
     }
     fields.push_back({"TEMP", lv(p), 0, t});
     fields.push_back({"UGRD", lv(p), 0, u});
@@ -124,11 +127,11 @@ struct Result {
   std::vector<std::string> params;
   int npts = 0;
 };
-Result run(bool grid_relative, const std::string& macro) {
+Result run(bool grid_relative, const std::string& macro, bool axis_westerly = false) {
   Result r;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
-  const std::string w = write_run(pd, grid_relative);
+  const std::string w = write_run(pd, grid_relative, axis_westerly);
   EXPECT_EQ(w, "");
   pd.write_text("MACROS/NUM.CMD", macro);
   std::string why;
@@ -197,6 +200,43 @@ TEST_P(SectionWindFrames, AlongAndAcrossTheLineFollowThePathsBearing) {
   const double first = at(norm, cols.front(), 4), last = at(norm, cols.back(), 4);
   EXPECT_LT(first, 3.5);
   EXPECT_GT(last, 6.5);
+}
+
+// A wind stored as exactly 10 m/s along the grid's x axis blows from 270
+// degrees on the grid; from true north that is 270 plus the cone constant
+// times the longitude east of the central meridian (95 W), worked out here
+// from the longitude the file stores for each point.  Plan view and a cross
+// section, whose points lie between grid points.
+TEST(GridRelativeDirection, AnAxisWindIsTurnedToTrueNorth) {
+  const double n = std::sin(25.0 * kRad);
+  struct Case {
+    const char* macro;
+    const char* what;
+  };
+  const Case cases[] = {{"DUMP DRCT WIND 500\nDUMP ALON\n", "plan view"},
+                        {"XSCT 45 125 45 70\nDUMP DRCT WIND\nDUMP ALON\n", "cross section"}};
+  for (const Case& c : cases) {
+    const Result r = run(true, c.macro, true);
+    ASSERT_EQ(r.grids.size(), 2u) << c.what << r.log;
+    const auto& dir = r.grids[0];
+    const auto& lon = r.grids[1];
+    ASSERT_EQ(dir.v.size(), lon.v.size()) << c.what;
+    int checked = 0;
+    double lo = 360, hi = 0;
+    for (std::size_t k = 0; k < dir.v.size(); ++k) {
+      if (!(dir.v[k] < kMiss) || !(lon.v[k] < kMiss) || std::fabs(lon.v[k]) > 360) continue;
+      // Longitudes are dumped west positive with the shipped settings.
+      const double east = -lon.v[k];
+      const double want = std::fmod(270.0 + n * (east + 95.0) + 720.0, 360.0);
+      EXPECT_NEAR(std::remainder(dir.v[k] - want, 360.0), 0.0, 0.05) << c.what << " point " << k << " lon " << east;
+      lo = std::min(lo, static_cast<double>(dir.v[k]));
+      hi = std::max(hi, static_cast<double>(dir.v[k]));
+      ++checked;
+    }
+    EXPECT_GE(checked, 50) << c.what;
+    // Across grid 211 (about 133 W to 57 W) the turn spans some 30 degrees.
+    EXPECT_GT(hi - lo, 10.0) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SectionWindFrames, ::testing::Values(false, true),
