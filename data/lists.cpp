@@ -1,6 +1,7 @@
 #include "data/lists.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -227,6 +228,34 @@ bool write_list_file(const char* name, const std::vector<std::string>& recs) {
     if (f.write(static_cast<std::int64_t>(i) + 1, pad(recs[i], 4).data(), 4) != IO_OK) return false;
   return true;
 }
+// A list of the ground and pressure levels written in any order, or with a
+// level twice, is the list of those levels from the ground up, each once:
+// a section draws its rows in list order, and rows out of order would
+// contour a false layer between them.  A list holding any other code is
+// kept as written.
+void order_from_the_ground_up(std::vector<Name4>& codes) {
+  std::vector<int> hpa;
+  bool ground = false;
+  for (const Name4& c : codes) {
+    const std::string t(trim(c.str()));
+    if (t == "SFC") {
+      ground = true;
+      continue;
+    }
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return;
+    hpa.push_back(std::stoi(t));
+  }
+  std::sort(hpa.begin(), hpa.end(), std::greater<int>());
+  hpa.erase(std::unique(hpa.begin(), hpa.end()), hpa.end());
+  std::vector<Name4> ordered;
+  if (ground) ordered.emplace_back(std::string_view(" SFC"));
+  for (int p : hpa) ordered.emplace_back(std::string_view(rjust(std::to_string(p), 4)));
+  if (ordered.size() != codes.size() || !std::equal(ordered.begin(), ordered.end(), codes.begin(),
+                                                    [](const Name4& a, const Name4& b) { return a.str() == b.str(); }))
+    logline("LEVEL LIST PUT IN ORDER FROM THE GROUND UP, EACH LEVEL ONCE");
+  codes = std::move(ordered);
+}
+
 }  // namespace
 
 char SAVLVTM() {
@@ -303,6 +332,7 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
       for (char ch : c) ok = ok || (ch >= '1' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
       codes.emplace_back(ok ? std::string_view(c) : std::string_view(" SFC"));
     }
+    order_from_the_ground_up(codes);
     LVLTIM.NLVL = static_cast<int>(codes.size());
     std::string msg = " NPLVL,PLVL = " + std::to_string(LVLTIM.NLVL);
     for (std::size_t i = 0; i < codes.size(); ++i) {

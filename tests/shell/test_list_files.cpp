@@ -1,6 +1,7 @@
-// Level and hour list files read by XLVL and THRS: a count larger than the
-// values written is refused by its line and column, and a list that cannot
-// be read ends the macro it stands in.
+// Level and hour list files read by XLVL and THRS: a level list is drawn
+// from the ground up whatever order it is written in, a count larger than
+// the values written is refused by its line and column, and a list that
+// cannot be read ends the macro it stands in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,17 +9,50 @@
 #include <vector>
 
 #include "support/batch_folder.h"
+#include "support/griddump.h"
 
 namespace {
 
 struct ListFolder : zvtest::BatchFolder {
   ListFolder() : BatchFolder(false, "26121200.SYN") {
     dump_per_run = true;
+    pd.write_text("USER/SRT.LVL", " 4 850 700 500 300\n");
+    pd.write_text("USER/MIX.LVL", " 4 500 850 700 300\n");
+    pd.write_text("USER/DUP.LVL", " 5 500 850 500 700 300\n");
     pd.write_text("USER/SHRT.LVL", " 4 850 700 500\n");
     pd.write_text("USER/SHRT.HRS", " 3   6  12\n");
     pd.write_text("USER/TWO.HRS", " 2  12  24\n");
   }
+  std::vector<zvtest::DumpedGrid> grids() const { return zvtest::read_grid_dump(dump()); }
 };
+
+// The last " NPLVL,PLVL = " line of a run log.
+std::string level_line(const std::string& log) {
+  const std::size_t a = log.rfind(" NPLVL,PLVL = ");
+  return a == std::string::npos ? std::string() : log.substr(a, log.find('\n', a) - a);
+}
+
+// A list in any order, or with a level twice, is the section of the same
+// levels written from the ground up: the same values row for row.
+TEST(ListFiles, LevelsAreDrawnFromTheGroundUpOnce) {
+  ListFolder f;
+  const std::string body = "XSCT 30 100 50 100\nDUMP TEMP\n";
+  ASSERT_EQ(f.run("SORTED", "XLVL SRT\n" + body), 0) << f.log();
+  const std::vector<zvtest::DumpedGrid> sorted = f.grids();
+  ASSERT_EQ(sorted.size(), 1u) << f.dump();
+  EXPECT_EQ(level_line(f.log()), " NPLVL,PLVL = 4  850  700  500  300");
+  for (const char* list : {"MIX", "DUP"}) {
+    SCOPED_TRACE(list);
+    ASSERT_EQ(f.run(list, "XLVL " + std::string(list) + "\n" + body), 0) << f.log();
+    EXPECT_EQ(level_line(f.log()), " NPLVL,PLVL = 4  850  700  500  300");
+    EXPECT_NE(f.log().find("LEVEL LIST PUT IN ORDER FROM THE GROUND UP, EACH LEVEL ONCE"), std::string::npos);
+    const std::vector<zvtest::DumpedGrid> g = f.grids();
+    ASSERT_EQ(g.size(), 1u) << f.dump();
+    EXPECT_EQ(g[0].nx, sorted[0].nx);
+    EXPECT_EQ(g[0].ny, sorted[0].ny);
+    EXPECT_EQ(g[0].v, sorted[0].v);
+  }
+}
 
 struct Refusal {
   const char* what;
