@@ -228,27 +228,34 @@ bool write_list_file(const char* name, const std::vector<std::string>& recs) {
     if (f.write(static_cast<std::int64_t>(i) + 1, pad(recs[i], 4).data(), 4) != IO_OK) return false;
   return true;
 }
-// A list of the ground and pressure levels written in any order, or with a
-// level twice, is the list of those levels from the ground up, each once:
-// a section draws its rows in list order, and rows out of order would
-// contour a false layer between them.  A list holding any other code is
-// kept as written.
+// The first of the blank 4-column codes that end the n codes of a list
+// line (the count is larger than the codes written), -1 when the last
+// counted code is written.
+int first_of_blank_tail(const std::string& line, int n) {
+  int tail = -1;
+  for (int i = n - 1; i >= 0; --i) {
+    const std::size_t at = 2 + 4 * static_cast<std::size_t>(i);
+    if (at < line.size() && !trim(line.substr(at, 4)).empty()) break;
+    tail = i;
+  }
+  return tail;
+}
+
+// A list of pressure levels written in any order, or with a level twice,
+// is the list of those levels from the ground up, each once: a section
+// draws its rows in list order, and rows out of order would contour a false
+// layer between them.  A list holding any other code (the ground, an
+// isentropic or height level) is kept as written.
 void order_from_the_ground_up(std::vector<Name4>& codes) {
   std::vector<int> hpa;
-  bool ground = false;
   for (const Name4& c : codes) {
     const std::string t(trim(c.str()));
-    if (t == "SFC") {
-      ground = true;
-      continue;
-    }
-    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return;
+    if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos) return;
     hpa.push_back(std::stoi(t));
   }
   std::sort(hpa.begin(), hpa.end(), std::greater<int>());
   hpa.erase(std::unique(hpa.begin(), hpa.end()), hpa.end());
   std::vector<Name4> ordered;
-  if (ground) ordered.emplace_back(std::string_view(" SFC"));
   for (int p : hpa) ordered.emplace_back(std::string_view(rjust(std::to_string(p), 4)));
   if (ordered.size() != codes.size() || !std::equal(ordered.begin(), ordered.end(), codes.begin(),
                                                     [](const Name4& a, const Name4& b) { return a.str() == b.str(); }))
@@ -318,13 +325,12 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
     if (n < 0) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", below 0");
     if (n > 19) return fault(1, "the count of levels (columns 1-2) is " + std::to_string(n) + ", more than 19");
     // A count larger than the levels written would read the blank columns
-    // as ground levels (a surface row drawn above the levels asked for).
-    for (int i = 0; i < n; ++i) {
-      if (!trim(line.substr(2 + 4 * static_cast<std::size_t>(i), 4)).empty()) continue;
+    // after the last level as ground levels (a surface row drawn above the
+    // levels asked for); a blank code between levels is the ground.
+    if (const int i = first_of_blank_tail(line, n); i >= 0)
       return fault(1, "level " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
                           std::to_string(6 + 4 * i) + ") is blank, but the count (columns 1-2) is " +
                           std::to_string(n) + ": write the count of the levels written");
-    }
     std::vector<Name4> codes;
     for (int i = 0; i < n; ++i) {
       std::string c = line.substr(2 + 4 * static_cast<std::size_t>(i), 4);
@@ -364,15 +370,16 @@ int RDPLTM(int mode, TextFile& f, int* line_no, std::string* why) {
   // would stand for hours the record does not hold.
   if (n < 0) return fault(1, "the count of hours (columns 1-2) is " + std::to_string(n) + ", below 0");
   if (n > 19) return fault(1, "the count of hours (columns 1-2) is " + std::to_string(n) + ", more than 19");
+  // A count larger than the hours written would read the blank columns
+  // after the last hour as hour 0; the hours in force stay.
+  if (const int i = first_of_blank_tail(line, n); i >= 0)
+    return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
+                        std::to_string(6 + 4 * i) + ") is blank, but the count (columns 1-2) is " +
+                        std::to_string(n) + ": write the count of the hours written");
   LVLTIM.NTIM = n;
   std::string msg = " NTIM,TINC,TIM =" + std::to_string(n);
   for (int i = 0; i < 19; ++i) {
     int v = 0;
-    // A blank column among the hours counted would be read as hour 0.
-    if (i < n && trim(line.substr(2 + 4 * static_cast<std::size_t>(i), 4)).empty())
-      return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
-                          std::to_string(6 + 4 * i) + ") is blank, but the count (columns 1-2) is " +
-                          std::to_string(n) + ": write the count of the hours written");
     if (!num(2 + 4 * static_cast<std::size_t>(i), 4, v))
       return fault(1, "hour " + std::to_string(i + 1) + " (columns " + std::to_string(3 + 4 * i) + "-" +
                           std::to_string(6 + 4 * i) + ") is no whole number");

@@ -195,7 +195,11 @@ TEST(Rdpltm, HourCountsTheRecordCannotHoldAreRefused) {
   const struct {
     const char* line;
     int status;
-  } cases[] = {{"19   0", 0}, {"20   0   6", 1}, {"99", 1}, {"-1   0", 1}};
+  } cases[] = {{"19   0   3   6   9  12  15  18  21  24  27  30  33  36  39  42  45  48  51  54", 0},
+               {"20   0   6", 1},
+               {"99", 1},
+               {"-1   0", 1},
+               {"19   0", 1}};  // 18 hours counted and not written: read as hour 0
   for (const auto& k : cases) {
     SCOPED_TRACE(k.line);
     LVLTIM.NTIM = 2;
