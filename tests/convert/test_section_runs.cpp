@@ -604,6 +604,16 @@ double linear_k(double lat, double lon_east, int /*h*/, long pa) {
   return 250.0 + 0.5 * lat + 0.2 * lon_east + static_cast<double>(pa) / 10000.0;
 }
 
+// That grid's run at hours 0 and 6 on the given levels (pascals).
+bool make_edge_run(ConvertedRun& run, const std::vector<long>& levels) {
+  ConvertedRun::Shape shape;
+  shape.keys = EDGE_KEYS;
+  shape.nx = shape.ny = 31;
+  shape.temp = linear_k;
+  shape.point_lat = shape.point_lon_east = 30.0;
+  return run.make({0, 6}, levels, shape);
+}
+
 // Cross sections with ends near each of the four edges of a latitude-
 // longitude grid (0N to 60N, 0E to 60E), on it and off it, and with both
 // ends just past two corners: at every point of the section on the grid
@@ -617,12 +627,7 @@ TEST(SectionRuns, EndsNearEachEdgeOfALatitudeLongitudeGrid) {
   zvtest::ec::need_converter_and_eccodes();
   const std::vector<long> levels = pascals({1000, 850, 500});
   ConvertedRun run;
-  ConvertedRun::Shape shape;
-  shape.keys = EDGE_KEYS;
-  shape.nx = shape.ny = 31;
-  shape.temp = linear_k;
-  shape.point_lat = shape.point_lon_east = 30.0;
-  ASSERT_TRUE(run.make({0, 6}, levels, shape)) << run.why;
+  ASSERT_TRUE(make_edge_run(run, levels)) << run.why;
   const struct {
     const char* ends;  // latitude, longitude west positive
     double la1, lo1, la2, lo2;
@@ -715,12 +720,7 @@ TEST(SectionRuns, EndsNearEachEdgeOfALatitudeLongitudeGrid) {
 TEST(SectionRuns, EndLabelsOfACrossSectionKeepClearOfTheLinesLabels) {
   zvtest::ec::need_converter_and_eccodes();
   ConvertedRun run;
-  ConvertedRun::Shape shape;
-  shape.keys = EDGE_KEYS;
-  shape.nx = shape.ny = 31;
-  shape.temp = linear_k;
-  shape.point_lat = shape.point_lon_east = 30.0;
-  ASSERT_TRUE(run.make({0, 6}, pascals({1000, 850, 500}), shape)) << run.why;
+  ASSERT_TRUE(make_edge_run(run, pascals({1000, 850, 500}))) << run.why;
   const struct {
     const char* ends;
     const char* first;
