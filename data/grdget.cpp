@@ -285,7 +285,20 @@ struct Fetch {
     if (c == 'I' || c == 'E' || c == 'W') {
       const std::string n(trim(name.view()));
       if (in_list(n, {"TEMP", "PRES", "MIXR", "UGRD", "VGRD", "PSYM", "HGHT"})) {
+        const std::string reason_before = AUTORUN.REASON;
         const int s2 = derive("MAKTHT", plane, planeno);
+        // The surface builder notes why it made nothing (a level out of its
+        // range, a surface outside the data everywhere): in plan view the
+        // fetch fails with that reason, where a grid of no value would pass
+        // for an answer.
+        const bool said = !AUTORUN.REASON.empty() && AUTORUN.REASON != reason_before;
+        const bool plan = SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1;
+        const bool none = std::all_of(plane, plane + np, [](float v) { return v > MISS_T25; });
+        if (msgs && said && (s2 != 0 || (plan && none))) {
+          logline(" " + AUTORUN.REASON);
+          fail_command(AUTORUN.REASON);
+          return isentropic_failure(s2 != 0 ? s2 : 1);
+        }
         if (s2 != 0) return isentropic_failure(s2);
         return common_exit(plane, 0);
       }

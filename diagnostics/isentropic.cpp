@@ -11,6 +11,7 @@
 #include "common/hooks_data.h"
 #include "common/progress.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "diagnostics/columns.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
@@ -325,6 +326,9 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     return 1;
   }
   logline(" - - - - WRITING ISENTROPIC DATA TO OUTPUT - - - - ");
+  // A surface outside the data at every point gives no value anywhere: why
+  // is noted for the fetch that asked for it.
+  std::size_t below = 0, above = 0, inside = 0;
   float* pres_plane = name == "TEMP" && nplane > 1 ? grid + static_cast<std::size_t>(nplane - 1) * n : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const float p = rp[i];
@@ -333,6 +337,9 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     // outside the potential temperatures of the data (below its lowest level
     // or above its highest): no value is made up there.
     const bool outside = above_top[i] != 0 || (!is_missing(th_bottom[i]) && th < th_bottom[i]);
+    if (above_top[i] != 0) ++above;
+    else if (outside || (p > FOUND && !is_missing(p) && t == th)) ++below;
+    else if (p > FOUND && !is_missing(p)) ++inside;
     if (!(p > FOUND) || is_missing(p) || t == th || outside) {
       result[i] = DIAG_MISSING;
       if (pres_plane != nullptr) pres_plane[i] = DIAG_MISSING;
@@ -348,6 +355,9 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     result[i] = is_missing(v) ? DIAG_MISSING : v;
     if (pres_plane != nullptr) pres_plane[i] = p;
   }
+  if (inside == 0 && below + above > 0)
+    note_failure_reason("THE " + std::to_string(theta) + " K SURFACE LIES " +
+                        (above == 0 ? "BELOW" : below == 0 ? "ABOVE" : "OUTSIDE") + " THE DATA EVERYWHERE");
   return 0;
 }
 
@@ -373,6 +383,12 @@ int MAKTHT(std::string_view name_in, float* grid, int n, std::string_view theta_
     SwitchGuard gathering(IMKTHT, 1);
     ITHKND = 1;
     status = run(name, grid, n, std::stoi(digits), hour, nx, ny);
+    if (status == 1 && name != "HGHT" && (std::stoi(digits) < 220 || std::stoi(digits) > 500))
+      note_failure_reason("THE " + digits + " K SURFACE IS OUTSIDE 220 TO 500 K, THE SURFACES MADE FROM THE PRESSURE "
+                          "LEVELS");
+  } else if (!numeric) {
+    note_failure_reason("I" + std::string(trimmed(theta_text)) +
+                        " IS NO ISENTROPIC LEVEL: WRITE I AND THE POTENTIAL TEMPERATURE IN KELVIN (I300)");
   }
   if (status != 0) logline(" NO ISENTROPIC DATA CALCULATED ");
   if (g_trace) logline("maktht end");

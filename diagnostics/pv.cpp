@@ -267,9 +267,13 @@ int CALCIPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl,
                         Want{"UGRD", d2, layer2, u2.data()}, Want{"VGRD", d2, layer2, v2.data()},
                         Want{"UGRD", d1, layer1, u1.data()}, Want{"VGRD", d1, layer1, v1.data()}}) {
     // A surface found nowhere is a field that cannot be had.
+    const std::string reason_before = AUTORUN.REASON;
     int st = MAKTHT(w.name, w.into, 1, w.theta, hour, nx, ny);
     if (st == 0 && std::all_of(w.into, w.into + n, [](float v) { return is_missing(v); })) st = 4;
-    if (st != 0) return fail(st, "NO " + std::string(w.name) + " ON " + w.code.str());
+    // The surface builder's own reason (a surface below or above the data
+    // everywhere) says more than the field it was asked for.
+    const bool said = !AUTORUN.REASON.empty() && AUTORUN.REASON != reason_before;
+    if (st != 0) return fail(st, said ? AUTORUN.REASON : "NO " + std::string(w.name) + " ON " + w.code.str());
   }
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
     if (const int st = geometry_field(name, into, nav, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");

@@ -13,6 +13,7 @@
 #include "common/hooks_data.h"
 #include "common/progress.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -301,6 +302,13 @@ int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int n
       if (levels[static_cast<std::size_t>(k)] == level) kcur = k;
     if (kcur < 0) {
       logline("MAKEPV: " + fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + level.str());
+      // Said as the reason too: an isentropic section's levels are never
+      // pressure levels, and the fetch's own status says nothing of it.
+      const std::string lv(trim(level.view()));
+      note_failure_reason(fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + lv +
+                          (lv.starts_with("I") ? " (A SECTION ON ISENTROPIC LEVELS HAS NONE: DRAW " + fname +
+                                                     " IN A SECTION ON PRESSURE LEVELS, XSCT OR TSCT)"
+                                               : std::string()));
       return done(1);
     }
   }

@@ -6,6 +6,7 @@
 #include "display/sectsetup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,57 @@ std::string slash_fault(std::span<const Item> items, std::span<const char> delim
     const std::string w(items[0].trimmed());
     return "\"/\" DOES NOT START ANOTHER COMMAND ON A " + w + " LINE (ALL ITS WORDS ARE THE SET-UP'S OPERANDS) - WRITE " +
            before + " ON ITS OWN LINE AND " + after + " ON THE NEXT";
+  }
+  return {};
+}
+
+// A longitude written with its hemisphere letter (100E, 95W) says which side
+// it is on: the hint on the sign convention of bare numbers is not for it.
+std::string sign_hint(std::span<const Item> items, double lon) {
+  for (std::size_t k = 1; k < 10 && k < items.size(); ++k) {
+    const std::string_view t = items[k].trimmed();
+    if (t.size() >= 2 && (t.back() == 'E' || t.back() == 'W') && t[t.size() - 2] >= '0' && t[t.size() - 2] <= '9')
+      return {};
+  }
+  return west_positive_hint(lon);
+}
+
+// The operands written before the first "/" of a set-up line, as one text;
+// empty when no "/" follows an operand.
+std::string operands_before_slash(std::span<const Item> items, std::span<const char> delims) {
+  for (std::size_t k = 1; k < items.size() && k < delims.size(); ++k) {
+    if (delims[k] != '/') continue;
+    std::string t;
+    for (std::size_t j = 1; j <= k; ++j) {
+      t += std::string(items[j].trimmed());
+      t += j < k && delims[j] == '.' ? '.' : ' ';
+    }
+    return t;
+  }
+  return {};
+}
+
+// Why the numbers written before a "/" are no points on the earth (a
+// latitude of 1E9): said before the "/" is, for the line the "/" suggests
+// would be refused too.  Empty when they are points, or not numbers.
+std::string range_fault_before_slash(std::span<const Item> items, std::span<const char> delims) {
+  std::istringstream in(operands_before_slash(items, delims));
+  std::vector<std::string> words;
+  std::vector<double> v;
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const double x = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0') return {};
+    words.push_back(word);
+    v.push_back(x);
+  }
+  for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+    std::string a = words[k], b = words[k + 1];
+    for (auto& ch : a) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (auto& ch : b) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!std::isfinite(v[k]) || std::fabs(v[k]) > 90.0) return "LATITUDE " + a + " IS BEYOND 90 DEGREES";
+    if (!std::isfinite(v[k + 1]) || std::fabs(v[k + 1]) > 720.0) return "LONGITUDE " + b + " IS BEYOND 720 DEGREES";
   }
   return {};
 }
@@ -865,6 +917,10 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (read_numbers(t, 4, v)) {
       std::copy(v.begin(), v.end(), e.v);
       logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
+    } else if (const std::string slash = slash_fault(items, delims); !slash.empty() && !numbers_fault(t, 4).empty()) {
+      const std::string range = range_fault_before_slash(items, delims);
+      refuse(range.empty() ? " " + std::string(w.trimmed()) + ": " + slash : " CROSS SECTION REFUSED: " + range);
+      return cross_refused();
     } else if (LAUTOMODE && !numbers_fault(t, 4).empty()) {
       // Operands written but not four numbers: nobody can be asked for
       // others, and the section the user meant is not known.
@@ -943,7 +999,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     // corner): the section is drawn where it has data, as with one end off.
     if (path_crosses_grid(e.v)) break;
     off_grid_reported = true;
-    off_hint = west_positive_hint(std::min(e.v[1], e.v[3]));
+    off_hint = sign_hint(items, std::min(e.v[1], e.v[3]));
     if (!asks) {
       // A saved section wholly off the present grid cannot be asked again.
       refuse(" CROSS SECTION IS OFF THE GRID" + off_hint);
@@ -1276,7 +1332,8 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       lat = v[0];
       lon = v[1];
     } else if (const std::string slash = slash_fault(items, delims); !slash.empty() && !numbers_fault(t, 2).empty()) {
-      refuse(" " + std::string(w.trimmed()) + ": " + slash);
+      const std::string range = range_fault_before_slash(items, delims);
+      refuse(range.empty() ? " " + std::string(w.trimmed()) + ": " + slash : " TIME SECTION POINT REFUSED: " + range);
       return time_refused();
     } else if (LAUTOMODE && !numbers_fault(t, 2).empty()) {
       // Operands written but not a point's two numbers (a field's name
@@ -1356,9 +1413,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       return time_refused();
     }
     if (!on_display_grid(lat, lon)) {
-      off_hint = west_positive_hint(lon);
+      off_hint = sign_hint(items, lon);
       if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID" + west_positive_hint(lon));
+        refuse(" TIME SECTION POINT IS OFF THE GRID" + sign_hint(items, lon));
         return time_refused();
       }
       need_ask = true;
@@ -1432,9 +1489,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (!(col >= GRIDHDR.IXS && col <= GRIDHDR.IXE && row >= GRIDHDR.JYS && row <= GRIDHDR.JYE)) {
       DSPSTA.CTCALC = false;
       logline("TSS: .. POINT IS OFF THE GRID");
-      off_hint = west_positive_hint(lon);
+      off_hint = sign_hint(items, lon);
       if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID" + west_positive_hint(lon));
+        refuse(" TIME SECTION POINT IS OFF THE GRID" + sign_hint(items, lon));
         return time_refused();
       }
       need_ask = true;

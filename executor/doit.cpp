@@ -483,6 +483,17 @@ Rc rec_flag_words(ExecCtx& c) {
     // title.
     const std::string level(c.item(i).trimmed());
     const std::string field(c.item(i - 1).trimmed());
+    // An isentropic level is never a level of the file: said as what it is.
+    const bool isentropic = level.size() == 4 && level[0] == 'I' &&
+                            std::all_of(level.begin() + 1, level.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (isentropic) {
+      const std::string why = "LEVEL " + level + " IS AN ISENTROPIC SURFACE, NO LEVEL OF THE SECTION: A SECTION DRAWS " +
+                              field + " AT EVERY ONE OF ITS OWN LEVELS (XSCI, TSCI ON ISENTROPIC LEVELS) - WRITE " +
+                              field + " WITHOUT A LEVEL, OR " + field + " " + level + " IN PLAN VIEW (AFTER PLAN)";
+      logline("DOIT: " + why);
+      fail_command(why);
+      return Rc::EndAbandon;
+    }
     std::string why = "LEVEL " + level + " IS NOT IN THE FILE";
     std::string held;
     for (const Name4& l : field_levels(Chars<8>(field), GRIDHDR.FHR)) held += " " + std::string(trim(l.view()));

@@ -929,6 +929,24 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
     int st = 999;
     INTFHR(it.sub(1, 4), h, st);
     if (st == 0) {
+      // Another hour written after this one with only levels between them
+      // (DUMP HGHT 500 F012 F024) was taken first and is now overwritten:
+      // two hours where one is taken are refused, naming the one that
+      // would not be used.
+      for (int j = i + 1; j <= static_cast<int>(items.size()); ++j) {
+        const Item& next = items[static_cast<std::size_t>(j - 1)];
+        if (next.is_blank()) break;
+        if (word_in(next, HOUR_WORDS)) {
+          std::int16_t h2 = 0;
+          int st2 = 999;
+          INTFHR(next.sub(1, 4), h2, st2);
+          if (st2 != 0) break;
+          const std::string a(it.trimmed()), b(next.trimmed());
+          return refuse_word("TWO HOURS WRITTEN WHERE ONE IS TAKEN: " + a + " WOULD BE USED AND " + b +
+                             " NOT - WRITE ONE HOUR (SFHS " + a + " " + b + " AND A TIME WORD, TDIF, TAVE, FOR TWO)");
+        }
+        if (!level_word(next)) break;
+      }
       FLGST.wfhr = h;
       GRIDHDR.TIMOPT = 0;
       return Rc::Applied;

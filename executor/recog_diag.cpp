@@ -178,11 +178,23 @@ Rc potential_vorticity(ExecCtx& c, const Item& it) {
       !layer_has_thickness(c, l1, l2))
     return failed(c);
   if (is(it, "IPVO") || is(it, "IPVA") || is(it, "IPVU")) {
-    if (!(begins(l1, "I") && begins(l2, "I") && begins(lv, "I")))
-      return refused(c,
-                     "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS",
-                     {"UNABLE TO CALCULATE ISENTROPIC ", "POTENTIAL VORTICITY ON ",
-                      "NON-ISENTROPIC LAYERS"});
+    if (!(begins(l1, "I") && begins(l2, "I") && begins(lv, "I"))) {
+      const Rc r = refused(c, "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS",
+                           {"UNABLE TO CALCULATE ISENTROPIC ", "POTENTIAL VORTICITY ON ", "NON-ISENTROPIC LAYERS"});
+      // Isentropic layer bounds with a level that is not isentropic: the
+      // level is what is wrong, and the reason says so.
+      if (begins(l1, "I") && begins(l2, "I")) {
+        const std::string word(c.item(c.i).trimmed());
+        const std::string why = word + " NEEDS AN ISENTROPIC LEVEL AS WELL AS ITS LAYER " +
+                                std::string(trim(l1.view())) + " " + std::string(trim(l2.view())) + ": LEVEL " +
+                                std::string(trim(lv.view())) + " IS NOT ONE (WRITE " + word + " I" +
+                                std::string(l1.view().substr(1, 3)) + " SLYR " + std::string(trim(l1.view())) + " " +
+                                std::string(trim(l2.view())) + ")";
+        logline("DOIT: " + why);
+        note_failure_reason(why);
+      }
+      return r;
+    }
     if (!room(c, d0 + SCRATCH) || !pv_geometry(c, d0 + 1)) return failed(c);
     DiagCall d = call_for(c, d0 + 1);
     d.level = l1;
@@ -190,6 +202,14 @@ Rc potential_vorticity(ExecCtx& c, const Item& it) {
     d.word = word8(c);
     c.depth = s16(d0 + 1);
     Rc r = run(c, g_diag_hooks.CALCIPV, d, false, d0);
+    // A layer not computed (a surface of it found nowhere, one out of
+    // range) leaves no value at any point: in plan view that is no answer,
+    // dumped or drawn (a section's own levels may lie outside the data).
+    if (d.status != 0 && SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
+      fail_command(AUTORUN.REASON);
+      c.depth = s16(d0);
+      return failed(c);
+    }
     return r;
   }
   if (one_of(it, PV_ISOBARIC_WORDS)) {

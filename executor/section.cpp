@@ -284,11 +284,13 @@ bool refused_too_few(std::span<const float> g) {
   return true;
 }
 
-// The holes of a time section: hours at which the field is missing on a
-// level that holds it at another hour of the section (an hour converted in
-// part).  The section is drawn from what is there; the run log, the message
-// line and a batch job's standard error say which hours and levels are
-// blank.  A level missing at every hour (above a field's top) is no hole.
+// The holes of a section: in a time section the hours at which the field
+// is missing on a level that holds it at another hour of the section (an
+// hour converted in part), in a cross section the levels at which it is
+// missing between two levels that hold it.  The section is drawn from what
+// is there; the run log, the message line and a batch job's standard error
+// say which hours and levels are blank.  A level missing at every hour
+// (above a field's top) is no hole.
 // A contoured scalar is drawn after the section's gaps are closed by
 // interpolation between the levels and hours around them (VFILL): the
 // note then says so; a dump or the values printed leave them blank.
@@ -300,9 +302,21 @@ void tell_holes(const SectionRun& s, const std::string& field, bool contoured) {
   std::vector<int> hours;
   std::vector<std::string> levels_of;  // by hour, in the order met
   int holes = 0;
-  for (const SectionRun::Place& p : s.places) {
+  // A cross section has one hour: a level missing between two levels with
+  // values is a hole; one below the lowest or above the highest with values
+  // is beyond the field's levels.
+  std::size_t first_found = s.places.size(), last_found = 0;
+  for (std::size_t k = 0; k < s.places.size(); ++k)
+    if (s.places[k].found) {
+      first_found = std::min(first_found, k);
+      last_found = k;
+    }
+  for (std::size_t at_place = 0; at_place < s.places.size(); ++at_place) {
+    const SectionRun::Place& p = s.places[at_place];
     const std::string lv(trim(p.level.view()));
-    if (p.found || std::find(found_levels.begin(), found_levels.end(), lv) == found_levels.end()) continue;
+    if (p.found) continue;
+    if (s.time && std::find(found_levels.begin(), found_levels.end(), lv) == found_levels.end()) continue;
+    if (!s.time && (at_place < first_found || at_place > last_found)) continue;
     const auto at = std::find(hours.begin(), hours.end(), p.hour);
     const std::size_t k = static_cast<std::size_t>(at - hours.begin());
     if (at == hours.end()) {
@@ -319,8 +333,11 @@ void tell_holes(const SectionRun& s, const std::string& field, bool contoured) {
     what += std::string(k == 0 ? "" : ", ") + "HOUR " + std::to_string(hours[k]) + (one ? " LEVEL " : " LEVELS ") +
             levels_of[k];
   }
-  const std::string note = "TIME SECTION: " + field + " IS NOT IN THE FILE AT " + what +
-                           (contoured ? " - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT" : " - LEFT BLANK");
+  const std::string note = std::string(s.time ? "TIME SECTION: " : "CROSS SECTION: ") + field +
+                           " IS NOT IN THE FILE AT " + what +
+                           (!contoured ? " - LEFT BLANK"
+                            : s.time   ? " - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT"
+                                       : " - CONTOURED THERE FROM THE LEVELS AROUND IT");
   logline(" " + note);
   g_exec_hooks.wtqdxln(1, note);
   if (LAUTOMODE) keep_job_note(note);
@@ -363,7 +380,7 @@ bool section_level(SectionRun& s, int t, int l) {
 }
 
 void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
-  if (s.time && !s.keep && s.places.size() < 100000)
+  if (s.any() && !s.keep && s.places.size() < 100000)
     s.places.push_back({GRIDHDR.FHR, GRIDHDR.LEVEL, !failed && c.depth >= 1});
   if (!s.any() || failed || s.keep || c.depth < 1) return;
   if (c.nx < 1 || c.ny < 1) return;
@@ -460,7 +477,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   const std::size_t npl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
   const Item& first = c.item(1);
   std::span<float> u = xs_plane(0).first(npl), v = xs_plane(1).first(npl);
-  if (s.time) {
+  if (s.time || s.levels) {
     std::string field;
     const int plane = depth == 1 ? 1 : depth - 1;
     if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();

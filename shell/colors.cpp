@@ -28,7 +28,7 @@ bool read_fill_colours() {
         std::string line;
         if (!f.read_line(line)) break;
         int rgb[3];
-        read_rgb(line, "ZORVCONTFILLDEF.DAT LINE " + std::to_string(k + 1), rgb);
+        read_rgb(line, "USER/ZORVCONTFILLDEF.DAT LINE " + std::to_string(k + 1), rgb);
         CFGFIL.IFILR[k - 1] = rgb[0];
         CFGFIL.IFILG[k - 1] = rgb[1];
         CFGFIL.IFILB[k - 1] = rgb[2];

@@ -500,8 +500,20 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   const auto is_savs = [&](const std::pair<int, int>& span) {
     return st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS";
   };
+  // The words that choose a section's levels or hours ("THRS ABC/TSCT 40
+  // 100", "ALVL/XSCT ...") are for the section the line sets up: they run
+  // before the line's other groups, in the order written.  Run last, as the
+  // groups' order would have it, they would come after the section they
+  // name and set it up again over what the line drew in it.
+  const auto is_list = [&](const std::pair<int, int>& span) {
+    const Item& w = st.LINITM[static_cast<std::size_t>(span.first - 1)];
+    return w == "XLVL" || w == "THRS" || w == "ULVL" || w == "UTIM" || w == "ALVL" || w == "ATIM";
+  };
+  if (!raw_text_line(st.LINITM[0]))
+    for (const auto& span : grp)
+      if (is_list(span)) order.push_back(span);
   for (auto it = grp.rbegin(); it != grp.rend(); ++it)
-    if (!is_savs(*it)) order.push_back(*it);
+    if (!is_savs(*it) && (raw_text_line(st.LINITM[0]) || !is_list(*it))) order.push_back(*it);
   const std::size_t drawing_groups = order.size();
   for (const auto& span : grp)
     if (is_savs(span)) order.push_back(span);

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "common/ffmt.h"
 #include "common/runlog.h"
@@ -68,8 +71,51 @@ void read_n3(std::string_view line, int rgb[3]) {
   for (int k = 0; k < 3; ++k) rgb[k] = int_word(number_word(line, k));
 }
 
+namespace {
+
+// Says on standard error and in the run log (once for each text: the
+// settings are read again at every pass of the main loop) that a word of a
+// settings line was not read as what it stands for.
+void say_setting_fault(const std::string& text) {
+  static std::vector<std::string> said;
+  logline(text);
+  if (std::find(said.begin(), said.end(), text) != said.end()) return;
+  said.push_back(text);
+  std::fprintf(stderr, "zorvantix: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// Whether a word is a whole number as int_word reads it.
+bool whole_number_word(std::string_view w) {
+  std::size_t i = w.empty() || (w[0] != '+' && w[0] != '-') ? 0 : 1;
+  if (i >= w.size()) return false;
+  for (; i < w.size(); ++i)
+    if (w[i] < '0' || w[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 void read_rgb(std::string_view line, const std::string& where, int rgb[3]) {
   read_n3(line, rgb);
+  // A word that is no whole number ("abc") is read as 0: said with its
+  // columns, so a colour line typed wrong is not taken silently as black.
+  {
+    std::string_view s = line.substr(0, std::min<std::size_t>(CFGLINELEN, line.size()));
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    for (int k = 0; k < 3 && i < s.size(); ++k) {
+      while (i < s.size() && blank(s[i])) ++i;
+      if (i >= s.size()) break;
+      std::size_t j = i;
+      while (j < s.size() && !blank(s[j])) ++j;
+      const std::string_view w = s.substr(i, j - i);
+      if (!whole_number_word(w))
+        say_setting_fault(where + ", COLUMNS " + std::to_string(i + 1) + "-" + std::to_string(j) + ": \"" +
+                          std::string(w) + "\" IS NO COLOUR VALUE (A WHOLE NUMBER FROM 0 TO 255) - TAKEN AS 0");
+      i = j;
+    }
+  }
   for (int k = 0; k < 3; ++k) {
     if (rgb[k] >= 0 && rgb[k] <= 255) continue;
     const int taken = rgb[k] < 0 ? 0 : 255;

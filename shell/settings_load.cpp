@@ -69,29 +69,29 @@ int read_setting(TextFile& f, int n, SettingsForm form, int& line98) {
     IOBSGRD = read_n1(line);
   } else if (n >= 19 && n <= 22) {
     static const int col[4] = {1, 0, 3, 2};  // 19 -> column 2, 20 -> 1, 21 -> 4, 22 -> 3
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.IGRDRGB[col[n - 19]]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.IGRDRGB[col[n - 19]]);
   } else if (n >= 23 && n <= 38) {
     int rgb[3];
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), rgb);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), rgb);
     for (int j = 0; j < 3; ++j) c.ICONRGB[j][n - 23] = rgb[j];
   } else if (n >= 39 && n <= 42) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.IMAPRGB[n - 39]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.IMAPRGB[n - 39]);
   } else if (n >= 43 && n <= 45) {
     c.IMAPPAT[n - 43] = read_n1(line);
   } else if (n >= 46 && n <= 53) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.ISTNRGB[n - 46]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.ISTNRGB[n - 46]);
   } else if (n >= 54 && n <= 67) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.ISNDRGB[n - 54]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.ISNDRGB[n - 54]);
   } else if (n >= 68 && n <= 72) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.IHODRGB[n - 68]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.IHODRGB[n - 68]);
   } else if (n >= 73 && n <= 77) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.IWLYRGB[n - 73]);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.IWLYRGB[n - 73]);
   } else if (n >= 78 && n <= 87) {
     c.ISNDSW[n - 78] = read_n1(line);
   } else if (n >= 88 && n <= 93) {
     c.STRMSET[n - 88] = read_r1(line);
   } else if (n == 94) {
-    read_rgb(line, "ZORVCFG.DAT LINE " + std::to_string(n), c.ISTSRGB);
+    read_rgb(line, "USER/ZORVCFG.DAT LINE " + std::to_string(n), c.ISTSRGB);
   } else if (n == 95) {
     c.ILONPOL = read_n1(line);
   } else if (n == 96 || n == 97) {

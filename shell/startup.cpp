@@ -244,6 +244,26 @@ bool read_initgrid() {
     record_failure("initial display file USER/INITGRID.SPC is empty");
     return false;
   }
+  // The level and the layer's two levels (columns 1-12, 4 each): a field
+  // with a character no level code holds (" abc") would be kept as the
+  // level of every display that follows.
+  {
+    const std::string r = pad(rec, 12);
+    for (int k = 0; k < 3; ++k) {
+      const std::string field = r.substr(static_cast<std::size_t>(4 * k), 4);
+      const bool ok = std::all_of(field.begin(), field.end(), [](char ch) {
+        return ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.';
+      });
+      if (ok && (k > 0 || field != "    ")) continue;
+      f.close();
+      RDERR("ZORVANTIX", "INITGRID.SPC", 1);
+      const char* what[3] = {"the level", "the layer's lower level", "the layer's upper level"};
+      record_failure("initial display file USER/INITGRID.SPC, line 1, columns " + std::to_string(4 * k + 1) + "-" +
+                     std::to_string(4 * k + 4) + ": \"" + field + "\" is no level for " + what[k] +
+                     " (a level code of 4 characters, capitals or digits, right-aligned: \" 500\", \" SFC\", \"I300\")");
+      return false;
+    }
+  }
   if (!parse_initgrid(rec)) {
     f.close();
     RDERR("ZORVANTIX", "INITGRID.SPC", 1);

@@ -810,6 +810,51 @@ TEST(SectionRuns, AFieldMissingAtSomeHoursAndLevelsIsLeftBlankAndSaid) {
   EXPECT_EQ(r.err.find("LEFT BLANK"), std::string::npos) << r.err;
 }
 
+// A cross section at an hour that lacks the temperature at 700 hPa, between
+// levels that hold it: the level's row is blank and said as the time
+// section says its holes (dumped: left blank; contoured: drawn through from
+// the levels around it); the same section at an hour that has the level
+// says nothing and has the row.
+TEST(SectionRuns, ALevelMissingInACrossSectionIsSaid) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 700, 500, 300});
+  ConvertedRun run;
+  ConvertedRun::Shape shape;
+  shape.left_out = {{12, 70000}};
+  ASSERT_TRUE(run.make(hours_by(0, 24, 6), levels, shape)) << run.why;
+  const struct {
+    const char* lines;
+    const char* said;  // empty: nothing said
+  } forms[] = {
+      {"SFHR 12\nXSCT 31 104 47 104\nDUMP TEMP\n",
+       "CROSS SECTION: TEMP IS NOT IN THE FILE AT HOUR 12 LEVEL 700 - LEFT BLANK"},
+      {"SFHR 12\nXSCT 31 104 47 104\nTEMP\n",
+       "CROSS SECTION: TEMP IS NOT IN THE FILE AT HOUR 12 LEVEL 700 - CONTOURED THERE FROM THE LEVELS AROUND IT"},
+      {"SFHR 6\nXSCT 31 104 47 104\nDUMP TEMP\n", ""},
+      {"SFHR 6\nXSCT 31 104 47 104\nTEMP\n", ""},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.lines);
+    const auto r = run.run(f.lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (*f.said) {
+      EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(f.said), r.err.rfind(f.said)) << "said once: " << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("CROSS SECTION: TEMP IS NOT IN THE FILE"), std::string::npos) << r.err;
+    }
+    if (r.grids.empty()) continue;
+    const Section s = section_of(r.grids.back());
+    ASSERT_EQ(s.rows.size(), levels.size()) << r.log;
+    ASSERT_GE(s.columns.size(), 3u) << r.log;
+    for (std::size_t lv = 0; lv < levels.size(); ++lv)
+      for (std::size_t c = 0; c < s.columns.size(); ++c) {
+        if (*f.said && lv == 2) EXPECT_GT(s.rows[lv][c], 1e30) << "700 hPa, column " << c;
+        else EXPECT_LT(s.rows[lv][c], 1e30) << levels[lv] / 100 << " hPa, column " << c;
+      }
+  }
+}
+
 // The texts of a row of axis labels, left to right.
 template <class Labels>
 std::vector<std::string> texts_of(const Labels& labels) {

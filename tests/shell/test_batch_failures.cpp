@@ -403,7 +403,9 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       {"CSTMGRID after EMAC", {syn, "JOBA."}, "EMAC\nCSTMGRID 40 -100 20 LTLN\nTEMP 500\nSAVS GRID\n", Setup::None, 0,
        "", "GRID", "", Frames::Ignore},
       // Reasons the run log had and the stderr line did not.
-      {"IPVU on pressure levels", {syn, "IPVU LAYR I300 I310"}, "", Setup::None, 3,
+      {"IPVU on an isentropic layer at a pressure level", {syn, "IPVU LAYR I300 I310"}, "", Setup::None, 3,
+       "IPVU NEEDS AN ISENTROPIC LEVEL AS WELL AS ITS LAYER I300 I310: LEVEL 500 IS NOT ONE", "", "", Frames::Ignore},
+      {"IPVU on pressure levels", {syn, "IPVU LAYR 500 300"}, "", Setup::None, 3,
        "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON NON-ISENTROPIC LAYERS", "", "", Frames::Ignore},
       {"TURBT at the top level", {syn, "TURBT WIND 100 HGHT 100"}, "", Setup::None, 3,
        "LEVEL 100 IS NOT A PRESSURE LEVEL BELOW THE TOP ONE", "", "", Frames::Ignore},
