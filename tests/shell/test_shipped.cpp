@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -110,11 +112,12 @@ std::vector<Case> all_cases() {
 }
 
 // A copy of the sample run with the two surface fields the colour files of
-// CAPE and precipitation are made for (the sample itself has neither).
-void write_sample(const zvtest::ProgDir& pd) {
+// CAPE and precipitation are made for (the sample itself has neither),
+// written into the folder dir.
+void write_sample(const std::string& dir) {
   qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
-  qdxsample::make(pd.path(), layout, fields);
+  qdxsample::make(dir, layout, fields);
   std::vector<qdxw::Field> extra;
   for (const qdxw::Field& f : fields) {
     if (f.name != "TEMP" || f.level != " SFC") continue;
@@ -131,11 +134,43 @@ void write_sample(const zvtest::ProgDir& pd) {
   ASSERT_EQ(qdxw::write(layout, fields), "");
 }
 
-Outcome run_case(const Case& c) {
+// The default program tree with the sample run, made once for all the cases
+// a run checks: making the run is half the work of a case under the
+// sanitizers.  Each case copies it into a folder of its own, so nothing a
+// case writes reaches the next.
+class Template {
+ public:
+  Template() {
+    pd_.copy_default_tree();
+    write_sample(pd_.path());
+  }
+  void copy_into(const zvtest::ProgDir& pd) const {
+    fs::copy(pd_.path(), pd.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+ private:
+  zvtest::ProgDir pd_;
+};
+
+// The cases of one share of the run: ZV_TEST_SHARE=I/N (as ctest sets it,
+// tests/CMakeLists.txt) takes the cases whose place in the whole list, from
+// 0, leaves I - 1 when divided by N; without it every case.  An ill-formed
+// share names no case.
+std::vector<Case> share_of(const std::vector<Case>& all, const char* share) {
+  if (!share || !*share) return all;
+  int i = 0, n = 0;
+  char end = 0;
+  if (std::sscanf(share, "%d/%d%c", &i, &n, &end) != 2 || n < 1 || i < 1 || i > n) return {};
+  std::vector<Case> out;
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (static_cast<int>(k % static_cast<std::size_t>(n)) == i - 1) out.push_back(all[k]);
+  return out;
+}
+
+Outcome run_case(const Case& c, const Template& tree) {
   zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  write_sample(pd);
+  tree.copy_into(pd);
   if (!c.macro_text.empty()) pd.write_text("MACROS/ZZSHIP.CMD", c.macro_text);
   kit::reset();
   kit::start(kit::BackendKind::Headless);
@@ -216,16 +251,19 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
   // The program runs in the process, once per case: in a fresh copy of the
-  // test program that no other test has used.  ctest runs it as a test of
-  // its own, started first (tests/CMakeLists.txt): it is the longest.
+  // test program that no other test has used.  ctest runs it in shares,
+  // tests of their own started first (tests/CMakeLists.txt): whole, it is
+  // the longest test.
   if (zvtest::ran_in_fresh_process(1500)) return;
-  const std::vector<Case> cases = all_cases();
-  ASSERT_GE(cases.size(), 10u);
-  std::set<std::string> names;
+  const std::vector<Case> all = all_cases();
+  ASSERT_GE(all.size(), 10u);
+  const char* share = std::getenv("ZV_TEST_SHARE");
+  const std::vector<Case> cases = share_of(all, share);
+  ASSERT_FALSE(cases.empty()) << "the share " << share << " holds no case of " << all.size();
+  const Template tree;
   for (const Case& c : cases) {
-    names.insert(c.name);
     SCOPED_TRACE(c.name);
-    const Outcome o = run_case(c);
+    const Outcome o = run_case(c, tree);
     const auto xf = kExpectedFailures.find(c.name);
     if (xf == kExpectedFailures.end()) {
       EXPECT_TRUE(o.ok) << c.name << " fails: " << o.why;
@@ -235,6 +273,31 @@ TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
       std::printf("expected failure: %s (%s): %s\n", c.name.c_str(), xf->second.c_str(), o.why.c_str());
     }
   }
+  std::set<std::string> names;
+  for (const Case& c : all) names.insert(c.name);
   for (const auto& [name, reason] : kExpectedFailures)
     EXPECT_TRUE(names.count(name)) << "kExpectedFailures names " << name << ", which is no shipped case";
+}
+
+// The shares ctest runs the cases in take every case once, whatever their
+// number, and a share that holds no case (or an ill-formed one) is seen.
+TEST(ShippedFiles, SharesTakeEveryCaseOnce) {
+  const std::vector<Case> all = all_cases();
+  ASSERT_GE(all.size(), 10u);
+  for (int n = 1; n <= 8; ++n) {
+    std::map<std::string, int> seen;
+    for (int i = 1; i <= n; ++i) {
+      const std::string share = std::to_string(i) + "/" + std::to_string(n);
+      const std::vector<Case> part = share_of(all, share.c_str());
+      EXPECT_FALSE(part.empty()) << share;
+      for (const Case& c : part) ++seen[c.name];
+    }
+    EXPECT_EQ(seen.size(), all.size()) << n << " shares";
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " in " << n << " shares";
+  }
+  EXPECT_EQ(share_of(all, nullptr).size(), all.size());
+  EXPECT_EQ(share_of(all, "").size(), all.size());
+  const std::string beyond = std::to_string(all.size() + 1) + "/" + std::to_string(all.size() + 1);
+  EXPECT_TRUE(share_of(all, beyond.c_str()).empty());
+  for (const char* bad : {"0/4", "5/4", "1/0", "x", "1/4x", "-1/4"}) EXPECT_TRUE(share_of(all, bad).empty()) << bad;
 }
