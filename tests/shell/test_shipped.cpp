@@ -111,13 +111,14 @@ std::vector<Case> all_cases() {
   return cases;
 }
 
-// A copy of the sample run with the two surface fields the colour files of
-// CAPE and precipitation are made for (the sample itself has neither),
-// written into the folder dir.
-void write_sample(const std::string& dir) {
+// A program folder with the default tree and a copy of the sample run with
+// the two surface fields the colour files of CAPE and precipitation are made
+// for (the sample itself has neither); "" or what went wrong.
+std::string write_tree(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
   qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
-  qdxsample::make(dir, layout, fields);
+  qdxsample::make(pd.path(), layout, fields);
   std::vector<qdxw::Field> extra;
   for (const qdxw::Field& f : fields) {
     if (f.name != "TEMP" || f.level != " SFC") continue;
@@ -131,26 +132,8 @@ void write_sample(const std::string& dir) {
     extra.push_back({"TPCP", " SFC", f.hour, rain});
   }
   fields.insert(fields.end(), extra.begin(), extra.end());
-  ASSERT_EQ(qdxw::write(layout, fields), "");
+  return qdxw::write(layout, fields);
 }
-
-// The default program tree with the sample run, made once for all the cases
-// a run checks: making the run is half the work of a case under the
-// sanitizers.  Each case copies it into a folder of its own, so nothing a
-// case writes reaches the next.
-class Template {
- public:
-  Template() {
-    pd_.copy_default_tree();
-    write_sample(pd_.path());
-  }
-  void copy_into(const zvtest::ProgDir& pd) const {
-    fs::copy(pd_.path(), pd.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-
- private:
-  zvtest::ProgDir pd_;
-};
 
 // The cases of one share of the run: ZV_TEST_SHARE=I/N (as ctest sets it,
 // tests/CMakeLists.txt) takes the cases whose place in the whole list, from
@@ -167,10 +150,13 @@ std::vector<Case> share_of(const std::vector<Case>& all, const char* share) {
   return out;
 }
 
-Outcome run_case(const Case& c, const Template& tree) {
+Outcome run_case(const Case& c) {
   zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
-  tree.copy_into(pd);
+  // made once for every case (support/progdir.h): writing the run was half
+  // the work of a case under the sanitizers
+  static const zvtest::MadeOnce tree(write_tree);
+  if (std::string wrong = tree.copy_into(pd); !wrong.empty()) return {false, wrong};
   if (!c.macro_text.empty()) pd.write_text("MACROS/ZZSHIP.CMD", c.macro_text);
   kit::reset();
   kit::start(kit::BackendKind::Headless);
@@ -260,10 +246,9 @@ TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
   const char* share = std::getenv("ZV_TEST_SHARE");
   const std::vector<Case> cases = share_of(all, share);
   ASSERT_FALSE(cases.empty()) << "the share " << share << " holds no case of " << all.size();
-  const Template tree;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome o = run_case(c, tree);
+    const Outcome o = run_case(c);
     const auto xf = kExpectedFailures.find(c.name);
     if (xf == kExpectedFailures.end()) {
       EXPECT_TRUE(o.ok) << c.name << " fails: " << o.why;
