@@ -142,10 +142,24 @@ function(zv_test folder)
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${shard_env}"
       TIMEOUT 1500 COST ${cost})
   endforeach()
+  # A test of its own whose cases can be cut (ZV_OWN_SHARES_<Suite.Name>, a
+  # count) runs as that many ctest tests, test_<folder>.<Suite.Name>.<i>,
+  # side by side; each reads its share from ZV_TEST_SHARE=<i>/<count> and
+  # checks only those of its cases (the test says how it cuts them).
   foreach(t ${own})
-    set(wd ${CMAKE_CURRENT_BINARY_DIR}/own_${folder}_${t})
-    file(MAKE_DIRECTORY ${wd})
-    add_test(NAME test_${folder}.${t} COMMAND test_${folder} --gtest_filter=${t} WORKING_DIRECTORY ${wd})
-    set_tests_properties(test_${folder}.${t} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 1000)
+    if(DEFINED ZV_OWN_SHARES_${t})
+      foreach(i RANGE 1 ${ZV_OWN_SHARES_${t}})
+        set(wd ${CMAKE_CURRENT_BINARY_DIR}/own_${folder}_${t}_${i})
+        file(MAKE_DIRECTORY ${wd})
+        add_test(NAME test_${folder}.${t}.${i} COMMAND test_${folder} --gtest_filter=${t} WORKING_DIRECTORY ${wd})
+        set_tests_properties(test_${folder}.${t}.${i} PROPERTIES
+          ENVIRONMENT "${env};ZV_TEST_SHARE=${i}/${ZV_OWN_SHARES_${t}}" TIMEOUT 1500 COST 1000)
+      endforeach()
+    else()
+      set(wd ${CMAKE_CURRENT_BINARY_DIR}/own_${folder}_${t})
+      file(MAKE_DIRECTORY ${wd})
+      add_test(NAME test_${folder}.${t} COMMAND test_${folder} --gtest_filter=${t} WORKING_DIRECTORY ${wd})
+      set_tests_properties(test_${folder}.${t} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 1000)
+    endif()
   endforeach()
 endfunction()

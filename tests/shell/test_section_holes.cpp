@@ -46,22 +46,29 @@ HoleRun hole_run_macro(const zvtest::ProgDir& pd, const std::string& file, const
   return r;
 }
 
-// A folder with the whole run (26121200.GLB) and the holed one (26121200.HOL).
-void hole_holed_folder(zvtest::ProgDir& pd) {
+std::string hole_holed_folder_afresh(const zvtest::ProgDir& pd) {
   pd.copy_default_tree();
   fs::create_directories(pd.at("MODEL"));
   // Two hours, so that a time section can be set up.
   sg::Grid whole;
   whole.hours = {0, 6};
-  ASSERT_EQ(sg::write_run(pd, whole), "");
+  if (std::string wrong = sg::write_run(pd, whole); !wrong.empty()) return wrong;
   sg::Grid holed = whole;
   holed.ext = "HOL";
   holed.hole = hole_in_hole;
-  ASSERT_EQ(sg::write_run(pd, holed), "");
+  if (std::string wrong = sg::write_run(pd, holed); !wrong.empty()) return wrong;
   pd.write_text("USER/INITGRID.SPC",
                 " 500 850 500   0   0  12   0   0\n"
                 "111000 925 850 700 500 400 300 250 200 150 100\n"
                 " 2   0   6   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
+  return {};
+}
+
+// A folder with the whole run (26121200.GLB) and the holed one (26121200.HOL),
+// made once for the test program and copied into each test's folder.
+void hole_holed_folder(zvtest::ProgDir& pd) {
+  static const zvtest::MadeOnce made(hole_holed_folder_afresh);
+  ASSERT_EQ(made.copy_into(pd), "");
 }
 
 kit::Image hole_picture(const zvtest::ProgDir& pd, const std::string& name) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,9 +111,11 @@ std::vector<Case> all_cases() {
   return cases;
 }
 
-// A copy of the sample run with the two surface fields the colour files of
-// CAPE and precipitation are made for (the sample itself has neither).
-void write_sample(const zvtest::ProgDir& pd) {
+// A program folder with the default tree and a copy of the sample run with
+// the two surface fields the colour files of CAPE and precipitation are made
+// for (the sample itself has neither); "" or what went wrong.
+std::string write_tree(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
   qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
   qdxsample::make(pd.path(), layout, fields);
@@ -128,14 +132,31 @@ void write_sample(const zvtest::ProgDir& pd) {
     extra.push_back({"TPCP", " SFC", f.hour, rain});
   }
   fields.insert(fields.end(), extra.begin(), extra.end());
-  ASSERT_EQ(qdxw::write(layout, fields), "");
+  return qdxw::write(layout, fields);
+}
+
+// The cases of one share of the run: ZV_TEST_SHARE=I/N (as ctest sets it,
+// tests/CMakeLists.txt) takes the cases whose place in the whole list, from
+// 0, leaves I - 1 when divided by N; without it every case.  An ill-formed
+// share names no case.
+std::vector<Case> share_of(const std::vector<Case>& all, const char* share) {
+  if (!share || !*share) return all;
+  int i = 0, n = 0;
+  char end = 0;
+  if (std::sscanf(share, "%d/%d%c", &i, &n, &end) != 2 || n < 1 || i < 1 || i > n) return {};
+  std::vector<Case> out;
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (static_cast<int>(k % static_cast<std::size_t>(n)) == i - 1) out.push_back(all[k]);
+  return out;
 }
 
 Outcome run_case(const Case& c) {
   zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  write_sample(pd);
+  // made once for every case (support/progdir.h): writing the run was half
+  // the work of a case under the sanitizers
+  static const zvtest::MadeOnce tree(write_tree);
+  if (std::string wrong = tree.copy_into(pd); !wrong.empty()) return {false, wrong};
   if (!c.macro_text.empty()) pd.write_text("MACROS/ZZSHIP.CMD", c.macro_text);
   kit::reset();
   kit::start(kit::BackendKind::Headless);
@@ -216,14 +237,16 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
   // The program runs in the process, once per case: in a fresh copy of the
-  // test program that no other test has used.  ctest runs it as a test of
-  // its own, started first (tests/CMakeLists.txt): it is the longest.
+  // test program that no other test has used.  ctest runs it in shares,
+  // tests of their own started first (tests/CMakeLists.txt): whole, it is
+  // the longest test.
   if (zvtest::ran_in_fresh_process(1500)) return;
-  const std::vector<Case> cases = all_cases();
-  ASSERT_GE(cases.size(), 10u);
-  std::set<std::string> names;
+  const std::vector<Case> all = all_cases();
+  ASSERT_GE(all.size(), 10u);
+  const char* share = std::getenv("ZV_TEST_SHARE");
+  const std::vector<Case> cases = share_of(all, share);
+  ASSERT_FALSE(cases.empty()) << "the share " << share << " holds no case of " << all.size();
   for (const Case& c : cases) {
-    names.insert(c.name);
     SCOPED_TRACE(c.name);
     const Outcome o = run_case(c);
     const auto xf = kExpectedFailures.find(c.name);
@@ -235,6 +258,31 @@ TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
       std::printf("expected failure: %s (%s): %s\n", c.name.c_str(), xf->second.c_str(), o.why.c_str());
     }
   }
+  std::set<std::string> names;
+  for (const Case& c : all) names.insert(c.name);
   for (const auto& [name, reason] : kExpectedFailures)
     EXPECT_TRUE(names.count(name)) << "kExpectedFailures names " << name << ", which is no shipped case";
+}
+
+// The shares ctest runs the cases in take every case once, whatever their
+// number, and a share that holds no case (or an ill-formed one) is seen.
+TEST(ShippedFiles, SharesTakeEveryCaseOnce) {
+  const std::vector<Case> all = all_cases();
+  ASSERT_GE(all.size(), 10u);
+  for (int n = 1; n <= 8; ++n) {
+    std::map<std::string, int> seen;
+    for (int i = 1; i <= n; ++i) {
+      const std::string share = std::to_string(i) + "/" + std::to_string(n);
+      const std::vector<Case> part = share_of(all, share.c_str());
+      EXPECT_FALSE(part.empty()) << share;
+      for (const Case& c : part) ++seen[c.name];
+    }
+    EXPECT_EQ(seen.size(), all.size()) << n << " shares";
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " in " << n << " shares";
+  }
+  EXPECT_EQ(share_of(all, nullptr).size(), all.size());
+  EXPECT_EQ(share_of(all, "").size(), all.size());
+  const std::string beyond = std::to_string(all.size() + 1) + "/" + std::to_string(all.size() + 1);
+  EXPECT_TRUE(share_of(all, beyond.c_str()).empty());
+  for (const char* bad : {"0/4", "5/4", "1/0", "x", "1/4x", "-1/4"}) EXPECT_TRUE(share_of(all, bad).empty()) << bad;
 }

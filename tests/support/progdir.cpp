@@ -1,10 +1,13 @@
 #include "support/progdir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "common/paths.h"
 
@@ -12,15 +15,18 @@ namespace fs = std::filesystem;
 
 namespace zvtest {
 
+namespace {
+const char* const kSubFolders[] = {"USER",   "DATA",    "MACROS", "MODEL", "GRIB", "CLIMO",
+                                   "MAPFIL", "PRTFIL",  "ANIMATE", "HELP", "DOC",  "OBS"};
+}  // namespace
+
 ProgDir::ProgDir() {
   std::string tmpl = (fs::temp_directory_path() / "zvtest-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   char* d = mkdtemp(buf.data());
   path_ = d ? d : tmpl;
-  for (const char* sub : {"USER", "DATA", "MACROS", "MODEL", "GRIB", "CLIMO", "MAPFIL", "PRTFIL", "ANIMATE",
-                          "HELP", "DOC", "OBS"})
-    fs::create_directories(fs::path(path_) / sub);
+  for (const char* sub : kSubFolders) fs::create_directories(fs::path(path_) / sub);
   old_folder_ = zv::program_folder();
   zv::set_program_folder(path_);
 }
@@ -39,6 +45,40 @@ Beside::Beside(const ProgDir& pd, std::string_view suffix) : path_(pd.path() + s
 Beside::~Beside() {
   std::error_code ec;
   if (!std::getenv("ZV_KEEP_TMP")) fs::remove_all(path_, ec);
+}
+
+MadeOnce::MadeOnce(const std::function<std::string(const ProgDir&)>& make) : owner_(::getpid()) {
+  // made in a folder of its own, which is then kept out of the ProgDir's
+  // removal by a new name
+  ProgDir made;
+  wrong_ = make(made);
+  if (!wrong_.empty()) return;
+  // only what make wrote is copied: a standard sub-folder it left empty is
+  // not made again in a folder whose test took it away
+  std::error_code gone;
+  for (const char* sub : kSubFolders)
+    if (fs::is_empty(fs::path(made.path()) / sub, gone)) fs::remove(fs::path(made.path()) / sub, gone);
+  path_ = made.path() + ".made";
+  std::error_code ec;
+  fs::rename(made.path(), path_, ec);
+  if (ec) {
+    wrong_ = "cannot keep " + made.path() + ": " + ec.message();
+    path_.clear();
+  }
+}
+
+MadeOnce::~MadeOnce() {
+  // a forked copy of the test program that ends leaves the folder to the
+  // process that made it
+  std::error_code ec;
+  if (!path_.empty() && ::getpid() == owner_ && !std::getenv("ZV_KEEP_TMP")) fs::remove_all(path_, ec);
+}
+
+std::string MadeOnce::copy_into(const ProgDir& pd) const {
+  if (!wrong_.empty()) return wrong_;
+  std::error_code ec;
+  fs::copy(path_, pd.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  return ec ? "cannot copy " + path_ + " into " + pd.path() + ": " + ec.message() : "";
 }
 
 std::string ProgDir::at(std::string_view rel) const { return path_ + "/" + std::string(rel); }

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary program folder for one test: created empty (with the standard
 // sub-folders), made the program folder, removed at the end.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,29 @@ class ProgDir {
  private:
   std::string path_;
   std::string old_folder_;
+};
+
+// What a function writes into a program folder, made once in a test process
+// and copied into each folder that asks for it: for set-ups that cost more
+// to make than to copy (a model run written by the unoptimised test code).
+// make gets a fresh program folder of its own (the standard sub-folders,
+// nothing else) and answers "" or what went wrong; what it writes must not
+// name the folder it was written in.  Each folder gets copies of its own, so
+// nothing a test or the program does to them reaches another test.
+class MadeOnce {
+ public:
+  explicit MadeOnce(const std::function<std::string(const ProgDir&)>& make);
+  ~MadeOnce();
+  MadeOnce(const MadeOnce&) = delete;
+  MadeOnce& operator=(const MadeOnce&) = delete;
+  // Copies what make wrote into the folder (over what is there); "" or
+  // what went wrong (make's answer when it failed).
+  std::string copy_into(const ProgDir& pd) const;
+
+ private:
+  std::string path_;
+  std::string wrong_;
+  long owner_;
 };
 
 // A path beside a program folder and outside it (the folder's path followed

@@ -12,20 +12,33 @@
 
 namespace zvtest {
 
-// Writes the sample run into the folder; answers "" or what went wrong.
-inline std::string write_sample_run(const ProgDir& pd) {
+// The runs are written once in a test process and copied into each folder
+// (support/progdir.h, MadeOnce): making a run is most of the cost of a
+// test's set-up in the unoptimised test programs.
+inline std::string write_sample_run_afresh(const ProgDir& pd) {
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
   zv::qdxsample::make(pd.path(), layout, fields);
   return zv::qdxw::write(layout, fields);
 }
 
-// Writes the convective sample run into the folder; "" or what went wrong.
-inline std::string write_convective_run(const ProgDir& pd) {
+inline std::string write_convective_run_afresh(const ProgDir& pd) {
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
   zv::qdxconvect::make(pd.path(), layout, fields);
   return zv::qdxw::write(layout, fields);
+}
+
+// Writes the sample run into the folder; answers "" or what went wrong.
+inline std::string write_sample_run(const ProgDir& pd) {
+  static const MadeOnce run(write_sample_run_afresh);
+  return run.copy_into(pd);
+}
+
+// Writes the convective sample run into the folder; "" or what went wrong.
+inline std::string write_convective_run(const ProgDir& pd) {
+  static const MadeOnce run(write_convective_run_afresh);
+  return run.copy_into(pd);
 }
 
 // The names of the runs write_plain_convective_run writes.
@@ -60,11 +73,20 @@ inline std::string write_plain_convective_run(const ProgDir& pd, bool stable = f
 // A program folder for a run of the whole program: the default tree, the
 // sample run and, when convective, the convective run; "" or what went
 // wrong.
-inline std::string write_sample_folder(const ProgDir& pd, bool convective) {
+inline std::string write_sample_folder_afresh(const ProgDir& pd, bool convective) {
   pd.copy_default_tree();
-  std::string wrong = write_sample_run(pd);
-  if (wrong.empty() && convective) wrong = write_convective_run(pd);
+  std::string wrong = write_sample_run_afresh(pd);
+  if (wrong.empty() && convective) wrong = write_convective_run_afresh(pd);
   return wrong;
+}
+
+inline std::string write_sample_folder(const ProgDir& pd, bool convective) {
+  if (convective) {
+    static const MadeOnce with_convective([](const ProgDir& d) { return write_sample_folder_afresh(d, true); });
+    return with_convective.copy_into(pd);
+  }
+  static const MadeOnce sample_only([](const ProgDir& d) { return write_sample_folder_afresh(d, false); });
+  return sample_only.copy_into(pd);
 }
 
 }  // namespace zvtest

@@ -22,18 +22,14 @@
 #include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "tools/qdxsample.h"
 
 namespace zvtest {
 
-// A program folder with the sample run MODEL/26121200.SYN.
-inline void sample_folder(const ProgDir& pd) {
-  pd.copy_default_tree();
-  zv::qdxw::FileLayout layout;
-  std::vector<zv::qdxw::Field> fields;
-  zv::qdxsample::make(pd.path(), layout, fields);
-  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
-}
+// A program folder with the sample run MODEL/26121200.SYN (made once in
+// the test process and copied, support/sample.h).
+inline void sample_folder(const ProgDir& pd) { ASSERT_EQ(write_sample_folder(pd, false), ""); }
 
 // The kit (headless, with an optional event script) and the data-file state
 // as a new process has them.
