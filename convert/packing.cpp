@@ -267,8 +267,8 @@ std::string FieldDecoder::decode(const std::array<std::vector<unsigned char>, 8>
   static_assert(static_cast<double>(kMax) <= MAX_MAGNITUDE && static_cast<double>(kMax) + 67108864.0 > MAX_MAGNITUDE &&
                 kMax >= 562949953421312.0f && kMax < 1125899906842624.0f);
   // Simple packing: every value lies between those of the least and the
-  // greatest packed integer (each step of the unpacking, (x 2^E + R)
-  // 10^-D in single precision, keeps the order of x), so two values
+  // greatest packed integer (each step of the unpacking, (x 2^E + R) /
+  // 10^D rounded to single precision, keeps the order of x), so two values
   // answer for all of them.
   if (packing == 0 && sec[5].size() >= 20) {
     const Octets o{sec[5]};
@@ -277,10 +277,9 @@ std::string FieldDecoder::decode(const std::array<std::vector<unsigned char>, 8>
       const unsigned v = o.u16(at);
       return (v & 0x8000u) ? -static_cast<int>(v & 0x7fffu) : static_cast<int>(v);
     };
-    const float ref = g2_ieee1(o.u32(12));
-    const auto bscale = static_cast<float>(g2_ipow(2.0, sm16(16)));
-    const auto dscale = static_cast<float>(g2_ipow(10.0, -sm16(18)));
-    const auto value = [&](double x) { return (static_cast<float>(x) * bscale + ref) * dscale; };
+    const double ref = static_cast<double>(g2_ieee1(o.u32(12)));
+    const double bscale = g2_ipow(2.0, sm16(16)), dscale = g2_ipow(10.0, sm16(18));
+    const auto value = [&](double x) { return static_cast<float>((x * bscale + ref) / dscale); };
     const float lo = value(0), hi = value(std::ldexp(1.0, static_cast<int>(nbits)) - 1);
     // (half the bound: far from it, however the compiler rounds the steps)
     if (nbits >= 1 && nbits <= 32 && std::fabs(lo) <= kMax / 2 && std::fabs(hi) <= kMax / 2) return "";

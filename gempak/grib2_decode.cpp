@@ -59,14 +59,21 @@ bool fits_bits(std::size_t size, std::uint64_t pos, std::uint64_t n, int nbits) 
   return n <= (avail - pos) / static_cast<std::uint64_t>(nbits);
 }
 
+// The scaling of packed integers, Y = (R + X 2^E) / 10^D, worked in double
+// and rounded to float once: in float, 10^-D (0.1, 0.01, ...) is itself
+// rounded and a second rounding follows the sum, which left amounts such
+// as 0.0014 a unit of the last place away from the value the message
+// codes.  The power of ten divides (exact up to 10^22), as the formula
+// says, so a whole number of the decimal unit comes out exactly.
 struct Scale {
-  float ref, bscale, dscale;
+  double ref, bscale, dscale;
+  float value(double x) const { return static_cast<float>((x * bscale + ref) / dscale); }
 };
 Scale scale_of(const std::vector<std::int64_t>& t) {
   Scale s;
-  s.ref = g2_ieee1(static_cast<std::uint32_t>(t[0]));
-  s.bscale = static_cast<float>(g2_ipow(2.0, static_cast<int>(t[1])));
-  s.dscale = static_cast<float>(g2_ipow(10.0, -static_cast<int>(t[2])));
+  s.ref = static_cast<double>(g2_ieee1(static_cast<std::uint32_t>(t[0])));
+  s.bscale = g2_ipow(2.0, static_cast<int>(t[1]));
+  s.dscale = g2_ipow(10.0, static_cast<int>(t[2]));
   return s;
 }
 
@@ -84,12 +91,13 @@ int simunpack(std::span<const unsigned char> cpack, const std::vector<std::int64
   const Scale s = scale_of(t);
   const std::int64_t nbits = t[3];
   const auto n = static_cast<std::size_t>(ndpts);
+  // (a field of 0 bits is R everywhere, as eccodes reads it)
   if (nbits == 0) {
-    std::fill(fld, fld + n, s.ref);
+    std::fill(fld, fld + n, static_cast<float>(s.ref));
     return 0;
   }
   if (nbits > 32 || !fits_bits(cpack.size(), 0, n, static_cast<int>(nbits))) return 1;
-  const auto value = [&s](std::uint32_t x) { return (static_cast<float>(x) * s.bscale + s.ref) * s.dscale; };
+  const auto value = [&s](std::uint32_t x) { return s.value(static_cast<double>(x)); };
   // Values of whole bytes (8, 16, 24 or 32 bits, the most common widths)
   // read byte by byte, a loop the compiler unrolls; other widths through
   // the general bit reader.
@@ -118,7 +126,7 @@ int comunpack(const G2Log& log, std::span<const unsigned char> cpack, int idrsnu
   const auto n = static_cast<std::size_t>(ndpts);
   const std::int64_t ngroups = t[9];
   if (ngroups == 0) {
-    std::fill(fld, fld + n, s.ref);
+    std::fill(fld, fld + n, static_cast<float>(s.ref));
     log.line("comunpack end ");
     return 0;
   }
@@ -265,7 +273,7 @@ int comunpack(const G2Log& log, std::span<const unsigned char> cpack, int idrsnu
   const float rmiss2 = mgmt ? substitute(t, 8) : 0.0f;
   for (std::size_t k = 0; k < n; ++k) {
     if (mgmt && miss[k]) fld[k] = miss[k] == 1 ? rmiss1 : rmiss2;
-    else fld[k] = (static_cast<float>(ifld[k]) * s.bscale + s.ref) * s.dscale;
+    else fld[k] = s.value(static_cast<double>(ifld[k]));
   }
   log.line("comunpack end ");
   return 0;
@@ -313,7 +321,7 @@ int specunpack(std::span<const unsigned char> cpack, const std::vector<std::int6
       } else {
         if (incp + 2 > pk.size()) return 1;
         for (int c = 0; c < 2; ++c)
-          fld[inc++] = static_cast<float>((static_cast<float>(pk[incp++]) * s.bscale + s.ref) * s.dscale *
+          fld[inc++] = static_cast<float>(static_cast<double>(s.value(static_cast<double>(pk[incp++]))) *
                                           tscale[static_cast<std::size_t>(nn)]);
       }
     }
@@ -327,7 +335,7 @@ int jpcunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
   const Scale s = scale_of(t);
   const auto n = static_cast<std::size_t>(ndpts);
   if (t[3] == 0) {
-    std::fill(fld, fld + n, s.ref);
+    std::fill(fld, fld + n, static_cast<float>(s.ref));
     return 0;
   }
   thread_local std::vector<std::int32_t> v;
@@ -336,7 +344,7 @@ int jpcunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
     log.line("jpcunpack: %s", why.c_str());
     return 1;
   }
-  for (std::size_t k = 0; k < n; ++k) fld[k] = (static_cast<float>(v[k]) * s.bscale + s.ref) * s.dscale;
+  for (std::size_t k = 0; k < n; ++k) fld[k] = s.value(static_cast<double>(v[k]));
   return 0;
 }
 
@@ -346,7 +354,7 @@ int pngunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
   const Scale s = scale_of(t);
   const auto n = static_cast<std::size_t>(ndpts);
   if (t[3] == 0) {
-    std::fill(fld, fld + n, s.ref);
+    std::fill(fld, fld + n, static_cast<float>(s.ref));
     return 0;
   }
   thread_local std::vector<std::uint32_t> v;
@@ -356,7 +364,7 @@ int pngunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
     log.line("pngunpack: %s", why.c_str());
     return 1;
   }
-  for (std::size_t k = 0; k < n; ++k) fld[k] = (static_cast<float>(v[k]) * s.bscale + s.ref) * s.dscale;
+  for (std::size_t k = 0; k < n; ++k) fld[k] = s.value(static_cast<double>(v[k]));
   return 0;
 }
 

@@ -66,14 +66,15 @@ inline constexpr double kRefMissing = 9.999e20;
 
 // grib_get_data's values of every field of a GRIB2 file (missing as
 // 9.999e20), in the file's order, one vector per field; optionally the
-// latitudes and longitudes.
+// latitudes and longitudes; `format` the values' printf format (17
+// digits give each double exactly).
 struct RefField {
   std::vector<double> val, lat, lon;
 };
 inline std::vector<RefField> grib_get_data_fields(const std::string& file, const std::string& dir,
-                                                  const std::string& where = "") {
+                                                  const std::string& where = "", const std::string& format = "%.10g") {
   const std::string out = dir + "/ggd.txt";
-  const std::string cmd = "grib_get_data -m 9.999e20 -F %.10g " + (where.empty() ? "" : "-w " + where + " ") + "'" +
+  const std::string cmd = "grib_get_data -m 9.999e20 -F " + format + " " + (where.empty() ? "" : "-w " + where + " ") + "'" +
                           file + "' > '" + out + "' 2>/dev/null";
   std::vector<RefField> fields;
   if (std::system(cmd.c_str()) != 0) return fields;

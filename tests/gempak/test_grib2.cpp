@@ -450,6 +450,43 @@ TEST(Grib2Decode, ZeroBitFieldsAgreeWithEccodes) {
   }
 }
 
+// Simple packing with a reference value, a binary and a decimal scale, as
+// precipitation and most fields come: each value is the float nearest
+// eccodes' decode of it, Y = (R + X 2^E) / 10^D, and a point whose X 2^E
+// cancels R is 0.
+TEST(Grib2Decode, ScaledValuesAreTheNearestFloatsOfEccodesDecode) {
+  if (!zvtest::have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
+  zvtest::ProgDir pd;
+  const struct {
+    float R;
+    int E, D;
+  } cases[] = {{0.0f, 0, 4}, {0.0f, 0, 1}, {-6.0f, 1, 4}, {3.0f, -3, 5}, {271.539f, -9, 0}, {12345.0f, 2, 2}};
+  constexpr int NX = 40, NY = 25, BITS = 16;
+  std::vector<std::uint32_t> x(NX * NY);
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<std::uint32_t>((k * 7919 + k * k * 13) % 65536 % (k % 5 == 0 ? 16 : 65536));
+  for (const auto& c : cases) {
+    SCOPED_TRACE("R " + std::to_string(c.R) + " E " + std::to_string(c.E) + " D " + std::to_string(c.D));
+    std::vector<std::uint32_t> v = x;
+    if (c.R < 0) v[3] = 3;  // X 2^E = 6 = -R: 0
+    const std::vector<Bytes> secs{sec1(), sec3_latlon(NX, NY, 0), sec4_0(), sec5(NX * NY, 0, c.R, c.E, c.D, BITS, {{0, 1}}),
+                                  sec6(255), sec7(pack_ints(v, BITS))};
+    pd.write_bytes("s.grib2", message(secs));
+    const auto ref = zvtest::grib_get_data_fields(pd.at("s.grib2"), pd.path(), "", "%.17g");
+    ASSERT_EQ(ref.size(), 1u);
+    ASSERT_EQ(ref[0].val.size(), v.size());
+    const auto o = ugem(record({secs[0], {}, secs[1], secs[2], secs[3], secs[4], secs[5]}), NX, NY, 0);
+    ASSERT_EQ(o.iret, 0);
+    ASSERT_EQ(o.grid.size(), v.size());
+    // (the grid runs from the south-west corner, the message from the north-west)
+    int off = 0;
+    for (int j = 0; j < NY; ++j)
+      for (int i = 0; i < NX; ++i)
+        off += o.grid[static_cast<std::size_t>(j * NX + i)] != static_cast<float>(ref[0].val[zvtest::scan_index(NX, NY, 0, i, j)]);
+    EXPECT_EQ(off, 0) << "values not the float nearest eccodes' decode";
+    if (c.R < 0) EXPECT_EQ(o.grid[static_cast<std::size_t>((NY - 1) * NX + 3)], 0.0f);  // message point 3
+  }
+}
+
 // Run log: the five lines around the call and the status.
 TEST(Grib2Decode, RunLogLines) {
   zvtest::ProgDir pd;

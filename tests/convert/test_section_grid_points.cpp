@@ -1,0 +1,285 @@
+// Values read back at the points of a grid made by eccodes' tools (every
+// 0.24 degree) and converted by NGRB2QDX32, against eccodes' own decode
+// (grib_get_data): in plan view every point is eccodes' value; a time
+// section at a grid point is that point's value at every hour; a cross
+// section, along a row, along a column and across the grid, takes each of
+// its points between the sixteen grid points around it by the Catmull-Rom
+// cubic, the points evenly spaced on the grid between the two ends each
+// moved 0.01 degree away from the other, worked out here in double
+// precision from eccodes' values.  A +10 K spike at one grid point is read
+// at full height where a point falls on it (the middle point of a section
+// whose ends lie evenly about it) and nowhere else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/ecgrid.h"
+#include "support/griddump.h"
+#include "support/progdir.h"
+
+namespace section_grid_points_test {
+
+namespace fs = std::filesystem;
+using zvtest::ec::EcGrid;
+
+// 61 x 41 points every 0.24 degree, 30N to 39.6N, 100W to 85.6W.
+constexpr int NX = 61, NY = 41;
+constexpr double LAT0 = 30.0, LON0_EAST = 260.0, STEP = 0.24;
+const std::string GRID_KEYS =
+    "shapeOfTheEarth=6,Ni=61,Nj=41,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
+    "latitudeOfLastGridPointInDegrees=39.6,longitudeOfLastGridPointInDegrees=274.4,"
+    "iDirectionIncrementInDegrees=0.24,jDirectionIncrementInDegrees=0.24";
+
+// The spike's grid point (0-based column and row): 34.8N 92.8W.
+constexpr int SPIKE_I = 30, SPIKE_J = 20;
+
+// Temperature (K) at a grid point (0-based) and hour: smooth, with a +10 K
+// spike at one point.
+double temp_k(int i, int j, int h) {
+  const double smooth = 280.0 + 0.37 * i - 0.21 * j + 1.5 * std::sin(0.29 * i) * std::cos(0.23 * j) + 0.25 * h;
+  return smooth + (i == SPIKE_I && j == SPIKE_J ? 10.0 : 0.0);
+}
+
+constexpr int HOURS[] = {0, 6, 12};
+constexpr int HPA[] = {850, 500};
+
+struct Run {
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  std::string data, why;
+  // eccodes' decode by hour index, message order (rows south to north)
+  std::vector<std::vector<double>> ec;
+
+  bool make() {
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    if (!g.make(tmp.path(), 0, GRID_KEYS, NX, NY)) return fail("grid: " + g.why);
+    std::vector<EcGrid::Msg> msgs;
+    for (int h : HOURS)
+      for (int p : HPA) {
+        std::vector<double> v(static_cast<std::size_t>(NX * NY));
+        for (int j = 0; j < NY; ++j)
+          for (int i = 0; i < NX; ++i) v[static_cast<std::size_t>(j * NX + i)] = temp_k(i, j, h);
+        msgs.push_back({0, 0, p, v, "grid_simple", 0, "set forecastTime=" + std::to_string(h) + ";\n"});
+      }
+    const std::string grib = tmp.path() + "/run.grib2";
+    if (!g.write(grib, msgs)) return fail("messages: " + g.why);
+    const std::string log = zvtest::ec::convert_in(pd, grib, tmp.path());
+    for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+      if (e.is_regular_file() && e.path().filename().string().starts_with("26121512.")) data = e.path().filename().string();
+    if (data.empty()) return fail("no run converted: " + log);
+    // the messages are hour by hour, 850 hPa first: message 1, 3, 5
+    for (std::size_t k = 0; k < std::size(HOURS); ++k) {
+      std::vector<double> v;
+      if (!g.decode(grib, static_cast<int>(2 * k + 1), v)) return fail("grib_get_data");
+      ec.push_back(v);
+    }
+    return true;
+  }
+  bool fail(const std::string& w) {
+    why = w;
+    return false;
+  }
+  // The program on the lines after FULG: the grids dumped; the run log.
+  std::vector<zvtest::DumpedGrid> run(const std::string& lines, std::string& log, std::string& err) {
+    pd.write_text("MACROS/SGP.CMD", "FULG\n" + lines);
+    fs::remove(pd.at("GRIDS.OUT"));
+    std::string why_run;
+    const std::string errfile = tmp.path() + "/run.err";
+    const int st = zvtest::run_program_headless(pd.path(), {data, "SGP."}, 300, why_run, errfile);
+    err = "exit " + std::to_string(st) + " " + why_run + zvtest::ec::slurp(errfile);
+    log = pd.read_text("ZORVANTIX.LOG");
+    return zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  }
+};
+
+Run& run() {
+  static Run r;
+  static const bool made = r.make();
+  (void)made;
+  return r;
+}
+
+#define NEED_RUN()                                              \
+  zvtest::ec::need_converter_and_eccodes();                     \
+  if (::testing::Test::IsSkipped() || HasFatalFailure()) return; \
+  ASSERT_FALSE(run().data.empty()) << run().why
+
+// eccodes' value (K) at a grid point (0-based) of hour index h.
+double ec_at(int i, int j, std::size_t h) { return run().ec[h][static_cast<std::size_t>(j * NX + i)]; }
+
+// The cubic through p0..p3 at t between p1 and p2 (Catmull-Rom).
+double cubic(double p0, double p1, double p2, double p3, double t) {
+  return p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+}
+
+// The part of the grid a section read (0-based, inclusive), from the run
+// log: the window lines after the section's ends.
+struct Window {
+  int c0 = 0, c1 = NX - 1, r0 = 0, r1 = NY - 1, step = 1;
+};
+bool window_of(const std::string& log, Window& w) {
+  std::istringstream in(log);
+  std::string l;
+  bool after = false, got = false, step = false;
+  while (std::getline(in, l)) {
+    if (l.find("XSCT LT/LN=") != std::string::npos) after = true;
+    if (!after) continue;
+    std::size_t at = l.find("SUBSET: IXS,IXE,JYS,JYE =");
+    if (at != std::string::npos && !got) {
+      std::istringstream s(l.substr(at + 25));
+      s >> w.c0 >> w.c1 >> w.r0 >> w.r1;
+      --w.c0, --w.c1, --w.r0, --w.r1;
+      got = true;
+    }
+    at = l.find("ISBSKP,RSCRN=");
+    if (at != std::string::npos && !step) {
+      std::istringstream s(l.substr(at + 13));
+      int v[5] = {};
+      for (int& x : v) s >> x;
+      w.step = v[4];
+      step = true;
+    }
+  }
+  return got && step;
+}
+
+// eccodes' value at column a of row b of the thinned grid (every step-th
+// point from the first), a column or row past the window's edge
+// continuing the line through the two inside it.
+double at_thinned(const Window& w, int a, int b, std::size_t h) {
+  auto row = [&](int aa, int bb) {
+    return ec_at(aa * w.step, bb * w.step, h);
+  };
+  auto in_row = [&](int bb) {
+    if (a < w.c0) return 2 * row(w.c0, bb) - row(w.c0 + 1, bb);
+    if (a > w.c1) return 2 * row(w.c1, bb) - row(w.c1 - 1, bb);
+    return row(a, bb);
+  };
+  if (b < w.r0) return 2 * in_row(w.r0) - in_row(w.r0 + 1);
+  if (b > w.r1) return 2 * in_row(w.r1) - in_row(w.r1 - 1);
+  return in_row(b);
+}
+
+// Catmull-Rom of eccodes' values at the 0-based position (x, y) of the
+// thinned grid.
+double bicubic(const Window& w, double x, double y, std::size_t h) {
+  const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::floor(y));
+  double r[4];
+  for (int k = 0; k < 4; ++k) {
+    const int b = j - 1 + k;
+    r[k] = cubic(at_thinned(w, i - 1, b, h), at_thinned(w, i, b, h), at_thinned(w, i + 1, b, h),
+                 at_thinned(w, i + 2, b, h), x - i);
+  }
+  return cubic(r[0], r[1], r[2], r[3], y - j);
+}
+
+// A cross section typed as "XSCT la1 lo1 la2 lo2" (west longitudes), by
+// the section's rule: each end moved 0.01 degree away from the other, the
+// points evenly spaced on the grid from end to end.
+struct Path {
+  double x1, y1, x2, y2;  // 0-based grid positions of the stored ends
+};
+Path path_of(double la1, double lo1, double la2, double lo2) {
+  la1 += 0.01, lo1 += 0.01, la2 -= 0.01, lo2 -= 0.01;
+  if (la2 > la1) la1 -= 0.02, la2 += 0.02;
+  if (lo2 > lo1) lo1 -= 0.02, lo2 += 0.02;
+  auto col = [](double west) { return (360.0 - west - LON0_EAST) / STEP; };
+  auto row = [](double lat) { return (lat - LAT0) / STEP; };
+  return {col(lo1), row(la1), col(lo2), row(la2)};
+}
+
+struct Case {
+  const char* what;
+  double la1, lo1, la2, lo2;  // as typed, west longitudes
+  bool through_spike;         // the middle point falls on the spike
+};
+
+// The section's values on the lowest level (850 hPa) of hour 0, data
+// columns in order.
+std::vector<double> section_row(const zvtest::DumpedGrid& d) {
+  std::vector<double> row;
+  for (int c : zvtest::section_data_columns(d)) row.push_back(d.v[static_cast<std::size_t>(d.nx) + c]);
+  return row;
+}
+
+TEST(SectionGridPoints, CrossSectionsAreTheCubicAtTheirPoints) {
+  NEED_RUN();
+  const double spike_lat = LAT0 + SPIKE_J * STEP, spike_west = 360.0 - (LON0_EAST + SPIKE_I * STEP);
+  const Case cases[] = {
+      {"along the spike's row", spike_lat, spike_west + 4.8, spike_lat, spike_west - 4.8, true},
+      {"along the spike's column", spike_lat - 3.84, spike_west, spike_lat + 3.84, spike_west, true},
+      {"across the grid through the spike", spike_lat - 3.84, spike_west + 3.84, spike_lat + 3.84, spike_west - 3.84, true},
+      {"along the spike's row from east to west", spike_lat, spike_west - 4.8, spike_lat, spike_west + 4.8, true},
+      {"from north-west to south-east through the spike", spike_lat + 3.84, spike_west + 3.84, spike_lat - 3.84,
+       spike_west - 3.84, true},
+      {"along a row away from the spike", 31.2, 98.8, 31.2, 88.24, false},
+      {"along a column away from the spike", 31.44, 87.52, 38.4, 87.52, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char line[128];
+    std::snprintf(line, sizeof line, "XSCT %.2f %.2f %.2f %.2f\nDUMP TEMP\n", c.la1, c.lo1, c.la2, c.lo2);
+    std::string log, err;
+    const auto d = run().run(line, log, err);
+    ASSERT_EQ(d.size(), 1u) << err;
+    Window w;
+    ASSERT_TRUE(window_of(log, w)) << "no window lines in the run log";
+    const std::vector<double> row = section_row(d[0]);
+    ASSERT_GE(row.size(), 4u);
+    // the path on the grid the section read (every step-th point)
+    Path p = path_of(c.la1, c.lo1, c.la2, c.lo2);
+    for (double* v : {&p.x1, &p.y1, &p.x2, &p.y2}) *v /= w.step;
+    const int count = static_cast<int>(row.size()) - 1;
+    EXPECT_EQ(count, static_cast<int>(std::max(std::fabs(p.x2 - p.x1), std::fabs(p.y2 - p.y1)) + 0.5));
+    double worst = 0;
+    for (int k = 0; k <= count; ++k) {
+      const double f = static_cast<double>(k) / count;
+      const double want = bicubic(w, p.x1 + f * (p.x2 - p.x1), p.y1 + f * (p.y2 - p.y1), 0) - 273.15;
+      worst = std::max(worst, std::fabs(row[static_cast<std::size_t>(k)] - want));
+      EXPECT_NEAR(row[static_cast<std::size_t>(k)], want, 2e-4) << "point " << k << " of " << count;
+    }
+    std::printf("%s: %d points on the grid thinned by %d, within %.2g K of the cubic at the points\n", c.what,
+                count + 1, w.step, worst);
+    if (c.through_spike) {
+      ASSERT_EQ(count % 2, 0);
+      ASSERT_TRUE(SPIKE_I % w.step == 0 && SPIKE_J % w.step == 0) << "the spike is not a point of the grid read";
+      EXPECT_NEAR(row[static_cast<std::size_t>(count / 2)], ec_at(SPIKE_I, SPIKE_J, 0) - 273.15, 2e-4)
+          << "the spike's point";
+    }
+  }
+}
+
+// The time section at the spike's grid point holds eccodes' value of every
+// hour; so does plan view at every grid point.
+TEST(SectionGridPoints, TimeSectionAndPlanViewAtGridPoints) {
+  NEED_RUN();
+  const double spike_lat = LAT0 + SPIKE_J * STEP, spike_west = 360.0 - (LON0_EAST + SPIKE_I * STEP);
+  char line[96];
+  std::snprintf(line, sizeof line, "TSCT %.2f %.2f\nDUMP TEMP\n", spike_lat, spike_west);
+  std::string log, err;
+  auto d = run().run(line, log, err);
+  ASSERT_EQ(d.size(), 1u) << err;
+  std::vector<double> row = section_row(d[0]);
+  ASSERT_EQ(row.size(), std::size(HOURS)) << log;
+  for (std::size_t h = 0; h < row.size(); ++h)
+    EXPECT_NEAR(row[h], ec_at(SPIKE_I, SPIKE_J, h) - 273.15, 2e-4) << "hour " << HOURS[h];
+
+  d = run().run("TEMP 850\nDUMP TEMP 850\n", log, err);
+  ASSERT_EQ(d.size(), 1u) << err;
+  ASSERT_EQ(d[0].nx, NX);
+  ASSERT_EQ(d[0].ny, NY);
+  for (int j = 0; j < NY; ++j)
+    for (int i = 0; i < NX; ++i)
+      ASSERT_NEAR(d[0].v[static_cast<std::size_t>(j * NX + i)], ec_at(i, j, 0) - 273.15, 2e-4) << i << " " << j;
+}
+
+}  // namespace section_grid_points_test
