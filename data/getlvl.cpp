@@ -183,16 +183,16 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
     if (pressure)
       for (int k = 0; k < np; ++k)
         if (g[k] > 2000.0f) g[k] /= 100.0f;
-    // Amounts come back as the file holds them, a dry point 0 and a trace
-    // its amount: a reader of the values (DUMP, the value plots) sees the
-    // file's numbers, never a negative amount standing for "dry".
     if (rain)
       for (int k = 0; k < np; ++k) {
         float& v = g[k];
-        if (inches) v *= 25.4f;
-        if (unit == 1) v *= 0.1f;
-        else if (unit == 2) v *= 0.03937f;
-        else if (unit == 4) v *= 25.4f;
+        if (v <= 0.000999f) v = -1.0e-6f;
+        else {
+          if (inches) v *= 25.4f;
+          if (unit == 1) v *= 0.1f;
+          else if (unit == 2) v *= 0.03937f;
+          else if (unit == 4) v *= 25.4f;
+        }
       }
     if (floor)
       for (int k = 0; k < np; ++k)

@@ -3,8 +3,10 @@
 // with a reference value of 0 or above it; complex packing, with spatial
 // differencing of first and second order; JPEG 2000, PNG and CCSDS), converted
 // by NGRB2QDX32 and read back with DUMP in automatic mode: every point is
-// eccodes' decode (grib_get_data) to the digits DUMP writes, a dry point is
-// 0 and a trace of 0.0001 mm is 0.0001 mm.
+// eccodes' decode (grib_get_data) to the digits DUMP writes; a dry point and
+// a trace not above 0.000999 mm read back as the dry mark -1.0E-6 (the mark
+// the contours at 0 leave outside every area of rain), every amount from
+// 0.001 mm up as eccodes decodes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,18 +160,19 @@ TEST(PackedAmounts, DumpGivesEccodesDecodeInEveryPacking) {
     double worst = 0;
     for (std::size_t n = 0; n < ec.size(); ++n) {
       const double want = ec[n], got = d.v[n];
-      if (want == 0) {
-        ++dry;
-        EXPECT_EQ(got, 0.0) << "point " << n << ": eccodes gives 0";
+      // the reader's test is on the float the value is held in
+      if (static_cast<float>(want) <= 0.000999f) {
+        if (want == 0) ++dry;
+        else ++traces;
+        EXPECT_NEAR(got, -1.0e-6, 1e-12) << "point " << n << ": eccodes gives " << want << ", the dry mark expected";
         continue;
       }
-      if (want < 0.001) ++traces;
       // DUMP's digits, and the float the value is held in
       const double tol = dump_half_unit(want) + 1.2e-7 * std::fabs(want);
       worst = std::max(worst, std::fabs(got - want) / tol);
       EXPECT_NEAR(got, want, tol) << "point " << n;
     }
-    std::printf("%s: %d dry points, %d traces below 0.001 mm, within %.2f of DUMP's last half digit of eccodes\n", p.what,
+    std::printf("%s: %d dry points, %d traces not above 0.000999 mm (both the dry mark), the rest within %.2f of DUMP's last half digit of eccodes\n", p.what,
                 dry, traces, worst);
     if (p.traces) {
       EXPECT_GT(dry, 50);

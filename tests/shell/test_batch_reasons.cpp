@@ -226,13 +226,17 @@ TEST(BatchReasons, NewPictureAfterAFailedLineIsSaved) {
   }
 }
 
-// Precipitation read from a file comes back as stored: a dry point 0, a
-// trace its amount (0.0001 stays 0.0001), never a negative mark.  Each
-// dumped value is one of the stored amounts and each of them is there.
-TEST(BatchReasons, PrecipitationAmountsComeBackAsStored) {
+// Precipitation read from a file: an amount not above 0.000999 (a stored 0
+// among them) is the dry mark -1.0E-6, which the contours at 0 leave
+// outside every area of rain; from 0.001 up the stored amount comes back
+// as it is.  Each dumped value is one of these and each of them is there.
+TEST(BatchReasons, DryPrecipitationIsMarkedAndAmountsComeBackAsStored) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const float stored[] = {0.0f, 0.0001f, 0.0005f, 0.000999f, 0.001f, 0.0014f, 2.5f};
+  const std::map<float, double> read_back = {{0.0f, -1.0e-6},     {0.0001f, -1.0e-6}, {0.0005f, -1.0e-6},
+                                             {0.000999f, -1.0e-6}, {0.001f, 0.001},    {0.0014f, 0.0014},
+                                             {2.5f, 2.5}};
   {
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
@@ -252,17 +256,18 @@ TEST(BatchReasons, PrecipitationAmountsComeBackAsStored) {
   std::map<double, int> seen;
   for (const double v : grids[0].v) {
     bool known = false;
-    for (const float want : stored)
-      if (std::fabs(v - want) <= 1e-4 * std::fabs(want)) known = true;
+    for (const auto& kv : read_back)
+      if (std::fabs(v - kv.second) <= 1e-9 + 1e-4 * std::fabs(kv.second)) known = true;
     EXPECT_TRUE(known) << v;
     ++seen[v];
   }
-  for (const float want : stored) {
+  for (const double want : {-1.0e-6, 0.001, 0.0014, 2.5}) {
     int n = 0;
     for (const auto& [v, count] : seen)
-      if (std::fabs(v - want) <= 1e-4 * std::fabs(want)) n += count;
+      if (std::fabs(v - want) <= 1e-9 + 1e-4 * std::fabs(want)) n += count;
     EXPECT_GT(n, 0) << want;
   }
+  EXPECT_GE(seen.size(), 4u);
 }
 
 const zvtest::DumpedGrid* grid_named(const std::vector<zvtest::DumpedGrid>& grids, const std::string& name,
