@@ -56,9 +56,8 @@ float section_height_factor(int nr, float h) {
 // when the section is set up, before it is known whether a fill and its
 // key come, so the frame and every section drawn over it keep clear of
 // the strip a key takes (0.9 of the width on, as in the plan view) from
-// the start.  Its rows take the picture's height, however many columns it
-// has: the frame does not shrink to a strip as hours or points are added.
-constexpr float kSectionWidth = 0.88f;
+// the start.
+constexpr float kSectionWidth = 0.87f;
 
 bool section_shown() { return CDSPKND == 'X' || CDSPKND == 'T'; }
 
@@ -67,9 +66,7 @@ bool section_shown() { return CDSPKND == 'X' || CDSPKND == 'T'; }
 void plot_size(int nc, int nr, float& w, float& h, float& share) {
   size_from_counts(nc, nr, w, h);
   share = 1.0f;
-  if (!section_shown()) return;
-  h = static_cast<float>(std::max(nr, 1));
-  share = kSectionWidth;
+  if (section_shown()) share = kSectionWidth;
 }
 
 void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float r, float t,
