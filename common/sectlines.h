@@ -1,9 +1,10 @@
 #pragma once
 // SECTLINES: where the position or hour lines of the section last set up
-// stand (`LINEX`, plot units across; `LINEKIND` the section kind, 'X' or
-// 'T'), so that the contour labels drawn over the frame keep clear of
-// them: a line through a label turns its minus into a plus and its 5 into
-// a 6.
+// stand (`LINEX`, plot units across), where its level lines run (`LINEY`,
+// plot units up, recorded while `LINEYREC` is set: the set-up's level field
+// is being contoured) and the section kind (`LINEKIND`, 'X' or 'T'), so that the contour labels drawn over the frame keep clear of
+// them: a line through a label turns its minus into a plus, its 5 into a 6
+// and its -10 into 10.
 #include <vector>
 
 #include "common/sectdef.h"
@@ -12,6 +13,8 @@ namespace zv {
 
 struct SectLinesBlock {
   std::vector<float> LINEX;
+  std::vector<float> LINEY;
+  bool LINEYREC = false;
   char LINEKIND = ' ';
 };
 

@@ -20,6 +20,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "common/sectlines.h"
 #include "common/st_util.h"
 #include "data/notfound.h"
 #include "display/cntengine.h"
@@ -184,15 +185,22 @@ namespace {
 // text runs across (pixels) and the grid position (0-based column and row
 // of the section array) of its centre, so that what it says can be checked
 // against the field's values there.
-void log_section_label(const std::string& text, float left, float right, float cx, float cy, int nx, int ny) {
+// (the label's text from left to right across, its height th, plot units;
+// in pixels its left and right edges and its top and bottom rows counted
+// from the picture's top)
+void log_section_label(const std::string& text, float left, float right, float cx, float cy, float th, int nx,
+                       int ny) {
   ContourDevice& dev = contour_device();
   float l = 0, r = 0, y = 0;
   dev.to_pixel(left, cy, l, y);
   dev.to_pixel(right, cy, r, y);
+  const float h = static_cast<float>(dev.window_height());
+  const float top = (1.0f - (cy + 0.5f * th)) * h, bottom = (1.0f - (cy - 0.5f * th)) * h;
   const kit::NodeMap m = contour_node_map(nx, ny);
   const double gx = m.dx != 0 ? (cx - m.x0) / m.dx : 0, gy = m.dy != 0 ? (cy - m.y0) / m.dy : 0;
-  char b[160];
-  std::snprintf(b, sizeof b, "CTOUR: LABEL%s FROM %.1f TO %.1f AT COLUMN %.3f ROW %.3f", text.c_str(), l, r, gx, gy);
+  char b[200];
+  std::snprintf(b, sizeof b, "CTOUR: LABEL%s FROM %.1f TO %.1f AT COLUMN %.3f ROW %.3f ROWS %.1f TO %.1f", text.c_str(),
+                l, r, gx, gy, top, bottom);
   logline(b);
 }
 
@@ -373,7 +381,7 @@ void place_labels(LabelPlaces& p, const LineScratch& sc, float bw, float bh, con
     p.x[c] = sc.sx.empty() ? cx : sc.sx[best];
     p.y[c] = sc.sy.empty() ? cy : sc.sy[best];
     if (sc.sx.empty()) continue;
-    const long at = label_point_clear_of_map(sc.sx, sc.sy, best, bw + 2 * look.apart_x, bh + 2 * look.apart_y, bw);
+    const long at = label_point_clear_of_map(sc.sx, sc.sy, best, bw + 2 * look.apart_x, bh + 2 * look.apart_y, bw, bh);
     if (at < 0) {
       clear_of_map[c] = false;
       continue;
@@ -415,6 +423,13 @@ void draw_level_line(const TracedLine& tl, const LevelLook& look, LineScratch& s
   LabelPlaces at = label_centres(sc, n, look);
   const int M = n >= 6 ? 2 : look.nsmth;
   smooth_line(sc.lx.data(), sc.ly.data(), n, closed, look.nsmth, M, sc.sx, sc.sy);
+  // A level line of a section's frame (a line of constant height) is
+  // noted, for the contour labels drawn over the frame later to keep clear
+  // of it.
+  if (SECTLINES.LINEYREC && !sc.sy.empty()) {
+    const auto [lo, hi] = std::minmax_element(sc.sy.begin(), sc.sy.end());
+    if (*hi - *lo < 1.0e-4f) SECTLINES.LINEY.push_back(0.5f * (*lo + *hi));
+  }
   const float pad = 0.25f * look.S;
   const float bw = 0.5f * look.tw + pad, bh = 0.5f * look.th + pad;
   place_labels(at, sc, bw, bh, look);
@@ -437,7 +452,7 @@ void draw_level_line(const TracedLine& tl, const LevelLook& look, LineScratch& s
       dev.dtext(px, py, look.text);
     }
     if (CDSPKND == 'X' || CDSPKND == 'T')
-      log_section_label(look.stroked ? logreal(look.lab) : " " + look.text, tx, tx + look.tw, ux[c], uy[c], look.nx,
+      log_section_label(look.stroked ? logreal(look.lab) : " " + look.text, tx, tx + look.tw, ux[c], uy[c], look.th, look.nx,
                         look.ny);
   };
   auto inside = [&](float x, float y, int c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "common/sectlines.h"
 #include "common/cdspknd.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
@@ -285,6 +286,45 @@ std::string nothing_drawn_reason(std::string_view what, std::string_view values,
   return why + ")";
 }
 
+// While a section's set-up contours its level field (one value along
+// each row: the level lines of the frame), the lines of constant height it
+// draws are noted as the frame's level lines; the note ends with the
+// contouring, whatever way it ends.
+class LevelLineNote {
+ public:
+  LevelLineNote(char kind, const std::vector<float>& work, int nx, int ny, bool axis_lines) {
+    if (kind != 'X' || (DSPSTA.IDSPTYP != 4 && DSPSTA.IDSPTYP != 5) || axis_lines || nx < 1 || ny < 2 || !rows_constant(work, nx, ny)) return;
+    SECTLINES.LINEY.clear();
+    SECTLINES.LINEKIND = section_kind();
+    SECTLINES.LINEYREC = true;
+  }
+  ~LevelLineNote() { SECTLINES.LINEYREC = false; }
+  LevelLineNote(const LevelLineNote&) = delete;
+  LevelLineNote& operator=(const LevelLineNote&) = delete;
+
+ private:
+  static bool rows_constant(const std::vector<float>& work, int nx, int ny) {
+    if (work.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return false;
+    int rows = 0;
+    for (int j = 0; j < ny; ++j) {
+      bool have = false;
+      float first = 0;
+      for (int i = 0; i < nx; ++i) {
+        const float v = work[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)];
+        if (!(std::fabs(v) < 1.0e25f)) continue;
+        if (!have) {
+          have = true;
+          first = v;
+        } else if (std::fabs(v - first) > 1.0e-3f * std::max(1.0f, std::fabs(first))) {
+          return false;
+        }
+      }
+      if (have) ++rows;
+    }
+    return rows >= 2;
+  }
+};
+
 bool display_left_empty(char kind, std::string_view why, bool overlay_spared) {
   // The frame lines of the default set a new section's set-up draws are
   // no picture of their own.
@@ -459,6 +499,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       draw_signed_parts(grid, win, work, cintrq, vmin, vmax, w, frame_colour, lblopt_saved);
     } else if (!work.empty()) {
       lclrmac_rule();
+      const LevelLineNote note(dspkind, work, nxw, nyw, axis_lines);
       CTOUR(work.data(), nxw, nyw, cintrq);
       // Values that vary but give no line (a level that crosses too few
       // points of a section, bounds that leave out every level): the

@@ -260,10 +260,10 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
         const std::size_t at[2] = {static_cast<std::size_t>(k0), static_cast<std::size_t>(2 * k0)};
         for (int c = 0; c < nc; ++c) {
           const float clear_x = tw / 2 + pad_x + 2 * apart_x, clear_y = th / 2 + pad_y + 2 * apart_y;
-          const float text_x = tw / 2 + pad_x;
+          const float text_x = tw / 2 + pad_x, text_y = th / 2 + pad_y;
           if (on_map_label(cx[c] - clear_x, cy[c] - clear_y, cx[c] + clear_x, cy[c] + clear_y) ||
-              on_section_line(cx[c] - text_x, cx[c] + text_x)) {
-            const long k = label_point_clear_of_map(x, y, at[c], clear_x, clear_y, text_x);
+              on_section_line(cx[c] - text_x, cy[c] - text_y, cx[c] + text_x, cy[c] + text_y)) {
+            const long k = label_point_clear_of_map(x, y, at[c], clear_x, clear_y, text_x, text_y);
             if (k < 0) continue;
             cx[c] = static_cast<float>(x[static_cast<std::size_t>(k)]);
             cy[c] = static_cast<float>(y[static_cast<std::size_t>(k)]);

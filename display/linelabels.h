@@ -18,16 +18,16 @@ namespace zv {
 
 // Where on a line (points x, y in plot units) a label of half-width hw and
 // half-height hh goes that was to stand at point `at`: there when its box
-// keeps clear of the map's degree labels (and its text, half-width tw, of a
-// section's position or hour lines), else at the nearest point along the
-// line, either way, where it does; -1 when none does (the label is then
-// left out, the line drawn whole there).
+// keeps clear of the map's degree labels (and its text, half-width tw and
+// half-height th, of a section's position, hour and level lines), else at
+// the nearest point along the line, either way, where it does; -1 when
+// none does (the label is then left out, the line drawn whole there).
 template <class V>
-long label_point_clear_of_map(const V& x, const V& y, std::size_t at, float hw, float hh, float tw) {
+long label_point_clear_of_map(const V& x, const V& y, std::size_t at, float hw, float hh, float tw, float th) {
   const std::size_t n = std::min(x.size(), y.size());
   auto clear = [&](std::size_t k) {
     const float cx = static_cast<float>(x[k]), cy = static_cast<float>(y[k]);
-    return !on_map_label(cx - hw, cy - hh, cx + hw, cy + hh) && !on_section_line(cx - tw, cx + tw);
+    return !on_map_label(cx - hw, cy - hh, cx + hw, cy + hh) && !on_section_line(cx - tw, cy - th, cx + tw, cy + th);
   };
   if (at >= n) return -1;
   for (std::size_t d = 0; d < n; ++d) {

@@ -51,6 +51,24 @@ float section_height_factor(int nr, float h) {
   return limit / top;
 }
 
+// A section's picture (the plots without a window while a section is
+// shown) stands left of the colour key's room: the frame is drawn once,
+// when the section is set up, before it is known whether a fill and its
+// key come, so the frame and every section drawn over it keep clear of
+// the strip a key takes (0.9 of the width on, as in the plan view) from
+// the start.
+constexpr float kSectionWidth = 0.87f;
+
+bool section_shown() { return CDSPKND == 'X' || CDSPKND == 'T'; }
+
+// Width and height in grid units and the share of the picture's width of
+// a plot without a window.
+void plot_size(int nc, int nr, float& w, float& h, float& share) {
+  size_from_counts(nc, nr, w, h);
+  share = 1.0f;
+  if (section_shown()) share = kSectionWidth;
+}
+
 void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float r, float t,
              float w0, float s0) {
   if (n <= 0) return;
@@ -61,11 +79,11 @@ void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float 
       y[i] = (y[i] - oy) / sy;
     }
   } else {
-    float w, h;
-    size_from_counts(nc, nr, w, h);
+    float w, h, share;
+    plot_size(nc, nr, w, h, share);
     const float f = section_height_factor(nr, h);
     for (int i = 0; i < n; ++i) {
-      x[i] = x[i] / w + 0.5f / w;
+      x[i] = (x[i] / w + 0.5f / w) * share;
       y[i] = (y[i] / h + 0.5f / h) * f;
     }
   }
@@ -118,11 +136,11 @@ void CTRANSO(float* x, float* y, int n, int nc, int nr, int mode) {
     } else {
       // Exact inverse of the forward conversion: the half-cell offset that
       // grid-to-plot adds is taken off again.
-      float w, h;
-      size_from_counts(nc, nr, w, h);
+      float w, h, share;
+      plot_size(nc, nr, w, h, share);
       const float f = section_height_factor(nr, h);
       for (int i = 0; i < n; ++i) {
-        x[i] = x[i] * w - 0.5f;
+        x[i] = x[i] / share * w - 0.5f;
         y[i] = y[i] / f * h - 0.5f;
       }
     }

@@ -415,9 +415,10 @@ std::vector<MapLabelBox>& degree_boxes() {
 
 }  // namespace
 
-bool on_section_line(float x1, float x2) {
+bool on_section_line(float x1, float y1, float x2, float y2) {
   if ((CDSPKND != 'X' && CDSPKND != 'T') || SECTLINES.LINEKIND != section_kind()) return false;
-  return std::any_of(SECTLINES.LINEX.begin(), SECTLINES.LINEX.end(), [&](float x) { return x1 < x && x < x2; });
+  return std::any_of(SECTLINES.LINEX.begin(), SECTLINES.LINEX.end(), [&](float x) { return x1 < x && x < x2; }) ||
+         std::any_of(SECTLINES.LINEY.begin(), SECTLINES.LINEY.end(), [&](float y) { return y1 < y && y < y2; });
 }
 
 bool on_map_label(float x1, float y1, float x2, float y2) {

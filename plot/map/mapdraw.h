@@ -84,9 +84,10 @@ struct MapLabelBox {
 // map; never in a section or time section, whose pictures have no map.
 bool on_map_label(float x1, float y1, float x2, float y2);
 // Whether one of the position or hour lines of the section shown runs
-// between x1 and x2 (plot units): a label there would be struck through,
-// its minus read as a plus, its 5 as a 6.
-bool on_section_line(float x1, float x2);
+// between x1 and x2, or one of its level lines between y1 and y2 (plot
+// units): a label there would be struck through, its minus read as a plus,
+// its 5 as a 6.
+bool on_section_line(float x1, float y1, float x2, float y2);
 
 // Draws the background of the current window.
 void QCNMP1();

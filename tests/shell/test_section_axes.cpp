@@ -90,7 +90,9 @@ struct LabelRow {
 
 std::vector<LabelRow> label_rows(const kit::Image& im, int bg, const Frame& f) {
   const int y0 = f.bottom + 2, y1 = strip_top(im, bg) - 1;
-  const int x0 = std::max(0, f.left - 25), x1 = std::min(im.width - 1, f.right + 25);
+  // (an end's label reaches half its width past the frame's edge; the
+  // level labels left of the frame stay out)
+  const int x0 = std::max(0, f.left - 20), x1 = std::min(im.width - 1, f.right + 25);
   std::map<int, LabelRow> rows;
   std::map<int, std::vector<bool>> columns;
   for (int y = y0; y <= y1; ++y)
