@@ -92,6 +92,9 @@
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
+# GUIDE_VERDICTS=1 prints besides, for every example, a line "VERDICT
+# WHERE rc=.. ink=.. n=.. min=.. max=..: ok" (or the reason it failed): two
+# versions of the check are compared by these lines.
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/check-guide-examples.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
@@ -101,6 +104,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(n=$(nproc 2>/dev/null || echo 4); [ "$n" -ge 4 ] && echo "$n" || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
+VERDICTS=${GUIDE_VERDICTS:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
 # The picture an example follows in its second-line run: a colour fill with
@@ -591,6 +595,7 @@ check() {
     why="exit status $rc, not $want_rc: $(head -c 200 "$dir.err" | tr '\n' ' ')"
   fi
   [ -n "$why" ] && echo "FAILED $where: $cmd: $why"
+  [ "$VERDICTS" = 1 ] && echo "VERDICT $where rc=$rc ink=$ink n=$vn min=$vmin max=$vmax: ${why:-ok}"
   rm -rf "$s" "$s".*
 }
 
