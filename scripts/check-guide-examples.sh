@@ -92,6 +92,9 @@
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
+# GUIDE_VERDICTS=1 prints besides, for every example, a line "VERDICT
+# WHERE rc=.. ink=.. n=.. min=.. max=..: ok" (or the reason it failed): two
+# versions of the check are compared by these lines.
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/check-guide-examples.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
@@ -101,6 +104,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(n=$(nproc 2>/dev/null || echo 4); [ "$n" -ge 4 ] && echo "$n" || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
+VERDICTS=${GUIDE_VERDICTS:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
 # The picture an example follows in its second-line run: a colour fill with
@@ -187,6 +191,10 @@ if [ "$PARTS" -gt 1 ]; then
   cp -a "$WORK/base" "$WORK/base-pic"
   "$ROOT/scripts/link-program.sh" "$PICBUILD" "$WORK/base-pic"
 fi
+# The folder the reference examples' picture runs start from: the
+# examples' own, its program that of the picture build.
+cp -a "$WORK/base" "$WORK/base-picrun"
+ln -sf "$PICBUILD/zorvantix" "$WORK/base-picrun/zorvantix"
 
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome
@@ -225,46 +233,144 @@ if [ "$PARTS" -gt 1 ]; then
   echo "check-guide-examples: one-line runs with $BUILD for the refusals and the walk-through's lines and reference examples n with (n + $ROTATION) % $PARTS = 0 (ZV_ROTATION=$ROTATION GUIDE_SANITIZED_PARTS=$PARTS), with $PICBUILD for the others"
 fi
 
-# The bare map of a folder as it stands (the area it keeps), saved as $2,
-# with the files $3 open (default the sample run).  The map depends only on
-# the files and the folder's kept display state (the map area and the
-# display set-up files), so it is made once for each such state.
+# The bare map of a scratch folder as it stands (the area it keeps), with
+# the files $2 open (default the sample run): sets $map to its picture.  The
+# map depends only on the files and the folder's kept display state (the
+# map area and the display set-up files), so it is made once for each such
+# state, in $WORK/maps under the checksum of the state.  Each folder's jobs
+# keep the checksum of every state they have met, the state read by the
+# shell itself, so that a state met before costs no process (a file with a
+# NUL byte in it, which the shell cannot hold, is checksummed every time).
+# Its run writes the folder's run log: the folder's own is read before.
 mkdir -p "$WORK/maps"
+declare -A MAP_KEYS=()
 bare_map() {
-  local key
-  key=$( (echo "${3:-26121200.SYN}"; cat "$1"/*.CRD "$1"/*.DSP "$1"/DATA/*.DSP "$1"/DATA/MAPTYPE.DAT 2>/dev/null) | cksum | tr ' ' _)
-  if [ ! -f "$WORK/maps/$key.png" ]; then
-    printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$1/MACROS/ZZGMAP.CMD"
-    (cd "$1" && ./zorvantix ${3:-26121200.SYN} 'ZZGMAP.' >/dev/null 2>&1)
-    echo >> "$WORK/runs.$BASHPID"
-    rm -f "$1/MACROS/ZZGMAP.CMD"
-    # written whole under a name of its own first: another folder may be
-    # making the same map at the same time
-    [ -f "$1/PRTFIL/ZZGMAP.PNG" ] && mv -f "$1/PRTFIL/ZZGMAP.PNG" "$WORK/maps/$key.$$.$BASHPID.png" &&
-      mv -f "$WORK/maps/$key.$$.$BASHPID.png" "$WORK/maps/$key.png"
+  local dir=$1 files=${2:-26121200.SYN} f part state whole=1 key
+  state=$files
+  for f in "$dir"/*.CRD "$dir"/*.DSP "$dir"/DATA/*.DSP "$dir"/DATA/MAPTYPE.DAT; do
+    [ -f "$f" ] || continue
+    part=""
+    IFS= read -r -d '' part < "$f" && whole=0
+    state+=$'\n'"${f#"$dir"/}"$'\n'"$part"
+  done
+  if [ "$whole" = 1 ] && [ -n "${MAP_KEYS[$state]+set}" ]; then
+    key=${MAP_KEYS[$state]}
+  else
+    key=$( (echo "$files"; cat "$dir"/*.CRD "$dir"/*.DSP "$dir"/DATA/*.DSP "$dir"/DATA/MAPTYPE.DAT 2>/dev/null) | cksum | tr ' ' _)
+    [ "$whole" = 1 ] && MAP_KEYS[$state]=$key
   fi
-  cp "$WORK/maps/$key.png" "$2" 2>/dev/null
+  map=$WORK/maps/$key.png
+  if [ ! -f "$map" ]; then
+    printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$dir/MACROS/ZZGMAP.CMD"
+    (cd "$dir" && exec ./zorvantix $files 'ZZGMAP.' >/dev/null 2>&1)
+    echo >> "$WORK/runs.$BASHPID"
+    # written whole under a name of its own first: another folder may be
+    # making the same map at the same time (the macro is left: the folder
+    # is scratch)
+    [ -f "$dir/PRTFIL/ZZGMAP.PNG" ] && mv -f "$dir/PRTFIL/ZZGMAP.PNG" "$WORK/maps/$key.$$.$BASHPID.png" &&
+      mv -f "$WORK/maps/$key.$$.$BASHPID.png" "$map"
+  fi
 }
 
 # A copy of folder $1 as $2 for the macro runs, its program that of the
-# picture build.
+# picture build (the folder the reference examples start from is kept so
+# linked, ready to copy).
 picture_copy() {
-  rm -rf "$2"
-  cp -a "$1" "$2"
-  ln -sf "$PICBUILD/zorvantix" "$2/zorvantix"
+  [ -e "$2" ] && rm -rf "$2"
+  if [ "$1" = "$WORK/base" ]; then
+    cp -a "$WORK/base-picrun" "$2"
+  else
+    cp -a "$1" "$2"
+    ln -sf "$PICBUILD/zorvantix" "$2/zorvantix"
+  fi
 }
 
-# The values GRIDS.OUT holds (numbers only, missing values left out), one a line.
-dump_values() {
-  [ -f "$1" ] || return 0
-  awk '/^ *[-0-9.E+ ]+$/ { for (i = 1; i <= NF; ++i) { v = $i + 0; if (v < 1e30 && v > -1e30) print $i } }' "$1"
+# read_values GRIDS FIRST REPEATED OUT: the values GRIDS.OUT holds (numbers
+# only, missing values left out), one a line, to OUT; with FIRST = 1 only
+# those of the grids of the example's first run: the grids before the
+# first one written by another line (the second line of a grid's heading
+# names the line that wrote it), the first half of them where its lines ran
+# again after $PRIOR (REPEATED = 1).  Sets vn to their count and, when there
+# are any, vmin and vmax to the least and the greatest as "sort -g" orders
+# them (text that is no number first, equal values by their text).  One
+# awk does it all.
+read_values() {
+  local sum=$4.sum
+  : > "$4"
+  if [ ! -f "$1" ]; then vn=0; return 0; fi
+  awk -v first="$2" -v repeated="$3" -v out="$4" '
+    function before(an, av, as, bn, bv, bs) {
+      if (an != bn) return an < bn
+      if (an && av != bv) return av < bv
+      return ("" as) < ("" bs)
+    }
+    function take(line,   t, k, i, v, num) {
+      if (line !~ /^ *[-0-9.E+ ]+$/) return
+      k = split(line, t, " ")
+      for (i = 1; i <= k; ++i) {
+        v = t[i] + 0
+        if (!(v < 1e30 && v > -1e30)) continue
+        print t[i] > out
+        num = t[i] ~ /^[-+]?([0-9]|[.][0-9])/
+        if (cnt++ == 0) { ln = hn = num; lv = hv = v; ls = hs = t[i]; continue }
+        if (before(num, v, t[i], ln, lv, ls)) { ln = num; lv = v; ls = t[i] }
+        if (before(hn, hv, hs, num, v, t[i])) { hn = num; hv = v; hs = t[i] }
+      }
+    }
+    BEGIN { m = 0 }
+    !first { take($0); next }
+    { rec[++n] = $0 }
+    n == 2 { if (m == 0) own = $0; else if ($0 != own) exit }
+    /----END GRID----/ { for (i = 1; i <= n; ++i) keep[m, i] = rec[i]; len[m++] = n; n = 0 }
+    END {
+      if (first) {
+        if (repeated) m = int(m / 2)
+        for (g = 0; g < m; ++g) for (i = 1; i <= len[g]; ++i) take(keep[g, i])
+      }
+      print cnt + 0, ls, hs
+    }' "$1" > "$sum"
+  local n lo hi
+  read -r n lo hi < "$sum"
+  vn=${n:-0}
+  if [ "$vn" -gt 0 ]; then vmin=$lo vmax=$hi; fi
 }
 
-# The contour plots of a run log whose levels are not those their range and
-# interval give, one line each (see scripts/contour-levels.awk).
-contour_levels_wrong() {
+# scan_log LOG OUT: whether the run log says a field was constant
+# (log_constant 1 or 0) and the first of its contour plots whose levels are
+# not those their range and interval give (log_levels, see
+# scripts/contour-levels.awk), read by one awk.
+printf '%s\n' 'index($0, "(A CONSTANT FIELD)") > 0 { print "=constant" }' > "$WORK/constant.awk"
+scan_log() {
+  log_constant=0 log_levels=""
   [ -f "$1" ] || return 0
-  awk -f "$ROOT/scripts/contour-levels.awk" "$1" | head -3
+  awk -f "$WORK/constant.awk" -f "$ROOT/scripts/contour-levels.awk" "$1" > "$2"
+  local l
+  while IFS= read -r l; do
+    if [ "$l" = "=constant" ]; then log_constant=1; elif [ -z "$log_levels" ]; then log_levels=$l; fi
+  done < "$2"
+}
+
+# slurp VAR FILE: the text of FILE (up to a NUL byte, if it holds one) in
+# VAR, read by the shell; empty when there is no such file.
+slurp() {
+  local -n slurp_to=$1
+  slurp_to=""
+  [ -f "$2" ] && IFS= read -r -d '' slurp_to < "$2"
+  return 0
+}
+
+# The label lines of a picture, as "tr -c '[:print:]' '\n' | tr -s ' '"
+# gives them: every byte that is no printable character a line break, blanks
+# run together; in $labels.
+read_labels() {
+  local LC_ALL=C parts
+  labels=""
+  [ -f "$1" ] || return 0
+  mapfile -d '' parts < "$1"
+  local IFS=$'\n'
+  labels="${parts[*]}"
+  labels=${labels//[^[:print:]]/$'\n'}
+  while [[ "$labels" == *"  "* ]]; do labels=${labels//  / }; done
 }
 
 # A line with a relative step (FH+2, LV-1, ...): run a second time in the
@@ -312,8 +418,17 @@ check() {
     printf 'EMAC\n%s\n' "${line// \/\/ /$'\n'}" > "$dir/MACROS/ZZGEX.CMD"
     run="./zorvantix $files 'ZZGEX.'"
   fi
-  rm -f "$dir/GRIDS.OUT" "$dir/ZORVANTIX.LOG"
-  (cd "$dir" && timeout 300 sh -c "$run" > "$dir.out" 2> "$dir.err" < /dev/null)
+  [ -e "$dir/GRIDS.OUT" ] || [ -e "$dir/ZORVANTIX.LOG" ] && rm -f "$dir/GRIDS.OUT" "$dir/ZORVANTIX.LOG"
+  # a line the shell would read as written (no quote in it, plain file
+  # names) is run with no shell between
+  if [[ "$run" =~ ^\./zorvantix\ ([A-Za-z0-9._/-]+(\ [A-Za-z0-9._/-]+)*)\ \'([^\']*)\'$ ]]; then
+    local -a args
+    read -r -a args <<< "${BASH_REMATCH[1]}"
+    args+=("${BASH_REMATCH[3]}")
+    (cd "$dir" && exec timeout 300 ./zorvantix "${args[@]}" > "$dir.out" 2> "$dir.err" < /dev/null)
+  else
+    (cd "$dir" && exec timeout 300 sh -c "$run" > "$dir.out" 2> "$dir.err" < /dev/null)
+  fi
   local rc=$?
   echo >> "$WORK/runs.$BASHPID"
   # a picture and the values of the line, made from a macro in a copy
@@ -353,33 +468,32 @@ check() {
         macro_lines "$line"
       fi
     fi
-    (cd "$s" && rm -f GRIDS.OUT && ASAN_OPTIONS=$PICTURE_ASAN timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
+    [ -e "$s/GRIDS.OUT" ] && rm -f "$s/GRIDS.OUT"
+    (cd "$s" && export ASAN_OPTIONS=$PICTURE_ASAN && exec timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
     local prc=$?
     echo >> "$WORK/runs.$BASHPID"
     [ "$prc" -ge 124 ] && [ -z "$picture_broke" ] &&
       picture_broke="its picture run (a macro holding its lines) ended with status $prc: a crash or a hang"
-    if [ -n "$after" ] && [ -f "$s/GRIDS.OUT" ]; then
-      # the grids of the example's first run: those before the first grid
-      # written by another line (the second line of a grid's heading names
-      # the line that wrote it), the first half of them where its lines
-      # ran again after $PRIOR
-      awk -v repeated="$repeated" '
-        BEGIN { m = 0 }
-        { rec[++n] = $0 }
-        n == 2 { if (m == 0) own = $0; else if ($0 != own) exit }
-        /----END GRID----/ { for (i = 1; i <= n; ++i) keep[m, i] = rec[i]; len[m++] = n; n = 0 }
-        END { if (repeated) m = int(m / 2); for (g = 0; g < m; ++g) for (i = 1; i <= len[g]; ++i) print keep[g, i] }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
-      mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
-    fi
-    bare_map "$s" "$s.map.png" "$files"
+    # the values (of the example's first run only, when other lines ran
+    # after it) and the run log, read before the bare map's run writes a
+    # log of its own
+    local firstonly=0
+    [ -n "$after" ] && firstonly=1
+    read_values "$s/GRIDS.OUT" "$firstonly" "$repeated" "$s.values"
+    scan_log "$s/ZORVANTIX.LOG" "$s.scan"
+    bare_map "$s" "$files"
     # a field of one value says so on the line under the label lines: that
     # line is no drawing of its own
     local rows=""
-    grep -qF "(A CONSTANT FIELD)" "$s/ZORVANTIX.LOG" 2>/dev/null && rows=note
-    if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png" $rows); else ink=0; fi
+    [ "$log_constant" = 1 ] && rows=note
+    # The pictures are compared by one pictink process: the ink beyond the
+    # map, and for the example's own picture checks the second-line picture
+    # against the one it follows or against the first-line picture.
+    local compare="" inks=() pairs=""
+    if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then compare="$s/PRTFIL/ZZGCHECK.PNG"$'\t'"$map${rows:+$'\t'$rows}"$'\n'; else ink=0; fi
     if [ "$own" = 1 ]; then
       picture_checked=1
-      levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)
+      levels_why=$log_levels
       if [ -n "$guest_key" ]; then
         if [ -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
           cp "$s/PRTFIL/ZZGSECOND.PNG" "$SECONDS_DIR/$guest_key.png"
@@ -394,7 +508,7 @@ check() {
       local second="" before="" shown=""
       if [ -f "$SECONDS_DIR/$key.host" ]; then
         second="$SECONDS_DIR/$key.png"
-        before=$(cat "$SECONDS_DIR/$key.host")
+        IFS= read -r before < "$SECONDS_DIR/$key.host"
         shown="$SECONDS_DIR/$key.before.png"
       elif [ "$repeated" = 1 ]; then
         second="$s/PRTFIL/ZZGOWN.PNG"
@@ -408,25 +522,32 @@ check() {
         elif [ ! -f "$second" ] || [ ! -f "$shown" ]; then
           keeps_why="no picture as the second line of a macro after $before"
         else
-          local dk
-          dk=$("$PICTINK" "$second" "$shown")
-          [ "$dk" -eq 0 ] || keeps_why="as the second line of a macro after $before it changes that picture in $dk pixels below the label lines"
+          compare+="$second"$'\t'"$shown"$'\n'
+          pairs=keeps
         fi
       elif [ -n "$before" ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
         if [ ! -f "$second" ]; then
           second_why="no picture as the second line of a macro after $before"
         else
-          local d2
-          d2=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$second" all)
-          [ "$d2" -eq 0 ] || second_why="as the second line of a macro after $before its picture differs from its first-line picture in $d2 pixels"
+          compare+="$s/PRTFIL/ZZGCHECK.PNG"$'\t'"$second"$'\tall\n'
+          pairs=second
         fi
       fi
     fi
-    dump_values "$s/GRIDS.OUT" > "$s.values"
-    vn=$(wc -l < "$s.values")
-    if [ "$vn" -gt 0 ]; then
-      vmin=$(sort -g "$s.values" | head -1)
-      vmax=$(sort -g "$s.values" | tail -1)
+    if [ -n "$compare" ]; then
+      printf '%s' "$compare" > "$s.compare"
+      "$PICTINK" - < "$s.compare" > "$s.ink"
+      mapfile -t inks < "$s.ink"
+      local i=0
+      # (a picture that cannot be read counts -1)
+      if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=${inks[0]:-}; i=1; fi
+      if [ "$pairs" = keeps ]; then
+        local dk=${inks[$i]:-}
+        [ "$dk" -eq 0 ] || keeps_why="as the second line of a macro after $before it changes that picture in $dk pixels below the label lines"
+      elif [ "$pairs" = second ]; then
+        local d2=${inks[$i]:-}
+        [ "$d2" -eq 0 ] || second_why="as the second line of a macro after $before its picture differs from its first-line picture in $d2 pixels"
+      fi
     fi
   }
   local why=""
@@ -444,7 +565,7 @@ check() {
     return
   fi
   [ -z "$outcome" ] && why="no outcome stated"
-  local want_rc=0 clause rest
+  local want_rc=0 clause rest errtext logtext outtext labels map
   local pictured=0 dump=""
   case "$outcome" in *"values "* | *"values") dump=dump ;; esac
   while [ -n "$outcome" ] && [ -z "$why" ]; do
@@ -456,24 +577,30 @@ check() {
         want_rc=${rest%%:*}
         rest=${rest#*: \"}
         rest=${rest%\"}
-        if ! grep -qF -- "$rest" "$dir.err" && ! grep -qF -- "$rest" "$dir/ZORVANTIX.LOG" 2>/dev/null; then
+        slurp errtext "$dir.err"
+        slurp logtext "$dir/ZORVANTIX.LOG"
+        if [[ "$errtext" != *"$rest"* ]] && [[ "$logtext" != *"$rest"* ]]; then
           why="no \"$rest\" on standard error or in the run log"
         fi
         ;;
       "the run log says \""*)
         rest=${clause#the run log says \"}
         rest=${rest%\"}
-        grep -qF -- "$rest" "$dir/ZORVANTIX.LOG" 2>/dev/null || why="the run log does not say \"$rest\""
+        slurp logtext "$dir/ZORVANTIX.LOG"
+        [[ "$logtext" == *"$rest"* ]] || why="the run log does not say \"$rest\""
         ;;
       "labels \""*)
         rest=${clause#labels \"}
         rest=${rest%\"}
-        tr -c '[:print:]' '\n' < "$dir/ZORVLBL.DAT" 2>/dev/null | tr -s ' ' | grep -qF -- "$rest" || why="the labels do not say \"$rest\""
+        read_labels "$dir/ZORVLBL.DAT"
+        [[ "$labels" == *"$rest"* ]] || why="the labels do not say \"$rest\""
         ;;
       "says \""*)
         rest=${clause#says \"}
         rest=${rest%\"}
-        cat "$dir.out" "$dir.err" | grep -qF -- "$rest" || why="the output does not say \"$rest\""
+        slurp outtext "$dir.out"
+        slurp errtext "$dir.err"
+        [[ "$outtext$errtext" == *"$rest"* ]] || why="the output does not say \"$rest\""
         ;;
       "writes "*)
         rest=${clause#writes }
@@ -485,8 +612,8 @@ check() {
           why="no picture PRTFIL/$rest.PNG"
         else
           picture_copy "$from" "$s"
-          bare_map "$s" "$s.map.png" "${files%% *}"
-          ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$s.map.png")
+          bare_map "$s" "${files%% *}"
+          ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$map")
           [ "$ink" -ge "$INK_MIN" ] || why="picture $rest has $ink pixels beyond the map"
         fi
         ;;
@@ -516,11 +643,11 @@ check() {
         pictured=1
         rest=${clause#values }
         local lo=${rest% to *} hi=${rest#* to }
-        if [ "$vn" -eq 0 ]; then
-          why="DUMP wrote no values"
-        elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(a + 0 >= lo + 0 && b + 0 <= hi + 0) }'; then
-          why="values $vmin to $vmax, not within $lo to $hi"
-        elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" '
+        local inside=0
+        if [ "$vn" -gt 0 ]; then
+          # status 1: the values reach beyond the stated range; 2: the
+          # range is wider than their range rounded
+          awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" '
             # the place of the last significant digit of a number as written
             function unit(t,   m, e, u) {
               sub(/^[-+]/, "", t); e = 0
@@ -530,13 +657,21 @@ check() {
               return u * 10 ^ e
             }
             BEGIN {
+              if (!(a + 0 >= lo + 0 && b + 0 <= hi + 0)) exit 1
               # a value far from zero may be stated to two parts in a hundred
               span = b - a; tenth = span / 10
               ml = (a < 0 ? -a : a) / 50; mh = (b < 0 ? -b : b) / 50
               tl = unit(lo); if (tl < tenth) tl = tenth; if (tl < ml) tl = ml
               th = unit(hi); if (th < tenth) th = tenth; if (th < mh) th = mh
-              exit !(a - lo <= tl * 1.000001 && hi - b <= th * 1.000001)
-            }'; then
+              exit (a - lo <= tl * 1.000001 && hi - b <= th * 1.000001) ? 0 : 2
+            }'
+          inside=$?
+        fi
+        if [ "$vn" -eq 0 ]; then
+          why="DUMP wrote no values"
+        elif [ "$inside" = 1 ]; then
+          why="values $vmin to $vmax, not within $lo to $hi"
+        elif [ "$inside" != 0 ]; then
           why="values $vmin to $vmax: the stated $lo to $hi is wider than their range rounded"
         fi
         ;;
@@ -579,7 +714,20 @@ check() {
         line=$keep
         if [ "$vn" -eq 0 ]; then
           why="DUMP of $rest wrote no values"
-        elif ! paste "$s.mine" "$s.values" | awk 'NF != 2 { bad = 1 } { d = $1 - $2; if (d < 0) d = -d; m = $2 < 0 ? -$2 : $2; if (d > 1e-6 * (m > 1 ? m : 1)) bad = 1 } END { exit bad }'; then
+        elif ! awk '
+            # the two lists line by line, as paste joins them
+            FILENAME == ARGV[1] { a[++na] = $0; next }
+            { b[++nb] = $0 }
+            END {
+              n = na > nb ? na : nb
+              for (i = 1; i <= n; ++i) {
+                if (i > na || i > nb) { bad = 1; continue }
+                x = split(a[i] "\t" b[i], f)
+                if (x != 2) bad = 1
+                d = f[1] - f[2]; if (d < 0) d = -d; m = f[2] < 0 ? -f[2] : f[2]; if (d > 1e-6 * (m > 1 ? m : 1)) bad = 1
+              }
+              exit bad
+            }' "$s.mine" "$s.values"; then
           why="its values differ from those of $rest"
         fi
         ;;
@@ -591,7 +739,10 @@ check() {
     why="exit status $rc, not $want_rc: $(head -c 200 "$dir.err" | tr '\n' ' ')"
   fi
   [ -n "$why" ] && echo "FAILED $where: $cmd: $why"
-  rm -rf "$s" "$s".*
+  [ "$VERDICTS" = 1 ] && echo "VERDICT $where rc=$rc ink=$ink n=$vn min=$vmin max=$vmax: ${why:-ok}"
+  # (the scratch folder and files go with the folder, before the next
+  # example: one rm)
+  return 0
 }
 
 # The walk-through: in order, in one folder (a copy before each line is the
@@ -599,18 +750,19 @@ check() {
 (
   [ -s "$WORK/walk" ] || exit 0
   cp -a "$WORK/base" "$WORK/w"
-  i=0
+  i=0 linked=$BUILD
   while IFS=$'\t' read -r where kind cmd outcome; do
     i=$((i + 1))
     # Its one-line runs as the reference examples': the refusals and a
     # rotating part under BUILD's program, the others with the picture
     # build's (the folder, and what each line leaves in it, is one).
+    want=$BUILD
     if [ "$PARTS" -gt 1 ] && [ $(( (i + ROTATION) % PARTS )) -ne 0 ] && [[ "$outcome" != *"fails with status"* ]]; then
-      ln -sf "$PICBUILD/zorvantix" "$WORK/w/zorvantix"
-    else
-      ln -sf "$BUILD/zorvantix" "$WORK/w/zorvantix"
+      want=$PICBUILD
     fi
-    rm -rf "$WORK/wprev"
+    [ "$want" = "$linked" ] || ln -sf "$want/zorvantix" "$WORK/w/zorvantix"
+    linked=$want
+    rm -rf "$WORK/wprev" "$WORK/w.s" "$WORK/w.s".*
     cp -a "$WORK/w" "$WORK/wprev"
     check "$WORK/w" "$WORK/wprev" "$where" "$cmd" "$outcome"
   done < "$WORK/walk"
@@ -658,7 +810,7 @@ pair_guests() {
 for j in $(seq 1 "$JOBS"); do
   (
     while IFS=$'\t' read -r n where kind cmd outcome gwhere gline gdump; do
-      rm -rf "$WORK/f$j"
+      [ -e "$WORK/f$j" ] && rm -rf "$WORK/f$j" "$WORK/f$j.s" "$WORK/f$j.s".*
       if [ "$PARTS" -gt 1 ] && [ $(( (n + ROTATION) % PARTS )) -ne 0 ] && [[ "$outcome" != *"fails with status"* ]]; then
         cp -a "$WORK/base-pic" "$WORK/f$j"
       else

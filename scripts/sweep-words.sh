@@ -89,6 +89,10 @@
 # 3 with their reason; besides what every sweep finds, a line that ends
 # 3 saying only "nothing was done (status n)" (no reason given) is a
 # finding there.
+# SWEEP_VERDICTS=1 prints besides, for every program run, the words it
+# ran and its status, and for every picture comparison its word and the
+# pixels it found ("VERDICT ..." lines): two versions of the sweep are
+# compared by these lines.
 # It ends "sweep-words: N findings in R runs (W words x M modes x S sample
 # runs) in T s".
 set -u
@@ -295,6 +299,10 @@ drew_nothing() {  # dir from last mode-name setup sample
     }' "$WORK/outcomes" "$dir/shots.list" "$WORK/lines" > "$dir/compare.list"
   if [ -s "$dir/compare.list" ]; then
     cut -f5- "$dir/compare.list" | "$PICTINK" - > "$dir/compare.ink"
+    if [ "${SWEEP_VERDICTS:-0}" = 1 ]; then
+      paste "$dir/compare.list" "$dir/compare.ink" |
+        awk -F'\t' -v key="$4.$6" '{ print "VERDICT " key " " $1 " " $2 " " $3 " ink=" $NF }' >> "$WORK/verdict.$4.$6"
+    fi
     # A word is named once: drew nothing new against the picture before it,
     # or else nothing beyond the bare map or frame.
     paste "$dir/compare.list" "$dir/compare.ink" | awk -F'\t' -v mode="$4" -v setup="$5" -v sample="$6" -v what="$([ "$5" = PLAN ] && echo map || echo frame)" '
@@ -379,6 +387,7 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
       cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
       tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
     fi
+    [ "${SWEEP_VERDICTS:-0}" = 1 ] && echo "VERDICT $key run from $from to ${last:-none}: status $st${what:+, $what}" >> "$WORK/verdict.$key"
     drew_nothing "$dir" "$from" "${last:-0}" "$name" "$setup" "$sample" >> "$WORK/found.$key"
     ended "$dir" && break
     from=$((last + 1))
@@ -415,6 +424,7 @@ done < "$WORK/modes" | sort -s -t'	' -k1,1n | cut -f2- |
   xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d e <<< "$1"; sweep_one "$a" "$b" "$c" "$d" "$e"' _ {}
 
 cat "$WORK"/found.* 2>/dev/null | sort
+[ "${SWEEP_VERDICTS:-0}" = 1 ] && cat "$WORK"/verdict.* 2>/dev/null | sort -s -k2,2
 for f in "$WORK"/err.*; do
   [ -f "$f" ] || continue
   echo "--- standard error of ${f#"$WORK"/err.}:"
