@@ -55,10 +55,6 @@ struct StnCfgBlock {
 };
 inline StnCfgBlock STNCFG;
 
-// Custom station-file name of "STIDU NAME" (USER/NAME.DAT), blank when the
-// word came without a usable name.
-inline Chars<10> CSTNFIL;
-
 // A custom station-file name is a plain name: 1 to 10 characters, no folder
 // separator, drive, "..", blank or control character.
 inline bool plain_station_name(std::string_view name) {

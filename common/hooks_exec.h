@@ -14,15 +14,24 @@
 #include "common/coltab.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
+#include "common/sectaxis.h"
 #include "common/text.h"
 
 namespace zv {
 
+// What a contour display tells the title lines written for it.
+struct DisplayOutcome {
+  // A field of one value: "THE FIELD IS ... AT EVERY POINT SHOWN (A CONSTANT
+  // FIELD): NO CONTOURS", written under the title; empty otherwise.
+  std::string constant_field_note;
+};
+
 struct ExecHooks {
-  // Contour display of one grid (may change the grid's values).
-  std::function<void(std::span<float> grid, int nx, int ny,
+  // Contour display of one grid (may change the grid's values); axis: what
+  // a section array holds (empty for any other grid).
+  std::function<DisplayOutcome(std::span<float> grid, int nx, int ny,
                      std::span<const std::int32_t> mask, std::string_view option,
-                     std::string_view extremum, char kind)>
+                     std::string_view extremum, char kind, const SectionAxis& axis)>
       doqcon;
   // Vector display; returns its status.
   std::function<int(std::span<float> u, std::span<float> v, std::span<float> lat,
@@ -30,9 +39,11 @@ struct ExecHooks {
       vector;
   // Title labels of the display just drawn; section: the four values a
   // section's labels show (cross: the end points; time: the point and the
-  // first and last hour), empty in plan view.
+  // first and last hour), empty in plan view; constant_note: the note of
+  // the contour display just drawn (DisplayOutcome), empty for any other.
   std::function<void(int label_flag, std::span<const Item> line_items,
-                     std::span<const char> line_delims, std::span<const float> section)>
+                     std::span<const char> line_delims, std::span<const float> section,
+                     std::string_view constant_note)>
       wrtlbl;
   std::function<void()> ctmplbl;  // re-create the temporary label file
   std::function<void()> rewlbl;   // a new picture: start an empty label page
@@ -45,7 +56,7 @@ struct ExecHooks {
   std::function<int(std::string_view text, std::span<Item> items, std::span<char> delims)>
       split_term;
   std::function<void()> dumpmp;   // draw the map background
-  std::function<void(int nx, int ny, int kind)> stationid;
+  std::function<void(int nx, int ny, int kind, std::string_view custom_file)> stationid;
   std::function<void(int nx, int ny)> stationwx;
   std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plotfront;
   // Dump of the grid about to be displayed ("DUMP"): its values, the
@@ -129,10 +140,10 @@ inline void (*g_exec_hooks_defaults)(ExecHooks&) = nullptr;
 
 inline void ExecHooks::reset() {
   doqcon = [](std::span<float>, int, int, std::span<const std::int32_t>, std::string_view,
-              std::string_view, char) {};
+              std::string_view, char, const SectionAxis&) { return DisplayOutcome{}; };
   vector = [](std::span<float>, std::span<float>, std::span<float>, std::span<const std::int32_t>,
               int, int, char) { return 0; };
-  wrtlbl = [](int, std::span<const Item>, std::span<const char>, std::span<const float>) {};
+  wrtlbl = [](int, std::span<const Item>, std::span<const char>, std::span<const float>, std::string_view) {};
   ctmplbl = [] {};
   rewlbl = [] {};
   line_labels = nullptr;
@@ -157,7 +168,7 @@ inline void ExecHooks::reset() {
     return static_cast<int>(n);
   };
   dumpmp = [] {};
-  stationid = [](int, int, int) {};
+  stationid = [](int, int, int, std::string_view) {};
   stationwx = [](int, int) {};
   plotfront = [](std::span<float>, int, int, std::string&) { return 0; };
   fildmp = [](std::span<const float>, int, int, int, std::span<const Item>, std::span<const char>,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/runlog.h"
+#include "common/sectaxis.h"
 
 namespace zv {
 
@@ -27,7 +28,8 @@ struct DisplayHooks {
   std::function<bool(int& len, std::string& text)> page_label_read;
   // Grid values and extremum marks (PRTVAL); not built yet.
   std::function<void(const float* work, int nx, int ny, float cintrq, float size, float xoff,
-                     float yoff, std::string_view dspword, std::string_view mrkword)>
+                     float yoff, std::string_view dspword, std::string_view mrkword,
+                     const SectionAxis& axis)>
       prtval;
   DisplayHooks() { reset(); }
   void reset() {
@@ -40,7 +42,7 @@ struct DisplayHooks {
     page_label_line = [](int, std::string_view) {};
     page_label_read = [](int&, std::string&) { return false; };
     prtval = [](const float*, int, int, float, float, float, float, std::string_view,
-                std::string_view) { logline("PRTVAL: grid values not available"); };
+                std::string_view, const SectionAxis&) { logline("PRTVAL: grid values not available"); };
   }
 };
 inline DisplayHooks g_display_hooks;

@@ -91,17 +91,17 @@ void fail_display(std::string_view why) {
 }
 
 // A field of one value: said on the text line and in the run log, on
-// standard error at the end of a batch job that does its work, and kept for the picture's title lines
-// (constant_field_note), so that the picture without contours is not
-// taken for one that failed.
-void say_constant_field(float value) {
+// standard error at the end of a batch job that does its work, and
+// answered for the picture's title lines, so that the picture without
+// contours is not taken for one that failed.
+std::string say_constant_field(float value) {
   char b[112];
   std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
                 static_cast<double>(value));
   logline(std::string("DOQCON: ") + b);
   contour_device().wtqdxln(1, b);
-  constant_field_note() = b;
   if (LAUTOMODE) keep_job_note(b);
+  return b;
 }
 
 // The mask of the display, once: points outside it become missing.
@@ -169,7 +169,8 @@ bool marks_extremes(std::string_view mw) {
 // with highs and lows where the marker word asks; vmin and vmax are the
 // window's values.
 void draw_toolkit_contours(std::vector<float>& work, int nxw, int nyw, float& cintrq, float vmin, float vmax,
-                           char dspkind, const std::string& dw, const std::string& mw) {
+                           char dspkind, const std::string& dw, const std::string& mw,
+                           const SectionAxis& axis) {
   // lines, gradient lines or fills, with highs and lows where asked;
   LevelArrays& L = levels();
   int nclev = 0;
@@ -221,7 +222,7 @@ void draw_toolkit_contours(std::vector<float>& work, int nxw, int nyw, float& ci
     CFGFIL.LCNTFLT = false;
     CFGFIL.LCNTINT = false;
     if (marks_extremes(mw))
-      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, 0.01f, 0.0f, -0.01f, dw, mw);
+      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, 0.01f, 0.0f, -0.01f, dw, mw, axis);
   }
 }
 
@@ -269,11 +270,6 @@ void merge_rounding(std::vector<float>& work, float& vmin, float& vmax) {
 }
 
 }  // namespace
-
-std::string& constant_field_note() {
-  static std::string note;
-  return note;
-}
 
 std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
                                  std::string_view bounded, std::string_view other, char kind) {
@@ -374,12 +370,12 @@ bool value_plot_form(std::string_view dspword, float& offset, float& size) {
   return true;
 }
 
-void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
-            std::string_view dspword, std::string_view mrkword, char dspkind) {
+DisplayOutcome DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
+                      std::string_view dspword, std::string_view mrkword, char dspkind, const SectionAxis& axis) {
   if (g_trace) logline("******** doqcon start ");
   // No contour drawn yet; a display is under way.
   CTRFLGB = 0;
-  constant_field_note().clear();
+  DisplayOutcome out;
   LSECTMOD.LCTRPLT = true;
   const int nx0 = nx, ny0 = ny;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
@@ -448,7 +444,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // A field of one value has no contour: said, with its value (no CAPE, no
   // advection is an answer; the picture alone would not tell it from a
   // field that failed).
-  if (!work.empty() && !value_word && vmin == vmax) say_constant_field(vmin);
+  if (!work.empty() && !value_word && vmin == vmax) out.constant_field_note = say_constant_field(vmin);
   // New picture or overlay: a new picture clears the screen and its label page.
   DspSetBlock& D = DSPSET;
   if (LSECTMOD.LSECTON && D.NDSPCNT != 1) D.NDSPCNT -= 1;
@@ -467,7 +463,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // A section's position or hour lines stand where the labels under the
   // frame name them, at the step those labels are placed by; an interval
   // the user asked for holds.
-  const bool axis_lines = SECTAXIS.LINES && cintrq == 0 && !work.empty();
+  const bool axis_lines = axis.lines && cintrq == 0 && !work.empty();
   // A time section's hour lines stand on its columns: drawn there, not
   // contoured over hours interpolated between columns (which would put
   // lines at hours the section has no column of).
@@ -488,7 +484,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     skip_values = true;
   } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
     // lines, gradient lines or fills, with highs and lows where asked;
-    draw_toolkit_contours(work, nxw, nyw, cintrq, vmin, vmax, dspkind, dw, mw);
+    draw_toolkit_contours(work, nxw, nyw, cintrq, vmin, vmax, dspkind, dw, mw, axis);
     skip_values = true;
   } else {
     // or plain contours (DNEG and DPOS draw the negative and positive parts
@@ -507,7 +503,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       // A grid the tracer's statistics find constant (values that differ
       // by less than it tells apart) is a constant field, said as such.
       if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
-        say_constant_field(CNTSET.AM);
+        out.constant_field_note = say_constant_field(CNTSET.AM);
       } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw
@@ -527,7 +523,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   if (plot_values && !skip_values && !work.empty()) {
     float offset = -0.01f, size = 0.01f;
     if (value_plot_form(dw, offset, size))
-      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, size, 0.0f, offset, dw, mw);
+      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, size, 0.0f, offset, dw, mw, axis);
   }
   // The caller's sizes back, and nothing of this display left set.
   nx = nx0;
@@ -535,6 +531,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   CNTSET.LBLOPT = 0;
   LSECTMOD.LCTRPLT = false;
   if (g_trace) logline("doqcon end ");
+  return out;
 }
 
 }  // namespace zv

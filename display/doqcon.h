@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "common/frame.h"
+#include "common/hooks_exec.h"
+#include "common/sectaxis.h"
 #include "common/textutil.h"
 #include "common/vfill.h"
 
@@ -25,9 +27,13 @@ inline int ISECCLR = 0;
 // logical per point (bit 0 set = keep), used while a mask is pending.
 // dspword: display word ("MXN", "DAT", "DAT+", ..., "BOX", "BOX3", "DPOS",
 // "DNEG"); mrkword: marker word ("HILO", "MAXS", "MAXD", ...); dspkind 'M'
-// plan view, 'X' section.
-void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
-            std::string_view dspword, std::string_view mrkword, char dspkind);
+// plan view, 'X' section; axis: what a section array holds (its position or
+// hour lines, the labels under the frame), empty for any other grid.
+// Answers what the title lines are to say of the display (a field of one
+// value).
+DisplayOutcome DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
+                      std::string_view dspword, std::string_view mrkword, char dspkind,
+                      const SectionAxis& axis = {});
 
 // The frame of a contour or vector display: the replayed overlay word's
 // frame when one is set, then the frame decision (common/frame.h); a new
@@ -41,11 +47,6 @@ FrameDecision display_frame(char kind);
 // points.
 std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
                                  std::string_view bounded, std::string_view other, char kind);
-
-// What the last display of a field of one value said of it ("THE FIELD IS 0
-// AT EVERY POINT SHOWN ..."), for the picture's title lines, which take it
-// and leave it empty; empty after any other display.
-std::string& constant_field_note();
 
 // A display that drew nothing of its field (kind as DOQCON's): the reason
 // goes on the text line and in the run log, and the command line fails

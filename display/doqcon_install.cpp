@@ -35,10 +35,11 @@ void display_install_hooks() {
   install_section_setups();
   ExecHooks& e = g_exec_hooks;
   e.doqcon = [](std::span<float> g, int nx, int ny, std::span<const std::int32_t> mask,
-                std::string_view option, std::string_view extremum, char kind) {
-    if (g.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return;
+                std::string_view option, std::string_view extremum, char kind, const SectionAxis& axis) {
+    if (g.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0)))
+      return DisplayOutcome{};
     int x = nx, y = ny;
-    DOQCON(g.data(), x, y, mask, option, extremum, kind);
+    return DOQCON(g.data(), x, y, mask, option, extremum, kind, axis);
   };
   e.vector = [](std::span<float> u, std::span<float> v, std::span<float>,
                 std::span<const std::int32_t> mask, int nx, int ny, char kind) {
@@ -47,9 +48,10 @@ void display_install_hooks() {
     return VECTOR(u.data(), v.data(), mask, nx, ny, kind);
   };
   e.wrtlbl = [](int flag, std::span<const Item> items, std::span<const char> delims,
-                std::span<const float> section) {
-    if (section.size() >= 4) WRTLBL(flag, items, delims, 13, section[0], section[1], section[2], section[3]);
-    else WRTLBL(flag, items, delims, 13);
+                std::span<const float> section, std::string_view constant_note) {
+    if (section.size() >= 4)
+      WRTLBL(flag, items, delims, 13, section[0], section[1], section[2], section[3], constant_note);
+    else WRTLBL(flag, items, delims, 13, 0, 0, 0, 0, constant_note);
   };
   e.ctmplbl = [] { CTMPLBL(); };
   e.rewlbl = [] { REWLBL(); };
@@ -66,11 +68,13 @@ void display_install_hooks() {
   e.wtfootln = [](const std::vector<std::string>& lines) { WTFOOTLN(lines); };
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
-  e.stationid = [](int nx, int ny, int kind) { STATIONID(nx, ny, kind); };
+  e.stationid = [](int nx, int ny, int kind, std::string_view custom_file) {
+    STATIONID(nx, ny, kind, custom_file);
+  };
   e.stationwx = [](int, int) { STATIONWX(); };
   g_display_hooks.prtval = [](const float* w, int nx, int ny, float c, float size, float xoff,
-                              float yoff, std::string_view dw, std::string_view mw) {
-    PRTVAL(w, nx, ny, c, size, xoff, yoff, dw, mw);
+                              float yoff, std::string_view dw, std::string_view mw, const SectionAxis& axis) {
+    PRTVAL(w, nx, ny, c, size, xoff, yoff, dw, mw, axis);
   };
 
   DataHooks& d = g_data_hooks;

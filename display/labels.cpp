@@ -333,7 +333,7 @@ void WRTSTS(std::string& text, bool /*lapp*/, bool /*lnewpg*/, int imode) {
 }
 
 void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/, float lat1, float lon1,
-            float lat2, float lon2, int irow0) {
+            float lat2, float lon2, int irow0, std::string_view constant_note) {
   if (g_trace) logline("wrtdef start");
   std::string t = pad(default_line1(lat1, lon1, lat2, lon2), 200);
   save_line(1, irow0, t, false);
@@ -341,10 +341,7 @@ void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/
   save_line(2, irow0, t, false);
   WRTSTS(t, false, false, 0);
   // A field of one value says so under the title: its picture has no line.
-  if (std::string& note = constant_field_note(); !note.empty()) {
-    save_line(VERTXT.ISTATX != 0 ? 4 : 3, 0, pad(note, 200), false);
-    note.clear();
-  }
+  if (!constant_note.empty()) save_line(VERTXT.ISTATX != 0 ? 4 : 3, 0, pad(constant_note, 200), false);
   if (g_trace) logline("wrtdef end");
 }
 
@@ -458,7 +455,7 @@ static void probability_text(std::string_view field) {
 }
 
 void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims, int k, float lat1,
-            float lon1, float lat2, float lon2) {
+            float lon1, float lat2, float lon2, std::string_view constant_note) {
   LabelState& s = st();
   LblStaBlock& L = LBLSTA;
   if (g_trace)
@@ -536,7 +533,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
     std::copy(std::begin(at), std::end(at), std::begin(s.title_at));
     if (others && s.names_ok && !line_goes_on) write_requests(mode, irow0, lat1, lon1, lat2, lon2);
     // The default labels when no label word asked for others.
-    if (!L.LLABEL) WRTDEF(items, delims, k, lat1, lon1, lat2, lon2, irow0);
+    if (!L.LLABEL) WRTDEF(items, delims, k, lat1, lon1, lat2, lon2, irow0, constant_note);
     bool close = true;
     int ierr = 0;
     SAVLBL(0, 0, "", false, close, ierr);

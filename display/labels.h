@@ -11,11 +11,14 @@ namespace zv {
 
 // idraw 0: bookkeeping only.  items/delims: the command line.  k: passed on
 // to the screen-text service (13 from all callers).  lat1..lon2: section end
-// points (time section: the point and the hour range).
+// points (time section: the point and the hour range).  constant_note: what
+// the contour display just drawn said of a field of one value (written
+// under the title with the default lines), empty for any other display.
 void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims, int k = 13,
-            float lat1 = 0, float lon1 = 0, float lat2 = 0, float lon2 = 0);
+            float lat1 = 0, float lon1 = 0, float lat2 = 0, float lon2 = 0,
+            std::string_view constant_note = {});
 void WRTDEF(std::span<const Item> items, std::span<const char> delims, int k, float lat1, float lon1,
-            float lat2, float lon2, int irow0);
+            float lat2, float lon2, int irow0, std::string_view constant_note = {});
 // imode 1: the line goes to text row 0; otherwise it is stored as label line 3.
 void WRTSTS(std::string& text, bool lapp, bool lnewpg, int imode);
 void GETFNAM(std::string_view name, int& ifirst, int& ilast);

@@ -541,7 +541,7 @@ double value_at(const float* row, int nx, double c) {
 // rows stand at the same places, those of the main coordinate's lines.
 template <class Shown>
 void section_axis_labels(const float* grid, int nx, int ny, float size, float dx, float xoff, float yoff,
-                         const Shown& shown) {
+                         const SectionAxis& axis, const Shown& shown) {
   ContourDevice& dev = contour_device();
   const int w = window_width(), h = window_height();
   if (w < 1 || h < 1) return;
@@ -563,9 +563,9 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   // the coordinate the lines follow stands on whole degrees, the other
   // where they fall, and the ends where the section ends (a section along
   // 38.5N reads 38.5N, not 39N at one end and 38N at the other).
-  auto text_of = [](float v) {
-    if (SECTAXIS.LONROW) return longitude_text(v, 1);
-    if (SECTAXIS.LATROW) return latitude_text(v, 1);
+  auto text_of = [&axis](float v) {
+    if (axis.lon_row) return longitude_text(v, 1);
+    if (axis.lat_row) return latitude_text(v, 1);
     return digit_text(v, COLTAB.ISGNSW);
   };
   struct Label {
@@ -587,7 +587,7 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   // A position row says each position once: a label that repeats the text
   // of the one before it is left out (the places stay those of the other
   // row); the far end keeps its label and the repeat before it gives way.
-  if (SECTAXIS.LONROW || SECTAXIS.LATROW) {
+  if (axis.lon_row || axis.lat_row) {
     std::vector<Label> kept;
     for (std::size_t k = 0; k < chosen.size(); ++k) {
       if (!kept.empty() && kept.back().text == chosen[k].text) {
@@ -603,7 +603,7 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   // from the label before it) or gives way, so that an end's label never
   // runs into the next one ("25N26N"); the ends keep theirs.  (A time
   // section's ends are columns, spaced as the others.)
-  if (chosen.size() > 2 && (SECTAXIS.LONROW || SECTAXIS.LATROW)) {
+  if (chosen.size() > 2 && (axis.lon_row || axis.lat_row)) {
     std::sort(chosen.begin(), chosen.end(), [](const Label& p, const Label& q) { return p.x < q.x; });
     const float room = static_cast<float>(std::max(3 * g.advance, 2 * gap));
     auto half = [&](const Label& l) { return 0.5f * static_cast<float>(digits_width(l.text.size(), g)); };
@@ -659,7 +659,7 @@ float section_line_step(const float* grid, int nx, int ny, std::vector<double>* 
 }
 
 void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, float yoff,
-            std::string_view dspword, std::string_view mrkword) {
+            std::string_view dspword, std::string_view mrkword, const SectionAxis& axis) {
   if (g_trace) logline("prtval start***** " + std::to_string(ny) + " " + logreal(yoff));
   ContourDevice& dev = contour_device();
   auto finish = [] {
@@ -726,7 +726,7 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
     return V;
   };
   if (dat && !mk.any && (CDSPKND == 'X' || CDSPKND == 'T') && bottom_row_only(grid, nx, ny)) {
-    section_axis_labels(grid, nx, ny, D, DX, xoff, yoff, shown);
+    section_axis_labels(grid, nx, ny, D, DX, xoff, yoff, axis, shown);
     finish();
     return;
   }

@@ -7,14 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/sectaxis.h"
+
 namespace zv {
 
 // Values at the grid points ("DAT" words), boxes ("BOX" words) and H/L/X/N
 // marks of maxima and minima (marker words).  size: text size in plot units
 // (negative: box words, see the box scale); xoff, yoff: offset of the text
-// from its point in grid steps.  The fourth argument is not used.
+// from its point in grid steps.  The fourth argument is not used.  axis:
+// what a section array holds (a row of longitudes or latitudes is labelled
+// as the map labels them), empty for any other grid.
 void PRTVAL(const float* grid, int nx, int ny, float unused, float size, float xoff, float yoff,
-            std::string_view dspword, std::string_view mrkword);
+            std::string_view dspword, std::string_view mrkword, const SectionAxis& axis = {});
 
 // The step of a section's position or hour lines (the latitudes,
 // longitudes or hours of the section array contoured): the one its labels

@@ -189,7 +189,7 @@ void label_colour() {
 
 std::string obs_station_list_path() { return observation_file_path(); }
 
-void STATIONID(int /*nx*/, int /*ny*/, int mode) {
+void STATIONID(int /*nx*/, int /*ny*/, int mode, std::string_view custom_file) {
   if (g_trace) logline("STATIONID start ");
   LCTRDBG = false;
   Placer p;
@@ -206,7 +206,7 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
     if (label_table(p, resolve("DATA\\STNID-PRIME.DAT"), true))
       label_table(p, resolve("DATA\\STNID.DAT"), false);
   } else if (OBSFLG == 0 && mode == 2) {
-    const std::string_view name = CSTNFIL.trimmed();
+    const std::string_view name = trim(custom_file);
     StationFile probe;
     const std::string path = resolve("USER\\" + std::string(name) + ".DAT");
     if (name.empty() || !probe.open(path)) {

@@ -65,9 +65,7 @@ void WTSPECLN() {
   append_after(s, 1, FILINF.CURFIL.view().substr(0, 44));
   CSPECLN = s;  // cut at 200
   NSPECLN = static_cast<int>(rtrim(CSPECLN.view()).size());
-  if (ICLIMO == 0) {
-    WRITESTATUSBAR();
-  }
+  WRITESTATUSBAR();
   if (g_trace) logline("wtspecln end");
 }
 

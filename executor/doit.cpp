@@ -105,8 +105,10 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     SavedPlanes sv;
     sv.save(top, n);
     if (c.depth <= GridStack::MAXNAMES) marks_as_meant(c.stack.STKNAM[c.depth - 1].view(), {top, n});
-    g_exec_hooks.doqcon({top, n}, c.nx, c.ny, cmask, EXECST.COPTDQ.view(), c.extremum.view(),
-                        'M');
+    c.constant_note = g_exec_hooks
+                          .doqcon({top, n}, c.nx, c.ny, cmask, EXECST.COPTDQ.view(), c.extremum.view(), 'M',
+                                  SectionAxis{})
+                          .constant_field_note;
     sv.restore(top, 0);
   } else if (c.depth == 2) {
     if (!stack_fits(c.stack, c.depth + FETCH_PLANES, c.nx, c.ny)) {
@@ -213,7 +215,8 @@ void write_labels(ExecCtx& c) {
     GRIDHDR.LAYER[0] = c.field_layer[0];
     GRIDHDR.LAYER[1] = c.field_layer[1];
   }
-  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {}, c.constant_note);
+  c.constant_note.clear();
   GRIDHDR.LAYER[0] = now[0];
   GRIDHDR.LAYER[1] = now[1];
   c.field_layer_set = false;
@@ -713,7 +716,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
     if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
     count_display();
     if (c.req_stid != 0) {
-      g_exec_hooks.stationid(c.nx, c.ny, c.req_stid);
+      g_exec_hooks.stationid(c.nx, c.ny, c.req_stid, c.station_file.trimmed());
     } else if (c.req_stwx) {
       g_exec_hooks.stationwx(c.nx, c.ny);
       write_title_lines(c);
@@ -991,7 +994,6 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
     // contour interval or bound nor taken as an hour or a field, and an "&"
     // in it (written for a "/") ends no sub-group.
     if (i > 1 && c.item(1) == Word("SAVS")) continue;
-    S.ICLIMO = 0;
     // The marker is the whole word: CLIMO30X is no climatology marker (it is
     // offered to the recognisers, which name it).
     if (c.item(i) == Word("CLIMO30") || c.item(i) == Word("CLIMO60")) {

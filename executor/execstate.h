@@ -29,7 +29,6 @@ struct ExecState {
   int NSECPT = 1000;               // section point count
   Chars<78> CPROMPT;               // last prompt line
   Chars<80> CANSWR;                // answer line
-  int ICLIMO = 0;                  // climatology request of the current item
   int ICLIMFLG = 0;                // climatology flag
   Chars<10> CSYSPRM;               // parameter text of the system-motion words
 };
@@ -105,6 +104,12 @@ struct ExecCtx {
   std::int16_t frame_entry = 0;  // IFRAME at entry
   Name4 level_start{std::string_view("\0\0\0\0", 4)};  // LEVEL at group start
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
+  // The custom station file "STIDU NAME" names (USER/NAME.DAT), handed to the
+  // station display; blank when the word came without a usable name.
+  Chars<10> station_file{};
+  // What the contour display just drawn said of a field of one value, for
+  // the title lines written next (empty after any other display).
+  std::string constant_note{};
   int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
   bool cont = false;         // "CONT" ended a section level
   bool in_section = false;   // a cross or time section is set up

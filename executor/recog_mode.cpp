@@ -198,7 +198,7 @@ Rc point_displays(ExecCtx& c) {
 
 void write_title_lines(ExecCtx& c) {
   const StatisticsOff no_statistics;
-  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {}, {});
 }
 
 Rc rec_first_item(ExecCtx& c) {

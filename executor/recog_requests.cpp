@@ -14,7 +14,7 @@ Rc rec_display_requests(ExecCtx& c) {
   if (it == Word("STID") || it == Word("STIDU")) {
     c.req_stid = it == Word("STID") ? 1 : 2;
     // Without an operand "STIDU" names no custom station file.
-    if (c.req_stid == 2 && !c.stidu_named) CSTNFIL.blank();
+    if (c.req_stid == 2 && !c.stidu_named) c.station_file.blank();
     c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
     c.activity = 205;
     return Rc::Display;

@@ -185,9 +185,9 @@ void take_stidu_operand(ExecCtx& c) {
   if (c.i < 2 || c.item(c.i - 1).sub(1, 5) != Word("STIDU")) return;
   const std::string_view name = c.item(c.i).trimmed();
   if (plain_station_name(name)) {
-    CSTNFIL = name;
+    c.station_file = name;
   } else {
-    CSTNFIL.blank();
+    c.station_file.blank();
   }
   c.stidu_named = true;
   c.item(c.i) = "STIDU";
@@ -259,7 +259,6 @@ Rc rec_stepping_words(ExecCtx& c) {
   const int nstep = count_digit(it[3]);
   if (is_file_word(it)) {
     c.activity = 205;
-    if (c.n >= 2) EXECST.ICLIMO = 1;
     const int st = change_file(c, it);
     if (st == 0) return c.n < 2 ? Rc::EndCleanup : Rc::Next;
     if (st == 99) return rerun_section_words(c);

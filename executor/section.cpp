@@ -523,21 +523,16 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     if (!values_shown && ICTRMODE <= 1 && !no_value(u) &&
         values_in(u) < static_cast<std::size_t>(std::max(level_points, 2)) && refused_too_few(u))
       return SectionShow::NoData;
-    // The labels of a longitude or latitude row read as the map's; only for
-    // this display.
+    // The labels of a longitude or latitude row read as the map's.
     // Contoured (not printed), such a grid or a grid of hours draws the
     // section's position or hour lines.
-    struct PositionRow {
-      PositionRow(bool lon, bool lat, bool lines) {
-        SECTAXIS.LONROW = lon;
-        SECTAXIS.LATROW = lat;
-        SECTAXIS.LINES = lines;
-      }
-      ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
-    } const posrow(longitude_plane(c, 1), latitude_plane(c, 1),
-                   !values_shown && (longitude_plane(c, 1) || latitude_plane(c, 1) || hour_plane(c, 1)));
+    SectionAxis axis;
+    axis.lon_row = longitude_plane(c, 1);
+    axis.lat_row = latitude_plane(c, 1);
+    axis.lines = !values_shown && (axis.lon_row || axis.lat_row || hour_plane(c, 1));
     forget_missing_row_note();
-    g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
+    c.constant_note =
+        g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X', axis).constant_field_note;
   } else {
     // A dump of a vector writes both components, u then v, as the plan view
     // does, before the southern hemisphere turns them over for the display.
@@ -570,7 +565,8 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   } else {
     values = {SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2};
   }
-  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, values);
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, values, c.constant_note);
+  c.constant_note.clear();
   S.CENDDL = ' ';
   c.label_flag = 1;
   S.ISTUFK = c.depth;

@@ -82,7 +82,7 @@ struct DoqconFixture : ::testing::Test {
       for (int k = 0; k < n; ++k) draws.push_back({px[k] / 1000.0f, 1.0f - py[k] / 1000.0f, COLTAB.ILINPAT});
     };
     g_display_hooks.prtval = [this](const float*, int, int, float, float size, float, float off,
-                                    std::string_view dw, std::string_view mw) {
+                                    std::string_view dw, std::string_view mw, const SectionAxis&) {
       prtval.push_back(std::string(rtrim(dw)) + "/" + std::string(rtrim(mw)));
       last_size = size;
       last_off = off;

@@ -113,7 +113,6 @@ class StationOverlay : public ::testing::Test {
     SCRPRM.H = kit::area_height();
     OBSFLG = 0;
     LFULG = false;
-    CSTNFIL.blank();
     STNCFG = StnCfgBlock{};
     STNCFG.CSTNIDTYP = "ICAO";
     GRIDHDR.LEVEL = " SFC";
@@ -133,7 +132,6 @@ class StationOverlay : public ::testing::Test {
     reset_map_cache();
     OBSFLG = 0;
     LFULG = false;
-    CSTNFIL.blank();
     kit::reset();
     runlog_close();
   }
@@ -276,14 +274,13 @@ TEST_F(StationOverlay, CustomStationFile) {
   EXPECT_TRUE(labels().empty());
   EXPECT_NE(log().find("ERROR - CUSTOM STATION ID FILE CONFIGURATION FILE .DAT"),
             std::string::npos);
-  CSTNFIL = "MYSTNS";
-  STATIONID(93, 65, 2);  // named but missing
+  STATIONID(93, 65, 2, "MYSTNS");  // named but missing
   EXPECT_TRUE(labels().empty());
   EXPECT_NE(log().find("CONFIGURATION FILE " + pad("MYSTNS.DAT", 20) + " NOT FOUND"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(pd.at("USER/MYSTNS.DAT")));
   // The US rule belongs to the priority table only.
   file("USER/MYSTNS.DAT", {stn("C12X ", 40.0, 95.0), stn("MINE ", 35.0, 100.0)});
-  STATIONID(93, 65, 2);
+  STATIONID(93, 65, 2, "MYSTNS");
   EXPECT_EQ(labels(), (Labels{"C12X ", "MINE "}));
 }
 
@@ -348,7 +345,7 @@ TEST_F(StationOverlay, ExecutorAndAreaHooksReachTheRealServices) {
   file("DATA/STNID-PRIME.DAT", {stn(" KOUN", 35.25, 97.47)});
   file("DATA/STNID.DAT", {stn("KDEN ", 39.87, 104.67)});
   display_install_hooks();
-  g_exec_hooks.stationid(93, 65, 1);
+  g_exec_hooks.stationid(93, 65, 1, "");
   EXPECT_EQ(labels(), (Labels{" KOUN", "KDEN "}));
   // The map area of "ASTN" takes the longitude west positive, as the map
   // window does.

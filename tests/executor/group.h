@@ -50,7 +50,6 @@ inline void reset_group_state() {
   zv::LSECTMOD = {};
   zv::LOVRLY = {};
   zv::CONINT = {};
-  zv::CSTNFIL.blank();
   zv::GRIDHDR.LEVEL = " 850";
   zv::GRIDHDR.FHR = 0;
   zv::GRIDHDR.FHRS[0] = zv::GRIDHDR.FHRS[1] = 0;

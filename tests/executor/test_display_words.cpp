@@ -45,8 +45,9 @@ class DisplayWordsTest : public ::testing::Test {
       return 0;
     };
     g_exec_hooks.doqcon = [](std::span<float> g, int, int, std::span<const std::int32_t>,
-                             std::string_view option, std::string_view extremum, char) {
+                             std::string_view option, std::string_view extremum, char, const SectionAxis&) {
       g_shown.push_back({std::string(option), std::string(extremum), g.empty() ? 0.0f : g[0]});
+      return DisplayOutcome{};
     };
     DSPSET.IFRAME = 0;
     ENSSTA.ISTUFC = 0;

@@ -171,8 +171,9 @@ TEST_F(DoitTest, ThreeGridsFailNamingTheCount) {
 
 TEST_F(DoitTest, DisplayRestoresTheStack) {
   g_exec_hooks.doqcon = [](std::span<float> g, int, int, std::span<const std::int32_t>,
-                           std::string_view, std::string_view, char) {
+                           std::string_view, std::string_view, char, const SectionAxis&) {
     for (float& v : g) v = -1.0f;  // a display that scribbles on its argument
+    return DisplayOutcome{};
   };
   Group g({"TEMP"});
   run(g, st);

@@ -50,8 +50,9 @@ class Ensemble : public ::testing::Test {
       return 0;
     };
     g_exec_hooks.doqcon = [this](std::span<float> g, int, int, std::span<const std::int32_t>,
-                                 std::string_view, std::string_view, char) {
+                                 std::string_view, std::string_view, char, const SectionAxis&) {
       shown.push_back({"DOQCON", {g.begin(), g.end()}, {}});
+      return DisplayOutcome{};
     };
     g_exec_hooks.vector = [this](std::span<float> u, std::span<float> v, std::span<float>,
                                  std::span<const std::int32_t>, int, int, char) {

@@ -71,9 +71,9 @@ class Words : public ::testing::Test {
     auto record = g_exec_hooks.doqcon;
     g_exec_hooks.doqcon = [record](std::span<float> g, int nx, int ny,
                                    std::span<const std::int32_t> m, std::string_view o,
-                                   std::string_view e, char k) {
+                                   std::string_view e, char k, const SectionAxis& a) {
       g_bounds.push_back({CONINT.VMN, CONINT.VMX});
-      record(g, nx, ny, m, o, e, k);
+      return record(g, nx, ny, m, o, e, k, a);
     };
     reset_group_state();
   }
@@ -209,12 +209,11 @@ TEST_F(Words, CustomStationFileName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());
     g_exec_display_log.clear();
-    CSTNFIL = "OLD";
     Group g(c.words);
     EXPECT_EQ(run(g), 0);
-    EXPECT_EQ(CSTNFIL.trimmed(), c.name);
     ASSERT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONID"}));
     EXPECT_EQ(g_exec_display_log[1].text, "2");
+    EXPECT_EQ(g_exec_display_log[1].name, c.name);
   }
 }
 

@@ -52,13 +52,14 @@ struct MaskSample : ::testing::Test {
     FLGST = FlgState{};
     // The contour display's use of the mask: FALSE points are not drawn.
     g_exec_hooks.doqcon = [this](std::span<float> g, int, int, std::span<const std::int32_t> m,
-                                 std::string_view, std::string_view, char) {
+                                 std::string_view, std::string_view, char, const SectionAxis&) {
       drawn.assign(g.begin(), g.end());
       if (MSKSTAT.I1 != 0 || MSKSTAT.I2 != 0) {
         for (std::size_t k = 0; k < drawn.size(); ++k)
           if ((m[k] & 1) == 0) drawn[k] = MISS;
         MSKSTAT.I1 = MSKSTAT.I2 = 0;
       }
+      return DisplayOutcome{};
     };
   }
   void TearDown() override {

@@ -51,8 +51,9 @@ class StackControl : public ::testing::Test {
       return 0;
     };
     g_exec_hooks.doqcon = [this](std::span<float> g, int, int, std::span<const std::int32_t>,
-                                 std::string_view option, std::string_view, char) {
+                                 std::string_view option, std::string_view, char, const SectionAxis&) {
       shown.push_back({"DOQCON", std::string(option), g[0], DSPSET.IFRAME});
+      return DisplayOutcome{};
     };
     g_exec_hooks.vector = [this](std::span<float> u, std::span<float> v, std::span<float>,
                                  std::span<const std::int32_t>, int, int, char) {
@@ -65,7 +66,7 @@ class StackControl : public ::testing::Test {
     };
     g_exec_hooks.wtqdxmsg = [this](std::string_view m) { messages.emplace_back(m); };
     g_exec_hooks.wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>,
-                                 std::span<const float>) {
+                                 std::span<const float>, std::string_view) {
       labels.push_back(std::to_string(flag));
     };
     DSPSET = DspSetBlock{};

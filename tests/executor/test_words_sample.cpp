@@ -41,9 +41,9 @@ struct SampleWords : ::testing::Test {
     auto record = g_exec_hooks.doqcon;
     g_exec_hooks.doqcon = [this, record](std::span<float> g, int x, int y,
                                          std::span<const std::int32_t> m, std::string_view o,
-                                         std::string_view e, char k) {
+                                         std::string_view e, char k, const SectionAxis& a) {
       lo_hi = {CONINT.VMN, CONINT.VMX};
-      record(g, x, y, m, o, e, k);
+      return record(g, x, y, m, o, e, k, a);
     };
     FLGST = FlgState{};
     GRIDHDR.LEVEL = " 850";

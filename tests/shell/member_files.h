@@ -46,11 +46,12 @@ class MemberFilesFixture : public InterpFixture {
     zv::g_exec_hooks.reset();
     zv::g_exec_display_log.clear();
     zv::g_exec_hooks.doqcon = [this](std::span<float> g, int, int, std::span<const std::int32_t> m,
-                                     std::string_view, std::string_view, char) {
+                                     std::string_view, std::string_view, char, const zv::SectionAxis&) {
       shown.emplace_back(g.begin(), g.end());
       const std::size_t n = std::min(m.size(), g.size());
       shown_mask.emplace_back(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n));
       zv::MSKSTAT.I1 = zv::MSKSTAT.I2 = 0;  // the display applies the mask
+      return zv::DisplayOutcome{};
     };
     zv::FLGST = zv::FlgState{};
     zv::FLGST.LFIRST = false;

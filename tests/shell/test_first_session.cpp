@@ -41,6 +41,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/session.h"
+#include "tools/climowriter.h"
 #include "tools/qdxsample.h"
 
 using namespace zv;
@@ -404,6 +405,70 @@ TEST(FirstSession, StatusBarStaysWithThePictureAfterAFailedLine) {
   // a line that draws moves the status bar with it
   s.command("HGHT 500");
   EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
+}
+
+// A climatology drawn (the climate of the field, or the field less it) is
+// a picture like any other: the status bar moves with it to its level and
+// hour and still names the run's file, typed or as a line of a macro, and
+// the next line moves it on.
+TEST(FirstSession, StatusBarFollowsAClimatologyPicture) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  std::filesystem::create_directories(s.pd.at("CLIMO"));
+  ASSERT_EQ(climow::write(s.pd.at("CLIMO/GRIDRCTYCLIMO.DAT"), s.pd.at("CLIMO/DEC018500-30.CLM002"),
+                          climow::standard_fields()),
+            "");
+  s.pd.write_text("MACROS/CLIMATE.CMD", "EMAC\nTEMP 700\nCLIMO30 HGHT 500\n");
+  s.command("TEMP 700");
+  ASSERT_TRUE(has(kit::status_text(1), "LEVEL= 700 ")) << kit::status_text(1);
+  struct Case {
+    const char* line;
+    const char* shown;  // the level on the status bar after it
+  };
+  for (const Case& c : {Case{"CLIMO30 HGHT 500", "LEVEL= 500 "}, Case{"TEMP 700", "LEVEL= 700 "},
+                        Case{"ANOMLY30 TEMP 850", "LEVEL= 850 "}, Case{"CLIMATE.", "LEVEL= 500 "},
+                        Case{"HGHT 850", "LEVEL= 850 "}}) {
+    SCOPED_TRACE(c.line);
+    const int drawn = count_of(s.log(), "CTOUR: AM,AX,AMEN,SDEV =");
+    s.command(c.line);
+    EXPECT_GT(count_of(s.log(), "CTOUR: AM,AX,AMEN,SDEV ="), drawn) << "nothing drawn";
+    const std::string bar = kit::status_text(1);
+    EXPECT_TRUE(has(bar, c.shown)) << bar;
+    EXPECT_TRUE(has(bar, "FHR=   0 ")) << bar;
+    EXPECT_TRUE(has(bar, "26121200.SYN")) << bar;
+  }
+}
+
+// A field of one value is said under the title of its own picture, on the
+// map and in a section, and under no title after it (another field, a wind).
+TEST(FirstSession, ConstantFieldNoteStaysWithItsPicture) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  constexpr std::string_view note = "AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS";
+  struct Case {
+    const char* line;
+    bool noted;  // the note under the picture's title
+  };
+  auto notes = [&](const char* line) {
+    kit::record_drawing(true);
+    kit::clear_recording();
+    s.command(line);
+    kit::record_drawing(false);
+    int n = 0;
+    for (const Shown& t : texts_in(PANELS.IWINCUR)) n += has(t.text, note) ? 1 : 0;
+    return n;
+  };
+  for (const Case& c : {Case{"SMLC 0 TEMP 850", true}, Case{"HGHT 500", false}, Case{"SADC 5 SMLC 0 TEMP 850", true},
+                        Case{"WIND 500", false}, Case{"XSCT 35 100 45 90", false}, Case{"SMLC 0 TEMP", true},
+                        Case{"TEMP", false}, Case{"SADC 5 SMLC 0 TEMP", true}, Case{"XREL WIND", false},
+                        Case{"PLAN", false}, Case{"SMLC 0 TEMP 700", true}, Case{"TEMP 700", false}}) {
+    SCOPED_TRACE(c.line);
+    const int n = notes(c.line);
+    if (c.noted) EXPECT_GE(n, 1);
+    else EXPECT_EQ(n, 0);
+  }
 }
 
 // A file of another grid opened after a picture: the status bar names it as

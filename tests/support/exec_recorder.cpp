@@ -16,28 +16,29 @@ using zv::Item;
 int frame() { return static_cast<int>(zv::DSPSET.IFRAME); }
 
 void note(std::string what, int nx = 0, int ny = 0, std::string text = {}) {
-  g_exec_display_log.push_back({std::move(what), frame(), nx, ny, {}, {}, std::move(text)});
+  g_exec_display_log.push_back({std::move(what), frame(), nx, ny, {}, {}, std::move(text), {}});
 }
 
 }  // namespace
 
 void record_exec_displays(zv::ExecHooks& h) {
   h.doqcon = [prev = h.doqcon](std::span<float> g, int nx, int ny, std::span<const std::int32_t> mask,
-                               std::string_view option, std::string_view extremum, char kind) {
+                               std::string_view option, std::string_view extremum, char kind,
+                               const zv::SectionAxis& axis) {
     g_exec_display_log.push_back(
-        {"DOQCON", frame(), nx, ny, {g.begin(), g.end()}, {}, std::string(option) + kind});
-    prev(g, nx, ny, mask, option, extremum, kind);
+        {"DOQCON", frame(), nx, ny, {g.begin(), g.end()}, {}, std::string(option) + kind, {}});
+    return prev(g, nx, ny, mask, option, extremum, kind, axis);
   };
   h.vector = [prev = h.vector](std::span<float> u, std::span<float> v, std::span<float> lat,
                                std::span<const std::int32_t> mask, int nx, int ny, char kind) {
     g_exec_display_log.push_back(
-        {"VECTOR", frame(), nx, ny, {u.begin(), u.end()}, {v.begin(), v.end()}, std::string(1, kind)});
+        {"VECTOR", frame(), nx, ny, {u.begin(), u.end()}, {v.begin(), v.end()}, std::string(1, kind), {}});
     return prev(u, v, lat, mask, nx, ny, kind);
   };
   h.wrtlbl = [prev = h.wrtlbl](int flag, std::span<const Item> items, std::span<const char> delims,
-                               std::span<const float> section) {
+                               std::span<const float> section, std::string_view constant_note) {
     note("WRTLBL", 0, 0, std::to_string(flag));
-    prev(flag, items, delims, section);
+    prev(flag, items, delims, section, constant_note);
   };
   h.ctmplbl = [prev = h.ctmplbl] {
     note("CTMPLBL");
@@ -51,9 +52,10 @@ void record_exec_displays(zv::ExecHooks& h) {
     note("DUMPMP");
     prev();
   };
-  h.stationid = [prev = h.stationid](int nx, int ny, int kind) {
+  h.stationid = [prev = h.stationid](int nx, int ny, int kind, std::string_view custom_file) {
     note("STATIONID", nx, ny, std::to_string(kind));
-    prev(nx, ny, kind);
+    g_exec_display_log.back().name = std::string(custom_file);
+    prev(nx, ny, kind, custom_file);
   };
   h.stationwx = [prev = h.stationwx](int nx, int ny) {
     note("STATIONWX", nx, ny);

@@ -20,6 +20,7 @@ struct ExecDisplayRecord {
   std::vector<float> grid;   // DOQCON: the grid; VECTOR: u
   std::vector<float> grid2;  // VECTOR: v
   std::string text;          // option word / message / kind
+  std::string name;          // STATIONID: the custom station file handed over
 };
 
 extern std::vector<ExecDisplayRecord> g_exec_display_log;
