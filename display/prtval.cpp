@@ -635,6 +635,20 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   logline("SECTION AXIS LABELS:" + drawn);
 }
 
+// The extent of a number PLTDIG drew at (x, y) in plot units, given to
+// the section's symbol area with two pixels round it.
+void side_label(float x, float y, double value, float size) {
+  const std::string text = digit_text(static_cast<float>(value), COLTAB.ISGNSW);
+  const int w = window_width(), h = window_height();
+  if (text.empty() || w < 1 || h < 1) return;
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  const float left = x * static_cast<float>(w), bottom = y * static_cast<float>(h);
+  section_side_labels_add(PlotRect{(left - 2.0f) / static_cast<float>(w), (bottom - 2.0f) / static_cast<float>(h),
+                                   (left + static_cast<float>(digits_width(text.size(), g)) + 2.0f) / static_cast<float>(w),
+                                   (bottom + static_cast<float>(2 * g.ch) + 2.0f) / static_cast<float>(h)},
+                          w, h);
+}
+
 }  // namespace
 
 float section_line_step(const float* grid, int nx, int ny, std::vector<double>* hour_columns, bool* on_columns) {
@@ -798,6 +812,9 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
         marks += ' ' + std::string(1, letter) + '(' + std::to_string(i + 1) + ',' + std::to_string(j + 1) + ')';
       } else {
         PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+        // In a section, where the number stands (the symbols beside the
+        // frame keep clear of the level numbers).
+        if (CDSPKND == 'X' || CDSPKND == 'T') side_label(x - W, y - L, V, D);
       }
     }
   }

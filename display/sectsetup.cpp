@@ -45,6 +45,7 @@
 #include "data/levels.h"
 #include "data/lists.h"
 #include "data/stations.h"
+#include "display/symbolclip.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "plot/map/mapcache.h"
@@ -665,6 +666,7 @@ void leave(const Entry& e, bool time) {
 // GRIDHDR describes now, not the one the command line started with.
 int run_defaults(char kind) {
   DSPSET.NDSPCNT = 1;
+  section_side_labels_start();
   const int st = section_default_commands(kind, GRIDHDR.NX, GRIDHDR.NY);
   MAPSTA.IVIEWKND = kind == 'T' ? 3 : 2;
   XFERMAP(1);

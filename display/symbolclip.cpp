@@ -99,7 +99,26 @@ SectionLabels& section_labels() {
   static SectionLabels l;
   return l;
 }
+// The numbers beside the frame, and the window they were drawn in.
+struct SideLabels {
+  int width = 0, height = 0;
+  std::vector<PlotRect> rects;
+};
+SideLabels& side_labels() {
+  static SideLabels l;
+  return l;
+}
 }  // namespace
+
+void section_side_labels_start() { side_labels() = SideLabels{}; }
+
+void section_side_labels_add(const PlotRect& r, int width, int height) {
+  SideLabels& l = side_labels();
+  if (l.width != width || l.height != height) l = SideLabels{width, height, {}};
+  // (values a section's displays print inside the frame come here too: a
+  // bound keeps a long session's list small)
+  if (l.rects.size() < 4096) l.rects.push_back(r);
+}
 
 void section_labels_start(float foot) {
   section_labels().foot = foot;
@@ -140,7 +159,20 @@ bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area) {
   const int width = m.pixwid > 0.0f ? static_cast<int>(std::lround(1.0f / m.pixwid)) : 0;
   float left = 0.5f, up = 0.5f, right_of_titles = -1.0f;
   if (per_col > 0.0f && per_row > 0.0f && m.height > 0 && width > 0) {
-    left = std::min(left, 16.0f / static_cast<float>(width) / per_col);
+    // Left of the frame as far as a symbol reaches (a barb of the first
+    // position or hour is most of a column long, its feathers at the far
+    // end: cut at half a column it would read slower than the wind), up to
+    // the numbers beside the frame (those drawn left of its edge in this
+    // window), two pixels clear of them.
+    const SideLabels& side = side_labels();
+    float labels_right = -1.0f;
+    bool known = side.width == width && side.height == m.height;
+    for (const PlotRect& r : known ? side.rects : std::vector<PlotRect>{})
+      if (r.x1 <= px[0]) labels_right = std::max(labels_right, r.x1);
+    known = known && labels_right >= 0.0f;
+    const float room = known ? px[0] - labels_right - 2.0f / static_cast<float>(width)
+                             : 16.0f / static_cast<float>(width);
+    left = std::clamp(room / per_col, 0.0f, known ? 1.0f : left);
     // The text rows: four rows under the window's top, the title text in
     // the first 90 character cells of each.
     const float titles = 1.0f - static_cast<float>(5 * m.rowpix + 2) / static_cast<float>(m.height);

@@ -45,10 +45,19 @@ struct PlotRect {
 void section_labels_start(float foot);
 void section_labels_add(const PlotRect& r);
 
+// The numbers beside a section's frame (its levels), as they are drawn in
+// a window of width by height pixels: the symbols of the first position or
+// hour reach left of the frame up to them.  The section's set-up starts a
+// new set before it draws its frame.
+void section_side_labels_start();
+void section_side_labels_add(const PlotRect& r, int width, int height);
+
 // Where a section's wind symbols are drawn: the frame, widened so that a
 // symbol rooted on the frame's edge shows, but not over the labels around
-// it: half a column each way, and no more than 16 pixels to the left (the
-// level labels stand there); half a row below the frame when its position
+// it: half a column to the right; to the left a whole column (a barb's
+// length with its feathers) but no nearer than two pixels to the numbers
+// beside the frame (no more than 16 pixels when they are not known for the
+// window drawn in); half a row below the frame when its position
 // labels are known, the symbols then cut out of each label (holes); above
 // it half a row, but within the band of the text rows at the top of the
 // window only right of the title text.  Up to two boxes that do not overlap

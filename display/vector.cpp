@@ -239,11 +239,10 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
   const std::size_t npts = nxw > 0 && nyw > 0 ? static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw) : 0;
   std::vector<float> speed(npts, MISSING);
-  // The title's statistics line reads minimum, maximum, mean and standard
-  // deviation of one quantity, the speed (the mean vector's speed and the
-  // root-mean-square speed would stand there as a mean and a deviation that
-  // no speed field has).
-  double n = 0, ss = 0, sss = 0;
+  // The statistics of a vector: the smallest and largest speed, the speed
+  // of the mean vector (the length of the mean u and mean v) and the
+  // root-mean-square speed.  A point with a missing component has no speed.
+  double n = 0, su = 0, sv = 0, suv2 = 0;
   float big = 1.0E-30f, small = 1.0E30f;
   for (std::size_t k = 0; k < npts; ++k) {
     const float a = u[k], b = v[k];
@@ -251,8 +250,9 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
     const float s2 = a * a + b * b;
     n += 1;
     speed[k] = std::sqrt(s2);
-    ss += speed[k];
-    sss += static_cast<double>(speed[k]) * speed[k];
+    su += a;
+    sv += b;
+    suv2 += static_cast<double>(a) * a + static_cast<double>(b) * b;
     big = std::max(big, s2);
     small = std::min(small, s2);
   }
@@ -262,9 +262,8 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   CNTSET.AMEN = 0;
   CNTSET.SDEV = 0;
   if (n > 0.1) {
-    const double mean = ss / n;
-    CNTSET.AMEN = static_cast<float>(mean);
-    CNTSET.SDEV = static_cast<float>(std::sqrt(std::max(0.0, sss / n - mean * mean)));
+    CNTSET.AMEN = static_cast<float>(std::hypot(su, sv) / n);
+    CNTSET.SDEV = static_cast<float>(std::sqrt(suv2 / n));
   }
   if (DSPSET.IVSTYL == 2) {
     // Streamlines: the statistics above are those of this vector, so the

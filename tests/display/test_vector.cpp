@@ -114,9 +114,10 @@ TEST_F(VectorFixture, StatisticsOfFourVectors) {
   EXPECT_EQ(VECTOR(u.data(), v.data(), {}, 2, 2, 'M'), 0);
   EXPECT_FLOAT_EQ(CNTSET.AX, 5.0f);
   EXPECT_FLOAT_EQ(CNTSET.AM, 0.0f);
-  // The speeds 5, 5 and 0: mean 10/3, squared deviations 50/3 over 3.
-  EXPECT_FLOAT_EQ(CNTSET.AMEN, 10.0f / 3.0f);
-  EXPECT_FLOAT_EQ(CNTSET.SDEV, std::sqrt(50.0f / 9.0f));
+  // Three vectors: their sums (0, 8) make a mean vector of length 8/3; the
+  // squared speeds 25, 25 and 0 a root-mean-square speed of sqrt(50/3).
+  EXPECT_FLOAT_EQ(CNTSET.AMEN, 8.0f / 3.0f);
+  EXPECT_FLOAT_EQ(CNTSET.SDEV, std::sqrt(50.0f / 3.0f));
   EXPECT_FLOAT_EQ(DSPSET.CINTRQ, 5.0f);  // the maximum speed
 }
 

@@ -279,6 +279,116 @@ INSTANTIATE_TEST_SUITE_P(
                       BarbCase{"TimeSectionElsewhere", "TSCT 40 100", "WIND BARB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the barbs of a section's first column ----
+
+// The sample run with one wind at every level and hour: every barb of a
+// time section is the same, and those of a short cross section nearly so.
+std::string write_uniform_wind_run(const zvtest::ProgDir& pd, float u, float v) {
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxsample::make(pd.path(), layout, fields);
+  for (zv::qdxw::Field& f : fields) {
+    if (f.level == " SFC") continue;
+    if (f.name == "UGRD") std::fill(f.values.begin(), f.values.end(), u);
+    if (f.name == "VGRD") std::fill(f.values.begin(), f.values.end(), v);
+  }
+  return zv::qdxw::write(layout, fields);
+}
+
+struct FirstColumnCase {
+  const char* name;
+  const char* setup;
+};
+
+class FirstColumnBarbs : public ::testing::TestWithParam<FirstColumnCase> {};
+
+// A westerly wind of 45 m/s (four feathers and a half at the far end of the
+// shaft): the barbs of the first position or hour reach left out of the
+// frame with their feathers, as far as the barbs of the second column reach
+// left of their own points (all but a pixel or two at the numbers), up to
+// two pixels from the level numbers beside the frame, and cover none of
+// those numbers.
+TEST_P(FirstColumnBarbs, KeepTheirFeathersUpToTheLevelNumbers) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  const FirstColumnCase& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(write_uniform_wind_run(pd, 45.0f, 0.0f), "");
+  pd.write_text("GRIDS.OUT", "");
+  ASSERT_EQ(run_macro(pd, "26121200.SYN", "FIRSTCOL",
+                      std::string("EMAC\n") + c.setup + "\nSAVS FRAME\nWIND BARB\nSAVS BARB\nDUMP WIND\n"),
+            0);
+  const kit::Image frame = picture(pd, "FRAME"), barb = picture(pd, "BARB");
+  ASSERT_EQ(frame.width, barb.width);
+  ASSERT_EQ(frame.height, barb.height);
+  const int bg = background_of(frame);
+  const Box f = frame_of(frame, bg);
+  ASSERT_LT(f.top + 100, f.bottom);
+  const std::vector<zvtest::DumpedGrid> g = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 2u);
+  const int nx = g[0].nx, ny = g[0].ny;
+  auto wind = [&](int i, int j) {
+    const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i);
+    return g[0].v[k] < 1.0E25 && g[1].v[k] < 1.0E25;
+  };
+  int first = nx, last = -1;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (wind(i, j)) first = std::min(first, i), last = std::max(last, i);
+  ASSERT_LT(first + 1, last);
+  const double dx = static_cast<double>(f.right - f.left) / (last - first);
+  const double dy = static_cast<double>(f.bottom - f.top) / (ny - 2);
+  // Pixels a symbol draws (the barb picture against the frame alone) in
+  // the columns x0..x1 of the band of rows around y.
+  const int band = static_cast<int>(dy / 3);
+  auto drawn = [&](int x0, int x1, int y) {
+    long n = 0;
+    for (int yy = std::max(y - band, 56); yy <= std::min(y + band, f.bottom - 2); ++yy)
+      for (int x = std::max(x0, 0); x <= x1; ++x) n += frame.at(x, yy) != barb.at(x, yy);
+    return n;
+  };
+  int rows = 0;
+  std::string cut;
+  // The levels above the lowest (whose symbols stand over the position
+  // labels under the frame).
+  for (int j = 2; j < ny; ++j) {
+    if (!wind(first, j) || !wind(first + 1, j)) continue;
+    const int y = f.bottom - static_cast<int>(std::lround((j - 1) * dy));
+    // The right edge of the level number beside the frame in the band.
+    int numbers = -1;
+    for (int yy = std::max(y - band, 56); yy <= y + band; ++yy)
+      for (int x = 0; x < f.left - 2; ++x)
+        if (frame.at(x, yy) != bg) numbers = std::max(numbers, x);
+    ASSERT_GE(numbers, 0) << "no level number beside row " << j + 1;
+    // Nothing drawn over the number.
+    EXPECT_EQ(drawn(0, numbers, y), 0) << "row " << j + 1;
+    // The same stretch left of the first and the second column's points,
+    // up to the room the number leaves (the number's box and two pixels
+    // round it, two more clear of that).
+    const int width = std::min(f.left - numbers - 5, static_cast<int>(dx) - 3);
+    ASSERT_GT(width, 20);
+    const int x2 = f.left + static_cast<int>(std::lround(dx));
+    const long one = drawn(f.left - width, f.left - 1, y), two = drawn(x2 - width, x2 - 1, y);
+    EXPECT_GT(two, width) << "row " << j + 1 << ": a shaft and its feathers";
+    // (four fifths: the box of a stroked number reaches a pixel or two past
+    // its strokes; a barb cut to a bare shaft keeps about a quarter)
+    if (one < two * 4 / 5)
+      cut += " row " + std::to_string(j + 1) + ": " + std::to_string(one) + " of " + std::to_string(two) + " (" +
+             std::to_string(f.left - width) + ".." + std::to_string(f.left - 1) + ", numbers to " + std::to_string(numbers) +
+             ", column " + std::to_string(dx) + ")";
+    ++rows;
+  }
+  EXPECT_GE(rows, 5);
+  EXPECT_EQ(cut, "") << "first-column barbs cut short (pixels left of the frame against the second column's):";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UniformWesterly, FirstColumnBarbs,
+    ::testing::Values(FirstColumnCase{"TimeSection", "TSCT 40 100"},
+                      FirstColumnCase{"SouthNorth", "XSCT 30 100 50 100"},
+                      FirstColumnCase{"WestEast", "XSCT 40 110 40 90"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- streamlines on the data, the key beside it ----
 
 // The data area of a plan-view fill: the run of non-background pixels through

@@ -80,12 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
 // numbers: a negative value in exponent form ("-1.72E-02") stands apart
 // from the value before it.  The four are checked against the grid the
 // same line dumps (DUMP, GRIDS.OUT), every point of it, to the two
-// decimals shown; for a vector display they are those of the speed worked
+// decimals shown.  For a vector display the four are the smallest and
+// largest speed, the speed of the mean vector, sqrt((sum u)^2 + (sum v)^2)
+// / N, and the root-mean-square speed, sqrt(sum (u^2 + v^2) / N), worked
 // from the dumped components.
 struct StatCase {
   const char* name;
   const char* lines;  // the job's lines, the last picture's field dumped
-  bool speed = false;  // a vector: the last two grids dumped are u and v
+  bool vector = false;  // the last two grids dumped are u and v
 };
 
 class StatisticsLine : public ::testing::TestWithParam<StatCase> {};
@@ -98,7 +100,9 @@ TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "STAT."}, 120, why), 0) << why;
   const std::string labels = pd.read_text("ZORVLBL.DAT");
-  const std::size_t at = labels.find("N/X/MN/SD=");
+  // The line of the last page, the one the picture shows (the line's first
+  // group runs last).
+  const std::size_t at = labels.rfind("N/X/MN/SD=");
   ASSERT_NE(at, std::string::npos) << labels.substr(0, 400);
   // The line as drawn: up to the end of its text.
   std::string line = labels.substr(at + 10, 60);
@@ -118,27 +122,42 @@ TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
   const std::vector<zvtest::DumpedGrid> dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_FALSE(dumps.empty());
   std::vector<double> values = dumps.back().v;
-  if (c.speed) {
+  double lo = 1e30, hi = -1e30, mean = 0, sd = 0;
+  long n = 0;
+  if (c.vector) {
     ASSERT_GE(dumps.size(), 2u);
     const std::vector<double>& u = dumps[dumps.size() - 2].v;
-    ASSERT_EQ(u.size(), values.size());
-    for (std::size_t k = 0; k < values.size(); ++k)
-      values[k] = std::fabs(u[k]) < 1e20 && std::fabs(values[k]) < 1e20 ? std::hypot(u[k], values[k]) : 1e30;
+    const std::vector<double>& v = values;
+    ASSERT_EQ(u.size(), v.size());
+    double su = 0, sv = 0, sq = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (!(std::fabs(u[k]) < 1e20 && std::fabs(v[k]) < 1e20)) continue;
+      const double s = std::hypot(u[k], v[k]);
+      lo = std::min(lo, s);
+      hi = std::max(hi, s);
+      su += u[k];
+      sv += v[k];
+      sq += u[k] * u[k] + v[k] * v[k];
+      ++n;
+    }
+    ASSERT_GT(n, 1);
+    mean = std::hypot(su, sv) / static_cast<double>(n);
+    sd = std::sqrt(sq / static_cast<double>(n));
+  } else {
+    double sum = 0, sum2 = 0;
+    for (double x : values) {
+      if (!(std::fabs(x) < 1e20)) continue;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      sum += x;
+      ++n;
+    }
+    ASSERT_GT(n, 1);
+    mean = sum / static_cast<double>(n);
+    for (double x : values)
+      if (std::fabs(x) < 1e20) sum2 += (x - mean) * (x - mean);
+    sd = std::sqrt(sum2 / static_cast<double>(n));
   }
-  double lo = 1e30, hi = -1e30, sum = 0, sum2 = 0;
-  long n = 0;
-  for (double x : values) {
-    if (!(std::fabs(x) < 1e20)) continue;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
-    sum += x;
-    ++n;
-  }
-  ASSERT_GT(n, 1);
-  const double mean = sum / static_cast<double>(n);
-  for (double x : values)
-    if (std::fabs(x) < 1e20) sum2 += (x - mean) * (x - mean);
-  const double sd = std::sqrt(sum2 / static_cast<double>(n));
   // Two decimals (half a unit of the last, and the dump's own five), or
   // three digits in exponent form.
   for (int i = 0; i < 4; ++i) {
@@ -162,8 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatCase{"Humidity", "EMAC\nRELH 700 DUMP\n"},
         StatCase{"SeaLevelPressure", "EMAC\nPMSL DUMP\n"},
         StatCase{"FillKeepsTheFieldsStatistics", "EMAC\nTEMP 850 CTFC CFCTEMPC DUMP\n"},
-        StatCase{"BarbsAreSpeeds", "EMAC\nWIND 250 BARB DUMP\n", true},
-        StatCase{"ArrowsAfterContours", "EMAC\nHGHT 500\nWIND 500 AROW DUMP\n", true}),
+        StatCase{"Barbs", "EMAC\nWIND 250 BARB DUMP\n", true},
+        StatCase{"ArrowsAfterContours", "EMAC\nHGHT 500\nWIND 500 AROW DUMP\n", true},
+        StatCase{"Streamlines", "EMAC\nSTRM WIND 500 DUMP\n", true},
+        StatCase{"StreamlinesAfterBarbs", "EMAC\nBARB WIND 250\nSTRM WIND 500 DUMP\n", true},
+        // the barbs are drawn after the fill of the speed under them
+        StatCase{"BarbsOverTheSpeedFill", "EMAC\nWIND 250 BARB DUMP&MAGN WIND 250 CTFC CFCWSPD\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ titles

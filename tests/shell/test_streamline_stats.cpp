@@ -1,7 +1,7 @@
 // The statistics in the title of a streamline display are those of its own
-// vector: "STRM WIND 500" after barbs of the 250 hPa wind shows the largest,
-// smallest and mean speed of the stored 500 hPa wind and the speeds'
-// standard deviation, as the barbs' title does.
+// vector: "STRM WIND 500" after barbs of the 250 hPa wind shows the largest
+// and smallest speed of the stored 500 hPa wind, the speed of its mean
+// vector and its root-mean-square speed, as the barbs' title does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,19 +38,21 @@ TEST(StreamlineStats, StreamlinesShowTheSpeedsOfTheirOwnVector) {
   ASSERT_TRUE(u && v);
   // Every second point of the grid (47 x 33); speeds in m/s.
   std::vector<double> speeds;
+  double su = 0, sv = 0, sq = 0;
   for (int j = 0; j < 65; j += 2)
     for (int i = 0; i < 93; i += 2) {
       const std::size_t k = static_cast<std::size_t>(j * 93 + i);
-      speeds.push_back(std::sqrt(static_cast<double>((*u)[k]) * (*u)[k] + static_cast<double>((*v)[k]) * (*v)[k]));
+      const double a = (*u)[k], b = (*v)[k];
+      speeds.push_back(std::sqrt(a * a + b * b));
+      su += a;
+      sv += b;
+      sq += a * a + b * b;
     }
+  const double n = static_cast<double>(speeds.size());
   const double big = *std::max_element(speeds.begin(), speeds.end());
   const double small = *std::min_element(speeds.begin(), speeds.end());
-  double sum = 0, sq = 0;
-  for (double x : speeds) sum += x;
-  const double mean = sum / static_cast<double>(speeds.size());
-  for (double x : speeds) sq += (x - mean) * (x - mean);
   EXPECT_NEAR(shown.AX, big, 1e-3 * big);
   EXPECT_NEAR(shown.AM, small, 1e-3 * big);
-  EXPECT_NEAR(shown.AMEN, mean, 1e-3 * big);
-  EXPECT_NEAR(shown.SDEV, std::sqrt(sq / static_cast<double>(speeds.size())), 1e-3 * big);
+  EXPECT_NEAR(shown.AMEN, std::hypot(su, sv) / n, 1e-3 * big);
+  EXPECT_NEAR(shown.SDEV, std::sqrt(sq / n), 1e-3 * big);
 }
