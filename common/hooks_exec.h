@@ -61,7 +61,8 @@ struct ExecHooks {
   std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plotfront;
   // Dump of the grid about to be displayed ("DUMP"): its values, the
   // group's items and delimiters and the name of the field it holds.
-  std::function<void(std::span<const float> grid, int nx, int ny, int depth,
+  // Returns why the dump was not written (empty: written).
+  std::function<std::string(std::span<const float> grid, int nx, int ny, int depth,
                      std::span<const Item> items, std::span<const char> delims, std::string_view field)>
       fildmp;
   // Message on the text line (WTQDXMSG mode 0).
@@ -172,7 +173,7 @@ inline void ExecHooks::reset() {
   stationwx = [](int, int) {};
   plotfront = [](std::span<float>, int, int, std::string&) { return 0; };
   fildmp = [](std::span<const float>, int, int, int, std::span<const Item>, std::span<const char>,
-              std::string_view) {};
+              std::string_view) { return std::string(); };
   wtqdxmsg = [](std::string_view msg) { logline(msg); };
   lstfil = [] {};
   mgrdlst = [](int& status) { status = 0; };

@@ -236,6 +236,13 @@ int TextFile::write_lines(const std::vector<std::string>& lines) {
   return save();
 }
 
+int TextFile::cut_at(std::size_t records) {
+  if (!open_) return IO_ERROR;
+  if (records < lines_.size()) lines_.resize(records);
+  pos_ = lines_.size();
+  return save();
+}
+
 namespace {
 
 bool write_all(int fd, std::string_view text, std::size_t& written) {

@@ -99,6 +99,9 @@ class TextFile : public FileBase {
   // Move to a record number an earlier position() gave (0: the first).
   void seek(std::size_t record) { pos_ = record < lines_.size() ? record : lines_.size(); }
   std::size_t position() const { return pos_; }
+  // Ends the file after its first `records` lines, in memory and on disk
+  // (a block whose write failed half-way is taken back whole).
+  int cut_at(std::size_t records);
 
  private:
   int save();

@@ -1,8 +1,10 @@
 #include "data/stogrid.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -139,11 +141,11 @@ std::string dump_value(float v) {
   return b;
 }
 
-void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
-            int current) {
+std::string FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+                   int nitems, int current) {
   const std::string_view param =
       current >= 0 && current < static_cast<int>(items.size()) ? items[current].view().substr(0, 4) : "";
-  FILDMP(grid, nx, ny, items, delims, nitems, param);
+  return FILDMP(grid, nx, ny, items, delims, nitems, param);
 }
 
 namespace {
@@ -165,12 +167,16 @@ bool begin_grid_dump() {
   return true;
 }
 
-void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
-            std::string_view field) {
+std::string FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+                   int nitems, std::string_view field) {
   if (g_trace) logline("fildmp start");
-  if (!begin_grid_dump()) return;
+  errno = 0;
+  if (!begin_grid_dump()) return errno != 0 ? std::strerror(errno) : "it cannot be opened";
   TextFile& out = grids_out();
   out.seek_end();
+  const std::size_t before = out.position();
+  // The block is written to disk in one write once made.
+  std::vector<std::string> block;
   const GridHdrBlock& h = GRIDHDR;
   Name4 l1 = h.LEVEL, l2;
   if (h.LYROPT == 1) l1 = h.LAYER[0];
@@ -194,7 +200,7 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
   std::snprintf(b, sizeof b, " %-4.4s:LVL=%-4.4s:LYR=%-4.4s/%-4.4s:FHR=%3d :FHRS=%3d/%3d::FIL%c=%-22.22s", h.IMODEL.data(),
                 h.LEVEL.data(), h.LAYER[0].data(), h.LAYER[1].data(), h.FHR, h.FHRS[0], h.FHRS[1], fc,
                 FILINF.CURFIL.data());
-  out.write_line(b);
+  block.emplace_back(b);
   std::string l = [&] {
     char d[64];
     std::snprintf(d, sizeof d, " %4d/%2d/%2d/%2d--", FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
@@ -207,7 +213,7 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
     l += std::string(word) + std::string(word.size() < 4 ? 4 - word.size() : 0, ' ') +
          (i < static_cast<int>(delims.size()) ? delims[i] : ' ');
   }
-  out.write_line(l);
+  block.emplace_back(l);
   // A fixed layout, (2I5, 1X, 3(1X, A4), 2I5) after the "=", that scripts
   // read by column: the name of the word that computed the grid in its first
   // four characters, so that a longer name ("PWATER", "SHRVCT03U") cannot
@@ -220,7 +226,7 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
     std::snprintf(b, sizeof b, "%5d", h2);
     l3 += b;
   }
-  out.write_line(l3);
+  block.emplace_back(l3);
   std::string line;
   const long long total = static_cast<long long>(nx) * ny;
   for (long long k = 0; k < total; ++k) {
@@ -231,12 +237,20 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
     const float v = grid[k];
     line += dump_value(v > MISS_T25 || !std::isfinite(v) ? RMISSD : v);
     if ((k + 1) % 7 == 0 || k + 1 == total) {
-      out.write_line(line);
+      block.emplace_back(line);
       line.clear();
     }
   }
-  out.write_line(" ----END GRID----");
+  block.emplace_back(" ----END GRID----");
+  errno = 0;
+  if (out.write_lines(block) != IO_OK) {
+    const std::string why = errno != 0 ? std::strerror(errno) : "the write failed";
+    out.cut_at(before);
+    logline("FILDMP: GRIDS.OUT NOT WRITTEN - " + why);
+    return why;
+  }
   if (g_trace) logline("fildmp end");
+  return {};
 }
 
 }  // namespace zv

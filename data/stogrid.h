@@ -36,11 +36,14 @@ std::string dump_value(float v);
 bool begin_grid_dump();
 // FILDMP(grid, NX, NY, items, delimiters, item count, current item index):
 // the block's PARAM is the item after the current one (items[current]).
-void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+// Returns why the block was not written (empty when it was): a block that
+// cannot be written whole is taken back, so that GRIDS.OUT never ends in a
+// cut block that a script would read as the field.
+std::string FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, int current);
 // The same block with PARAM the name of the word that computed the grid
 // (its first four characters, in the line's fixed columns).
-void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+std::string FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, std::string_view field);
 
 }  // namespace zv

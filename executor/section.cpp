@@ -458,7 +458,10 @@ void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   // A fetched field is described with the level and hours it was fetched
   // with (DUMP HGHT 500 TEMP 850 fetches TEMP 850 first).
   const FetchedSelectionScope selection(c.stack.fetched_header(k));
-  g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
+  const std::string why = g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
+  // Values asked for and not delivered fail the command: a job that reads
+  // GRIDS.OUT must not go on as if it held them.
+  if (!why.empty()) fail_command("DUMP: GRIDS.OUT NOT WRITTEN: " + why);
 }
 
 SectionShow section_display(SectionRun& s, ExecCtx& c) {

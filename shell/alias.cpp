@@ -23,6 +23,7 @@ struct AliasDef {
   Item name;
   ItemArr items;
   DlmArr dlm;
+  bool cut = false;  // the definition held more than 50 items: the rest was dropped
 };
 
 void read_file(const std::string& rel, std::vector<AliasDef>& table) {
@@ -43,6 +44,7 @@ void read_file(const std::string& rel, std::vector<AliasDef>& table) {
     for (const auto& e : table) dup = dup || e.name.view() == d.name.view();
     if (dup) continue;  // the first definition of a name is used
     CONVSTRG2CMD(std::string_view(line).substr(eq + 1), d.items, d.dlm);
+    d.cut = last_line_cut();
     UPRCAS(d.items.data(), static_cast<int>(MAX_ITEMS));
     // An overlay mark "/" in a definition separates groups as it does on a
     // typed line, where it has become "&" before the aliases are expanded:
@@ -229,6 +231,16 @@ int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
         interp_services().WTQDXMSG(msg, 2);
         return 3;
       }
+    // A definition cut to its first 50 items would run without the rest:
+    // the group is refused as a line that long is.
+    if (def->cut) {
+      const std::string msg = std::string(LINE_CUT_JOB_REASON) + " (THE DEFINITION OF ALIAS " +
+                              std::string(def->name.trimmed()) + ") - GROUP NOT RUN";
+      logline(msg);
+      note_failure_reason(msg);
+      interp_services().WTQDXMSG(msg, 2);
+      return 3;
+    }
     int k = 0;
     while (k < static_cast<int>(MAX_ITEMS) &&
            !(def->items[static_cast<std::size_t>(k)].is_blank() &&

@@ -84,15 +84,20 @@ bool delete_frames(const std::string& dir) {
   return ok;
 }
 
-// The whole window area of the selected window.
-void store_window(const std::string& path) {
+// The whole window area of the selected window; returns why the file was
+// not written (empty: written).
+std::string store_window(const std::string& path) {
   kit::set_area(0.0, 0.0, 1.0, 1.0);
   const std::string file = resolve(path);
   if (leaves_through_link(program_folder(), file)) {
     logline("ANIMATE: NOT WRITTEN - LEADS OUT OF THE PROGRAM FOLDER THROUGH A LINK: " + file);
-    return;
+    return "the path leads out of the program folder through a link";
   }
-  kit::save_picture(file);
+  if (const int rc = kit::save_picture(file); rc != 0) {
+    logline("ANIMATE: NOT WRITTEN: " + file + " - " + kit::error_text(rc));
+    return kit::error_text(rc);
+  }
+  return {};
 }
 
 void load_window(const std::string& path) {
@@ -100,21 +105,26 @@ void load_window(const std::string& path) {
   kit::load_picture(resolve(path));
 }
 
-void store_frame(int n, AnimationReport& rep) {
-  if (!kit::started()) return;
+// The frame's files (one a window); returns "FILE not saved: why" for the first file
+// not written (empty: all written).
+std::string store_frame(int n, AnimationReport& rep) {
+  if (!kit::started()) return {};
+  std::string failed;
+  const auto store = [&](const std::string& f) {
+    const std::string why = store_window(f);
+    if (why.empty()) rep.files.push_back(f);
+    else if (failed.empty()) failed = f + " not saved: " + why;
+  };
   if (four_windows()) {
     for (int k = 0; k < 4; ++k) {
       kit::select_window(PANELS.IWINPNL[k]);
-      const std::string f = frame_file(n, static_cast<char>('a' + k));
-      store_window(f);
-      rep.files.push_back(f);
+      store(frame_file(n, static_cast<char>('a' + k)));
     }
     kit::select_window(PANELS.IWINCUR);
   } else {
-    const std::string f = frame_file(n, ' ');
-    store_window(f);
-    rep.files.push_back(f);
+    store(frame_file(n, ' '));
   }
+  return failed;
 }
 
 void show_frame(int n) {
@@ -342,6 +352,7 @@ class Animation {
   std::int16_t next_hour = GRIDHDR.FHR;
   bool in_loop = false;
   bool end_build = false;
+  bool write_failed = false;  // a frame could not be written: no more are built
 
   // the frame pass under way
   GroupCounts counts;
@@ -441,8 +452,12 @@ bool Animation::start() {
   // The frames of an earlier animation stay until this one stores its
   // first frame: an animation that builds nothing replaces nothing.
   dir = resolve("ANIMATE");
-  if (!kit::os::dir_exists(dir) && !kit::os::make_dir(dir))
+  if (!kit::os::dir_exists(dir) && !kit::os::make_dir(dir)) {
     sv.message_box("Failed to delete ANIMATION files", "Error");
+    not_built("the frames' folder " + dir + " cannot be made (a file of that name, or no room)");
+    abandon();
+    return false;
+  }
   buttons(true);
   if (SECTDEF.ITIMST > 1) {
     sv.message_box("TIME SECTION MODE...UNABLE TO ANIMATE", "Error");
@@ -498,6 +513,7 @@ bool Animation::build_frames() {
     if (!frame_pass(p)) return false;
     if (end_build && !store) break;
     if (decide) decide_frame();
+    if (write_failed) break;
     // Stop ends the building; the close button (X) too, as it does while
     // the frames play, and puts the window away.
     const int id = io.peek();
@@ -694,7 +710,15 @@ void Animation::decide_frame() {
       if (!delete_frames(dir)) sv.message_box("Failed to delete ANIMATION files", "Error");
       cleared = true;
     }
-    store_frame(stored + 1, rep);  // files numbered by stored frame: no gaps
+    // files numbered by stored frame: no gaps
+    if (const std::string why = store_frame(stored + 1, rep); !why.empty()) {
+      // A frame that cannot be written fails the job by name; the frames
+      // after it would meet the same fault, so the building ends here.
+      logline("ANIMATION: FRAME NOT SAVED: " + why);
+      record_failure("animation \"" + asked + "\": frame " + why);
+      write_failed = true;
+      return;
+    }
     next_hour = GRIDHDR.FHR;
     rep.frame_hours.push_back(GRIDHDR.FHR);
     WTQDXLN(0, BUILDING);

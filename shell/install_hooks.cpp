@@ -166,10 +166,11 @@ void install_lower_hooks() {
   // "DUMP": the grid about to be displayed is appended to GRIDS.OUT.
   e.fildmp = [](std::span<const float> grid, int nx, int ny, int, std::span<const Item> items,
                 std::span<const char> delims, std::string_view field) {
-    if (nx < 1 || ny < 1 || grid.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return;
+    if (nx < 1 || ny < 1 || grid.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny))
+      return std::string();
     const std::vector<Item> it(items.begin(), items.end());
     const std::string dl(delims.begin(), delims.end());
-    FILDMP(grid.data(), nx, ny, it, dl, static_cast<int>(it.size()), field);
+    return FILDMP(grid.data(), nx, ny, it, dl, static_cast<int>(it.size()), field);
   };
   // A mask term becomes items as a typed line does, aliases expanded.
   e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {

@@ -379,8 +379,9 @@ void refuse_marked_line(std::string_view line, const std::string& why) {
 }
 
 void note_line_cut(std::string_view line) {
-  if (!LAUTOMODE || !last_line_cut()) return;
-  note_failure_reason(LINE_CUT_JOB_REASON);
+  const bool chars = line_chars_cut();
+  if (!LAUTOMODE || (!last_line_cut() && !chars)) return;
+  note_failure_reason(chars ? LINE_CHARS_CUT_JOB_REASON : LINE_CUT_JOB_REASON);
   // The line's start names it; a line this long would not fit the message.
   std::string named(trim(line));
   if (named.size() > 60) named = named.substr(0, 57) + "...";
@@ -981,12 +982,18 @@ LineRun::Next LineRun::repeat_line(int r) {
     // A line calling a macro by a path is refused, not cut into words.
     const std::string where =
         " (line " + std::to_string(mac_.line_no) + " of " + macro_file_shown(mac_.MACFIL.view()) + ")";
-    if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
-    if (refused_dot_line(mac_.MACLIN.view(), where)) return Next::Go;
-    if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
-    if (refused_macro_file_words(st_.LINITM, st_.LINDLM, where, true)) return Next::Go;
-    if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;
-    if (refused_alias_call_in_group(st_.LINITM, st_.LINDLM, where)) return Next::Go;
+    // A refused call is a failed line: the lines after it run, and a
+    // picture saved right after it is refused (it would not hold what the
+    // call was to draw).
+    if (refused_macro_path(mac_.MACLIN.view(), where) || refused_dot_line(mac_.MACLIN.view(), where) ||
+        refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where) ||
+        refused_macro_file_words(st_.LINITM, st_.LINDLM, where, true) ||
+        refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where) ||
+        refused_alias_call_in_group(st_.LINITM, st_.LINDLM, where)) {
+      AUTORUN.LDSPFAIL = true;
+      AUTORUN.LPICFAIL = true;
+      return Next::Go;
+    }
   }
   if (begins(st_.LINITM[0], "CLR")) LCLRMAC = true;
   if (mask_split(line_, masks_, st_.LINITM, st_.LINDLM) == 1) return Next::Restart;

@@ -14,6 +14,7 @@
 #include "shell/history.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
+#include "shell/tokenise.h"
 
 namespace zv {
 
@@ -46,9 +47,13 @@ namespace {
 
 bool starts_hash(const Item& it) { return it.view()[0] == '#'; }
 
+// (a line with more than blanks past the 555th character is remembered as
+// cut, and the job fails when it runs)
 std::string cut555(std::string s) {
+  s = tabs_as_blanks(std::move(s));
+  line_of_length(s);
   if (s.size() > LEN_CMDLINE) s.resize(LEN_CMDLINE);
-  return tabs_as_blanks(std::move(s));
+  return s;
 }
 
 bool macro_name_ok(std::string_view name) {

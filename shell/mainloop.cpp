@@ -51,7 +51,8 @@ void set_enabled(int id, bool on) { kit::set_item_state(id, kit::ItemState::Enab
 void set_checked(int id, bool on) { kit::set_item_state(id, kit::ItemState::Checked, on); }
 
 void run_line(MainState& ms) {
-  ms.cmdbuf = pad(ms.cmdbuf, LEN_CMDLINE);
+  // (a line longer than the interpreter holds is cut there and said so)
+  ms.cmdbuf = line_of_length(ms.cmdbuf);
   text_rows_new_command();
   KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
 }

@@ -1,6 +1,7 @@
 #include "shell/tokenise.h"
 
 #include <cctype>
+#include <utility>
 
 #include "common/datafile.h"
 #include "common/hooks_data.h"
@@ -75,6 +76,17 @@ void say_line_cut() {
 }  // namespace
 
 bool last_line_cut() { return g_line_cut; }
+
+namespace {
+bool g_chars_cut = false;
+}  // namespace
+
+std::string line_of_length(std::string_view line) {
+  g_chars_cut = line.size() > LEN_CMDLINE && !trim(line.substr(LEN_CMDLINE)).empty();
+  return pad(line, LEN_CMDLINE);
+}
+
+bool line_chars_cut() { return std::exchange(g_chars_cut, false); }
 
 int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
   g_line_cut = false;

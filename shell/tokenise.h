@@ -31,6 +31,18 @@ inline constexpr const char* LINE_CUT_JOB_REASON =
 // True when the last CONVSTRG2CMD dropped the items past the 50th.
 bool last_line_cut();
 
+// A line as the interpreter holds it: LEN_CMDLINE characters, blank-padded.
+// A line with more than blanks past that is cut there, and the cut is
+// remembered for line_chars_cut().
+std::string line_of_length(std::string_view line);
+// Whether the last line_of_length cut characters off (asked once: the
+// answer is then forgotten).
+bool line_chars_cut();
+// Why a batch job fails when a line loses its characters past the 555th.
+inline constexpr const char* LINE_CHARS_CUT_JOB_REASON =
+    "LINE TOO LONG: MORE THAN 555 CHARACTERS - THE CHARACTERS PAST THE 555TH ARE NOT RUN AND THE JOB FAILS: SPLIT IT "
+    "INTO SHORTER LINES";
+
 // Blank items and delimiters 1 to n.
 void CLRCMD(Item* items, char* dlm, int n);
 

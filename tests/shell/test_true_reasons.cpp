@@ -48,10 +48,8 @@ struct Failure {
   const char* says;    // the reason, on stderr and in the run log
   bool typed = true;   // also typed as one line (a macro's own refusals are not)
   bool first = false;  // in the macro as its first line (a custom grid), else after another picture
-  bool macro = true;   // also as a macro line
-  // A refused macro call leaves the macro's other lines to run (a picture
-  // may then be saved after it); every other failure ends the macro.
-  bool runs_on = false;
+  bool macro = true;   // also as a macro line (after every failure, a refused macro call too, the SAVS right
+                       // after it saves nothing)
 };
 
 TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
@@ -79,13 +77,13 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       {"26121200.CNV", "CSTMGRID 40 100 20 LTLN\nHGHT 500", "CUSTOM GRID COVERS NONE OF THE DATA FILE", true, true},
       // a macro whose name is a quit word
       {"26121200.SYN", "S.", "S is a quit word (QUIT, STOP, EXIT, END, Q, S, E and X end the program)", true, false,
-       true, true},
+       true},
       // station weather in a section
       {"26121200.SYN", "XSCT 30 100 50 100\nSTWX SFC",
        "STWX PLOTS STATION WEATHER ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A LINE OF ITS OWN, THEN "
        "STWX"},
       // a macro called by its name and CMD in a macro (typed, the form runs it)
-      {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", false, false, true, true},
+      {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", false, false, true},
       // a picture's name holding "/"
       {"26121200.SYN", "HGHT 500/SAVS DIR/X",
        "THE LINE WAS SPLIT AT \"/\" AFTER SAVS DIR, AND X RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD "
@@ -102,8 +100,10 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
        "XLBB PLOTS THE VALUES OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBB TEMP"},
       {"26121200.SYN", "XLBB",
        "XLBB PLOTS THE VALUES OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE XLBB TEMP"},
-      // a macro calling a macro that does not exist
-      {"26121200.SYN", "NOSUCH.", "there is no macro NOSUCH. (no file MACROS/NOSUCH.CMD)", false, false, true, true},
+      // a macro calling itself, and one calling a macro that does not exist
+      {"26121200.SYN", "JOBR.", "macro call JOBR. (line 3 of MACROS/JOBR.CMD) refused: a macro cannot call a macro",
+       false, false, true},
+      {"26121200.SYN", "NOSUCH.", "there is no macro NOSUCH. (no file MACROS/NOSUCH.CMD)", false, false, true},
       // user hour and level lists that are not there, and a list name cut
       // to four letters (it would read USER/ABCD.HRS)
       {"26121200.SYN", "THRS NOPE",
@@ -117,10 +117,10 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       // named in the order of time
       {"26121200.SYN", "THRS LATE\nTSCT 40 100\nTEMP",
        "ONE HOUR IS NOT A TIME SECTION: HOURS 30 42 ARE NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"},
-      // a line of full stops alone, typed and in a macro (the lines after
-      // it run, as after any refused macro call)
+      // a line of full stops alone, typed and in a macro (the picture
+      // after it is not saved, as after any refused macro call)
       {"26121200.SYN", "..",
-       "refused: a line beginning \".\" runs the macro MACROS/!!!!.CMD, which is not there", true, false, true, true},
+       "refused: a line beginning \".\" runs the macro MACROS/!!!!.CMD, which is not there", true, false, true},
       // an interval after CINT, written as a number with an exponent, or in
       // the word with one
       {"26121200.SYN", "HGHT 500/CINT 1e30",
@@ -155,7 +155,7 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       EXPECT_EQ(r.lines[0].find("nothing was done (status"), std::string::npos) << r.lines[0];
       EXPECT_EQ(r.lines[0].find("!!!!.CMD not found"), std::string::npos) << r.lines[0];
       EXPECT_NE(r.log.find(row.says), std::string::npos);
-      if (!row.runs_on) EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));
+      EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));
     }
   }
 }

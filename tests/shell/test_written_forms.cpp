@@ -91,6 +91,32 @@ TEST(WrittenForms, LineOfMoreThanFiftyItemsFailsTheJob) {
   EXPECT_EQ(f.run_args({f.data, fifty}), 0) << f.err;
 }
 
+// A line of more than 555 characters loses its tail; a batch job that would
+// run without it fails, typed or on a macro's line, and so does an alias
+// whose definition held more than 50 items.  555 characters are taken.
+TEST(WrittenForms, LineOfMoreThan555CharactersOrALongAliasFailsTheJob) {
+  zvtest::BatchFolder f(false);
+  const std::string blanks(600, ' ');
+  expect_refused(f, {"HGHT 500" + blanks + "/SAVS LATE", "LINE TOO LONG: MORE THAN 555 CHARACTERS - THE CHARACTERS "
+                                                           "PAST THE 555TH ARE NOT RUN AND THE JOB FAILS"});
+  EXPECT_NE(f.err.find("(line 3 of MACROS/AFTER.CMD)"), std::string::npos) << f.err;
+  EXPECT_FALSE(has_picture(f, "LATE"));
+  // Blanks past the 555th character are no loss.
+  EXPECT_EQ(f.run_args({f.data, "HGHT 500/SAVS LATE" + blanks}), 0) << f.err;
+  EXPECT_TRUE(has_picture(f, "LATE"));
+  const std::string at555 = "HGHT 500" + std::string(555 - 8 - 10, ' ') + "/SAVS FITS";
+  ASSERT_EQ(at555.size(), 555u);
+  EXPECT_EQ(f.run_args({f.data, at555}), 0) << f.err;
+  EXPECT_TRUE(has_picture(f, "FITS"));
+
+  std::string groups;
+  for (int k = 0; k < 25; ++k) groups += "HGHT 500/";
+  f.pd.write_text("USER/ALIAS.USR", "LONGB = " + groups + "SAVS LB\n");
+  expect_refused(f, {"LONGB", "LINE TOO LONG: MORE THAN 50 ITEMS - THE ITEMS PAST THE 50TH ARE NOT RUN AND THE JOB "
+                              "FAILS: SPLIT IT INTO LINES OF AT MOST 50 ITEMS (THE DEFINITION OF ALIAS LONGB)"});
+  EXPECT_FALSE(has_picture(f, "LB"));
+}
+
 // A fill colour file: KIND, the count of values, the count of colours, the
 // values rising, "!", one red-green-blue line a value.  What cannot give
 // the classes is refused with the file, the fault and its line; no fill is

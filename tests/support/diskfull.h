@@ -1,8 +1,9 @@
 #pragma once
-// While alive, no file of this process can grow past a few bytes: a write
-// beyond that fails as it would on a full disk (EFBIG), for root too, which
-// a read-only folder does not stop. The signal such a write raises is
-// ignored so that the write only returns its error.
+// While alive, no file of this process (nor of a program it starts) can
+// grow past a few bytes, or the bytes given: a write beyond that fails as it
+// would on a full disk (EFBIG), for root too, which a read-only folder does
+// not stop. The signal such a write raises is ignored so that the write
+// only returns its error.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -11,11 +12,11 @@ namespace zvtest {
 
 class DiskFull {
  public:
-  DiskFull() {
+  explicit DiskFull(rlim_t bytes = 2) {
     ::getrlimit(RLIMIT_FSIZE, &old_);
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tight = old_;
-    tight.rlim_cur = 2;
+    tight.rlim_cur = bytes;
     ::setrlimit(RLIMIT_FSIZE, &tight);
   }
   ~DiskFull() {

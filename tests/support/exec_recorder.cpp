@@ -69,7 +69,7 @@ void record_exec_displays(zv::ExecHooks& h) {
                                std::span<const Item> items, std::span<const char> delims,
                                std::string_view field) {
     note("FILDMP", nx, ny, std::to_string(depth));
-    prev(grid, nx, ny, depth, items, delims, field);
+    return prev(grid, nx, ny, depth, items, delims, field);
   };
   h.wtqdxmsg = [prev = h.wtqdxmsg](std::string_view msg) {
     prev(msg);
