@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int count_of(const std::string& text, const std::string& what) {
+int count_in(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -34,7 +34,7 @@ TEST(UndeliveredOutput, DumpThatCannotBeWrittenFailsTheJob) {
   ASSERT_EQ(f.run("DUMPS", "DUMP HGHT 500\nDUMP TEMP 850\n"), 0) << f.err;
   const std::string whole = f.pd.read_text("GRIDS.OUT");
   const std::string end = " ----END GRID----\n";
-  ASSERT_EQ(count_of(whole, end), 2);
+  ASSERT_EQ(count_in(whole, end), 2);
   const std::string first = whole.substr(0, whole.find(end) + end.size());
   ASSERT_GT(whole.size(), first.size() + 1024);
 
