@@ -302,13 +302,15 @@ int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int n
       if (levels[static_cast<std::size_t>(k)] == level) kcur = k;
     if (kcur < 0) {
       logline("MAKEPV: " + fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + level.str());
-      // Said as the reason too: an isentropic section's levels are never
-      // pressure levels, and the fetch's own status says nothing of it.
+      // An isentropic level is said as the reason too: an isentropic
+      // section's levels are never pressure levels, and the fetch's own
+      // status says nothing of it.  A pressure level the file lacks keeps
+      // the fetch's reason, which lists the file's levels.
       const std::string lv(trim(level.view()));
-      note_failure_reason(fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + lv +
-                          (lv.starts_with("I") ? " (A SECTION ON ISENTROPIC LEVELS HAS NONE: DRAW " + fname +
-                                                     " IN A SECTION ON PRESSURE LEVELS, XSCT OR TSCT)"
-                                               : std::string()));
+      if (lv.starts_with("I"))
+        note_failure_reason(fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + lv +
+                            " (A SECTION ON ISENTROPIC LEVELS HAS NONE: DRAW " + fname +
+                            " IN A SECTION ON PRESSURE LEVELS, XSCT OR TSCT)");
       return done(1);
     }
   }
