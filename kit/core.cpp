@@ -92,6 +92,7 @@ Backend* backend() {
 
 const unsigned char* window_pixels(int handle, int& width, int& height, int& stride) {
   flush_pending();
+  settle_held_strokes();
   Window* w = win(handle);
   if (!w || !w->surf->ok()) return nullptr;
   cairo_surface_flush(w->surf->s);

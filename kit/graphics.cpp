@@ -8,8 +8,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include <sys/mman.h>
@@ -102,6 +105,7 @@ Surface::~Surface() {
 }
 
 const uint32_t* Surface::read_row(int y) const {
+  settle_held_strokes();
   const unsigned char* d = cairo_image_surface_get_data(s);
   return reinterpret_cast<const uint32_t*>(d + static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
 }
@@ -560,9 +564,49 @@ StrokeBatch& batch() {
   return b;
 }
 
+// The batches of one window held back between begin_kept_strokes and
+// end_kept_strokes (in the order they were ended), while no pixel has been
+// read or changed otherwise.
+struct HeldStrokes {
+  bool open = false;     // between begin_kept_strokes and end_kept_strokes
+  bool holding = false;  // the batches' pixels are held back
+  std::string file;
+  int window = -1;
+  std::vector<StrokeBatch> batches;
+};
+HeldStrokes& held() {
+  static HeldStrokes h;
+  return h;
+}
+
+void paint_batch();
+
+// Paints the held batches in order; the batch being gathered meanwhile
+// (strokes after them) is kept aside and comes back after them.
+void paint_held() {
+  HeldStrokes& h = held();
+  StrokeBatch aside;
+  std::swap(aside, batch());
+  for (StrokeBatch& hb : h.batches) {
+    std::swap(batch(), hb);
+    paint_batch();
+  }
+  h.batches.clear();
+  std::swap(aside, batch());
+}
+
 void paint_batch() {
   StrokeBatch& b = batch();
   if (b.ends.empty()) return;
+  if (HeldStrokes& h = held(); h.holding) {
+    if (b.window == h.window) {
+      h.batches.push_back(std::move(b));
+      b.pts.clear();  // moved from: emptied for the next batch
+      b.ends.clear();
+      return;
+    }
+    settle_held_strokes();  // another window's strokes: the held ones come first
+  }
   if (Window* w = win(b.window)) {
     Dev d;
     d.w = w;
@@ -700,6 +744,272 @@ void flush_pending() {
   paint_batch();
 }
 
+void settle_held_strokes() {
+  HeldStrokes& h = held();
+  if (!h.holding) return;
+  h.holding = false;
+  paint_held();
+}
+
+namespace {
+// ---- the kept pixels of stroke sets (begin_kept_strokes)
+//
+// The file: the 8 bytes "ZVSTRKP1", then entries, the most recent first,
+// each a 4-byte length, an 8-byte hash of what follows and that many
+// bytes: the stroke set's key (two 8-byte halves), the window's width and
+// height, the count of runs, and each run: the index of its first pixel
+// (row times width plus column), its count of pixels (within one row) and
+// the pixels (4 bytes each, as the window holds them).  All numbers
+// little-endian.  A file whose header, lengths, hashes or runs do not hold
+// is not used (and is written again after the next painting).
+constexpr char kKeptMagic[8] = {'Z', 'V', 'S', 'T', 'R', 'K', 'P', '1'};
+constexpr std::size_t kKeptEntries = 3;
+
+struct KeptKey {
+  std::uint64_t a = 0, b = 0;
+  bool operator==(const KeptKey&) const = default;
+};
+
+// Two independent 64-bit hashes of the same words (a 128-bit key).
+struct KeyHash {
+  std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+  void word(std::uint64_t v) {
+    a = (a ^ v) * 0x100000001B3ull;
+    a ^= a >> 29;
+    b = (b + v) * 0xFF51AFD7ED558CCDull;
+    b ^= b >> 32;
+  }
+  void real(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    word(u);
+  }
+};
+
+KeptKey strokes_key(const Surface& s, const std::vector<StrokeBatch>& batches) {
+  KeyHash h;
+  h.word(0x5A56535452ull);  // the file's format
+  h.word(static_cast<std::uint64_t>(cairo_version()));
+  h.word(static_cast<std::uint64_t>(s.w));
+  h.word(static_cast<std::uint64_t>(s.h));
+  h.word(batches.size());
+  for (const StrokeBatch& sb : batches) {
+    for (int v : {sb.x0, sb.y0, sb.aw, sb.ah, sb.colour, sb.width, sb.style})
+      h.word(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+    h.word(sb.ends.size());
+    for (std::size_t e : sb.ends) h.word(e);
+    h.word(sb.pts.size());
+    for (const auto& p : sb.pts) {
+      h.real(p[0]);
+      h.real(p[1]);
+    }
+  }
+  // a final mix, so that the two halves differ in every bit
+  h.a ^= h.b * 0x9E3779B97F4A7C15ull;
+  return {h.a, h.b};
+}
+
+std::uint64_t bytes_hash(const unsigned char* p, std::size_t n) {
+  KeyHash h;
+  h.word(n);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    h.word(v);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < n; ++k) tail |= static_cast<std::uint64_t>(p[i + k]) << (8 * k);
+  h.word(tail);
+  return h.a ^ (h.b << 1);
+}
+
+std::uint32_t get_u32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint64_t get_u64(const unsigned char* p) {
+  return static_cast<std::uint64_t>(get_u32(p)) | (static_cast<std::uint64_t>(get_u32(p + 4)) << 32);
+}
+void put_u32(std::vector<unsigned char>& b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+}
+void put_u64(std::vector<unsigned char>& b, std::uint64_t v) {
+  put_u32(b, static_cast<std::uint32_t>(v));
+  put_u32(b, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::vector<unsigned char> read_whole(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  unsigned char chunk[1u << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  if (std::ferror(f)) bytes.clear();
+  std::fclose(f);
+  return bytes;
+}
+
+// One entry of the file as found in its bytes: its place and its runs'
+// place (body: key, width, height, count of runs, runs).
+struct KeptEntry {
+  std::size_t at = 0, size = 0;  // the whole entry (length and hash included)
+  KeptKey key;
+  std::uint32_t w = 0, h = 0;
+  const unsigned char* runs = nullptr;
+  std::uint32_t nruns = 0;
+};
+
+// The entries of a kept-pixels file; none when anything in it does not hold.
+std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes) {
+  std::vector<KeptEntry> out;
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kKeptMagic, 8) != 0) return out;
+  std::size_t at = 8;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) return {};
+    const std::uint32_t len = get_u32(bytes.data() + at);
+    const std::uint64_t sum = get_u64(bytes.data() + at + 4);
+    const std::size_t body = at + 12;
+    if (len < 28 || bytes.size() - body < len) return {};
+    if (bytes_hash(bytes.data() + body, len) != sum) return {};
+    KeptEntry e;
+    e.at = at;
+    e.size = 12 + static_cast<std::size_t>(len);
+    const unsigned char* p = bytes.data() + body;
+    e.key = {get_u64(p), get_u64(p + 8)};
+    e.w = get_u32(p + 16);
+    e.h = get_u32(p + 20);
+    e.nruns = get_u32(p + 24);
+    e.runs = p + 28;
+    // every run within the entry, a row and the window
+    const unsigned char* q = e.runs;
+    const unsigned char* end = p + len;
+    const std::uint64_t npx = static_cast<std::uint64_t>(e.w) * e.h;
+    for (std::uint32_t r = 0; r < e.nruns; ++r) {
+      if (end - q < 8) return {};
+      const std::uint64_t first = get_u32(q), count = get_u32(q + 4);
+      if (count == 0 || e.w == 0 || first + count > npx || first % e.w + count > e.w) return {};
+      if (static_cast<std::uint64_t>(end - q - 8) < count * 4) return {};
+      q += 8 + count * 4;
+    }
+    if (q != end) return {};
+    out.push_back(e);
+    at += e.size;
+  }
+  return out;
+}
+
+// The entry whose key is `key`, read from the file entry by entry (the
+// bytes before it not read beyond their lengths), as a file of that one
+// entry (the header and the entry) in `one`; false when the file has none
+// or cannot be read.  Its contents are checked by kept_entries.
+bool first_kept_entry_of(const std::string& path, const KeptKey& key, std::vector<unsigned char>& one) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool found = false;
+  unsigned char head[8];
+  if (std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kKeptMagic, 8) == 0) {
+    for (std::size_t n = 0; n < kKeptEntries + 1 && !found; ++n) {
+      unsigned char eh[12 + 16];
+      if (std::fread(eh, 1, sizeof eh, f) != sizeof eh) break;
+      const std::uint32_t len = get_u32(eh);
+      if (len < 28 || len > (256u << 20)) break;
+      if (KeptKey{get_u64(eh + 12), get_u64(eh + 20)} == key) {
+        one.assign(kKeptMagic, kKeptMagic + 8);
+        one.insert(one.end(), eh, eh + sizeof eh);
+        one.resize(8 + 12 + static_cast<std::size_t>(len));
+        found = std::fread(one.data() + sizeof eh + 8, 1, len - 16, f) == len - 16;
+      } else if (std::fseek(f, static_cast<long>(len) - 16, SEEK_CUR) != 0) {
+        break;
+      }
+    }
+  }
+  std::fclose(f);
+  return found;
+}
+
+// Lays an entry's pixels into the surface (its size checked by the caller).
+void lay_runs(Surface& s, const KeptEntry& e) {
+  cairo_surface_flush(s.s);
+  const unsigned char* q = e.runs;
+  for (std::uint32_t r = 0; r < e.nruns; ++r) {
+    const std::uint32_t first = get_u32(q), count = get_u32(q + 4);
+    uint32_t* row = s.row(static_cast<int>(first / e.w)) + first % e.w;
+    std::memcpy(row, q + 8, static_cast<std::size_t>(count) * 4);
+    q += 8 + static_cast<std::size_t>(count) * 4;
+  }
+  cairo_surface_mark_dirty(s.s);
+}
+
+// The pixels of the surface, row after row (w per row).
+std::vector<uint32_t> surface_pixels(Surface& s) {
+  cairo_surface_flush(s.s);
+  std::vector<uint32_t> px(static_cast<std::size_t>(s.w) * s.h);
+  for (int y = 0; y < s.h; ++y)
+    std::memcpy(px.data() + static_cast<std::size_t>(y) * s.w, s.read_row(y), static_cast<std::size_t>(s.w) * 4);
+  return px;
+}
+
+void set_surface_pixels(Surface& s, const std::vector<uint32_t>& px) {
+  cairo_surface_flush(s.s);
+  for (int y = 0; y < s.h; ++y)
+    std::memcpy(s.row(y), px.data() + static_cast<std::size_t>(y) * s.w, static_cast<std::size_t>(s.w) * 4);
+  cairo_surface_mark_dirty(s.s);
+}
+
+// Paints the held batches and returns the entry body of the pixels they
+// painted.  Painting only lays the strokes' colours over what is there
+// (no blending, no XOR), so the pixels a stroke set paints and their final
+// values do not depend on what was under them; a pixel painted with the
+// colour it had is found by painting once more over every pixel changed.
+std::vector<unsigned char> paint_and_take_runs(Surface& s, const KeptKey& key) {
+  HeldStrokes& h = held();
+  const std::vector<StrokeBatch> again = h.batches;
+  const std::vector<uint32_t> before = surface_pixels(s);
+  paint_held();
+  const std::vector<uint32_t> after = surface_pixels(s);
+  constexpr uint32_t kFlip = 0x00FFFFFFu;
+  std::vector<uint32_t> flipped(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) flipped[i] = before[i] ^ kFlip;
+  set_surface_pixels(s, flipped);
+  h.batches = again;
+  paint_held();
+  const std::vector<uint32_t> second = surface_pixels(s);
+  set_surface_pixels(s, after);
+  std::vector<unsigned char> body;
+  put_u64(body, key.a);
+  put_u64(body, key.b);
+  put_u32(body, static_cast<std::uint32_t>(s.w));
+  put_u32(body, static_cast<std::uint32_t>(s.h));
+  put_u32(body, 0);  // the count of runs, set below
+  std::uint32_t nruns = 0;
+  for (int y = 0; y < s.h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * s.w;
+    int x = 0;
+    while (x < s.w) {
+      auto painted = [&](int c) {
+        const std::size_t i = row + static_cast<std::size_t>(c);
+        return after[i] != before[i] || second[i] != flipped[i];
+      };
+      if (!painted(x)) {
+        ++x;
+        continue;
+      }
+      int e = x + 1;
+      while (e < s.w && painted(e)) ++e;
+      put_u32(body, static_cast<std::uint32_t>(row + static_cast<std::size_t>(x)));
+      put_u32(body, static_cast<std::uint32_t>(e - x));
+      for (int c = x; c < e; ++c) put_u32(body, after[row + static_cast<std::size_t>(c)]);
+      ++nruns;
+      x = e;
+    }
+  }
+  for (int k = 0; k < 4; ++k) body[24 + k] = static_cast<unsigned char>(nruns >> (8 * k));
+  return body;
+}
+}  // namespace
+
 void reset_palette() {
   // 16 standard colours, then a 6x6x6 cube, then greys
   static const int base[16] = {rgb(0, 0, 0),       rgb(255, 255, 255), rgb(255, 0, 0),
@@ -722,6 +1032,77 @@ void reset_palette() {
 }  // namespace detail
 
 using namespace detail;
+
+// ---------------------------------------------------------------- kept strokes
+
+void begin_kept_strokes(const std::string& file) {
+  flush_pending();  // strokes before the scope are painted as always
+  settle_held_strokes();
+  HeldStrokes& h = held();
+  h = HeldStrokes{};
+  if (!cur()) return;
+  h.open = true;
+  h.holding = true;
+  h.file = file;
+  h.window = st().current;
+}
+
+void end_kept_strokes() {
+  HeldStrokes& h = held();
+  if (!h.open) return;
+  flush_pending();  // the last strokes join the held ones
+  h.open = false;
+  const bool holding = h.holding;
+  h.holding = false;
+  Window* w = win(h.window);
+  if (!holding || h.batches.empty() || !w || !w->surf->ok()) {
+    paint_held();
+    h = HeldStrokes{};
+    return;
+  }
+  Surface& s = *w->surf;
+  const KeptKey key = strokes_key(s, h.batches);
+  const auto fits = [&](const KeptEntry& e) {
+    return e.key == key && e.w == static_cast<std::uint32_t>(s.w) && e.h == static_cast<std::uint32_t>(s.h);
+  };
+  // the file's entries one by one, up to the one of these strokes (most
+  // often the first: the most recent comes first)
+  if (std::vector<unsigned char> one; first_kept_entry_of(h.file, key, one)) {
+    const std::vector<KeptEntry> found = kept_entries(one);
+    if (found.size() == 1 && fits(found[0])) {
+      lay_runs(s, found[0]);
+      const int painted = h.window;
+      h = HeldStrokes{};
+      notify_updated(painted);
+      return;
+    }
+  }
+  const std::vector<unsigned char> bytes = read_whole(h.file);
+  const std::vector<KeptEntry> entries = kept_entries(bytes);
+  const std::vector<unsigned char> body = paint_and_take_runs(s, key);
+  // the new entry first, then the others the file held (the oldest left out)
+  std::vector<unsigned char> out(kKeptMagic, kKeptMagic + 8);
+  put_u32(out, static_cast<std::uint32_t>(body.size()));
+  put_u64(out, bytes_hash(body.data(), body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  std::size_t kept = 1;
+  for (const KeptEntry& e : entries) {
+    if (kept >= kKeptEntries) break;
+    if (e.key == key) continue;  // one laid from it could not be trusted
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(e.at),
+               bytes.begin() + static_cast<std::ptrdiff_t>(e.at + e.size));
+    ++kept;
+  }
+  if (body.size() <= 0xFFFFFFFFu) {
+    const std::string keep_error = st().last_error_detail;
+    const int keep_code = st().last_error;
+    // a file not written is painted again next time: no error of the drawing
+    os::replace_file(h.file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), false);
+    st().last_error = keep_code;
+    st().last_error_detail = keep_error;
+  }
+  h = HeldStrokes{};
+}
 
 // ---------------------------------------------------------------- area and units
 

@@ -119,6 +119,11 @@ class PixelBuffer {
 
 struct MemoryPicture;
 
+// Strokes held back by begin_kept_strokes are painted (or laid from their
+// kept pixels) before any pixel of any window is read or changed otherwise:
+// called wherever pixels are reached.
+void settle_held_strokes();
+
 // A window's pixels.  Every change of them goes through draw() or row():
 // pictures kept in memory that still read their pixels from here (see
 // MemoryPicture) take them before the first change.
@@ -147,6 +152,7 @@ struct Surface {
   // never).
   std::vector<MemoryPicture*> waiting;
   void will_change() {
+    settle_held_strokes();
     if (!waiting.empty()) take_waiting();
   }
 

@@ -558,6 +558,23 @@ void clear_window(int packed);
 // or loaded from a picture (0 when none is selected): what is drawn on it
 // belongs to the same picture while this count stays.
 std::uint64_t window_clears();
+// Strokes whose pixels are kept in a file between runs.  A map's outlines
+// are the same thousands of strokes each time the same map is drawn in the
+// same window, and painting them is a large part of a one-picture run.
+// Between begin_kept_strokes(file) and end_kept_strokes() the line strokes
+// of the selected window are recorded as always but their pixels are held
+// back; at the end, when the file holds the pixels of the very same strokes
+// (their points, colours, widths, styles, areas and the window's size, by a
+// 128-bit hash, and the drawing library's version), those pixels are laid
+// into the window; otherwise the strokes are painted and the pixels they
+// paint are added to the file (its last few stroke sets are kept).  The
+// window's pixels are the same either way.  Anything that reads or changes
+// pixels in between (another kind of drawing, a picture saved, the window
+// shown) paints the held strokes first, and the file is then not used.
+// A file that cannot be read, is damaged or cannot be written is no error:
+// the strokes are painted.
+void begin_kept_strokes(const std::string& file);
+void end_kept_strokes();
 // Clears a rectangle of the graphics area given in pixel columns and rows
 // counted from its top-left corner (inclusive bounds).
 void clear_pixels(int col1, int row1, int col2, int row2, int packed);

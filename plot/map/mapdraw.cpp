@@ -130,6 +130,30 @@ void remember_outline(OutlineDrawing&& d) {
 
 // The outline drawings kept between runs (working folder).
 constexpr const char* kOutlineCacheFile = "MAPOUTLN.CCH";
+// The pixels the outlines of a window paint, kept between runs (working
+// folder).
+constexpr const char* kOutlinePixelsFile = "MAPPIXEL.CCH";
+
+// The outlines' strokes of one map drawing: their pixels laid from the
+// kept file when an earlier run painted the very same strokes, painted
+// (and kept) otherwise; the window's pixels are the same either way.
+class KeptOutlinePixels {
+ public:
+  KeptOutlinePixels() {
+    if (kit::started()) {
+      kit::begin_kept_strokes(resolve(kOutlinePixelsFile));
+      open_ = true;
+    }
+  }
+  ~KeptOutlinePixels() {
+    if (open_) kit::end_kept_strokes();
+  }
+  KeptOutlinePixels(const KeptOutlinePixels&) = delete;
+  KeptOutlinePixels& operator=(const KeptOutlinePixels&) = delete;
+
+ private:
+  bool open_ = false;
+};
 
 // Outline drawing of one file (held: the cache file as read for the map's
 // other outline files).
@@ -612,6 +636,7 @@ void draw_outlines(const Outlines& o, const GraticuleParams& gp, const DrawWin& 
   const bool listmode = o.listmode;
   const int nmaps = o.count();
   outline_cache::Held held;  // the cache file, read once for the whole list
+  const KeptOutlinePixels pixels;
   for (int m = 0; m < nmaps; ++m) {
     rgb_mode();
     select_colour_number(COLTAB.ISTLCLR);

@@ -86,8 +86,46 @@ TEST(MapOutlineRuns, AChangedOutlineFileIsDrawnAsItIs) {
   EXPECT_NE(bytes_of(f, "CHANGED"), bytes_of(f, "BEFORE"));
   // the same as drawn with no cache at all
   fs::remove(f.pd.at("MAPOUTLN.CCH"));
+  fs::remove(f.pd.at("MAPPIXEL.CCH"));
   ASSERT_EQ(f.run_text("FRESH", "HGHT 500\nSAVS FRESH\n"), 0) << f.err;
   EXPECT_EQ(bytes_of(f, "CHANGED"), bytes_of(f, "FRESH"));
+}
+
+// The pixels the outlines paint are kept too (MAPPIXEL.CCH): a later run
+// lays them instead of painting the strokes, and its pictures are those of
+// a folder that never drew a map, to the byte, for a contour map, a fill,
+// and a map drawn after another file's; a damaged file is painted over.
+TEST(MapOutlineRuns, KeptOutlinePixelsGiveTheSamePictures) {
+  struct Form {
+    const char* name;
+    const char* macro;
+  };
+  const Form forms[] = {
+      {"CONTOURS", "HGHT 500\nSAVS CONTOURS\n"},
+      {"FILL", "TEMP 850\nSAVS OTHER\nRELH 700 CTFC\nSAVS FILL\n"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    // the reference: a folder of its own, no cache file in it before
+    zvtest::BatchFolder fresh(false);
+    ASSERT_FALSE(fs::exists(fresh.pd.at("MAPPIXEL.CCH")));
+    ASSERT_EQ(fresh.run_text("REF", form.macro), 0) << fresh.err;
+    const std::vector<unsigned char> want = bytes_of(fresh, form.name);
+    ASSERT_GT(want.size(), 1000u);
+    const std::vector<unsigned char> kept = fresh.pd.read_bytes("MAPPIXEL.CCH");
+    ASSERT_GT(kept.size(), 1000u);
+    // again in the same folder: laid from the file, which is not written
+    ASSERT_EQ(fresh.run_text("AGAIN", form.macro), 0) << fresh.err;
+    EXPECT_EQ(bytes_of(fresh, form.name), want);
+    EXPECT_EQ(fresh.pd.read_bytes("MAPPIXEL.CCH"), kept);
+    // damaged: painted, the same picture, the file made whole again
+    std::vector<unsigned char> bad = kept;
+    for (std::size_t k = bad.size() / 2; k < bad.size(); k += 501) bad[k] ^= 0x21;
+    fresh.pd.write_bytes("MAPPIXEL.CCH", bad);
+    ASSERT_EQ(fresh.run_text("DAMAGED", form.macro), 0) << fresh.err;
+    EXPECT_EQ(bytes_of(fresh, form.name), want);
+    EXPECT_EQ(fresh.pd.read_bytes("MAPPIXEL.CCH"), kept);
+  }
 }
 
 }  // namespace
