@@ -5,6 +5,7 @@
 // cannot take far-away points), consecutive line_to calls are stroked as one
 // path so dash patterns run on along a polyline.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -936,7 +937,11 @@ void lay_runs(Surface& s, const KeptEntry& e) {
   for (std::uint32_t r = 0; r < e.nruns; ++r) {
     const std::uint32_t first = get_u32(q), count = get_u32(q + 4);
     uint32_t* row = s.row(static_cast<int>(first / e.w)) + first % e.w;
-    std::memcpy(row, q + 8, static_cast<std::size_t>(count) * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(row, q + 8, static_cast<std::size_t>(count) * 4);
+    } else {
+      for (std::uint32_t c = 0; c < count; ++c) row[c] = get_u32(q + 8 + 4 * static_cast<std::size_t>(c));
+    }
     q += 8 + static_cast<std::size_t>(count) * 4;
   }
   cairo_surface_mark_dirty(s.s);
@@ -951,60 +956,63 @@ std::vector<uint32_t> surface_pixels(Surface& s) {
   return px;
 }
 
-void set_surface_pixels(Surface& s, const std::vector<uint32_t>& px) {
-  cairo_surface_flush(s.s);
-  for (int y = 0; y < s.h; ++y)
-    std::memcpy(s.row(y), px.data() + static_cast<std::size_t>(y) * s.w, static_cast<std::size_t>(s.w) * 4);
-  cairo_surface_mark_dirty(s.s);
-}
-
 // Paints the held batches and returns the entry body of the pixels they
-// painted.  Painting only lays the strokes' colours over what is there
-// (no blending, no XOR), so the pixels a stroke set paints and their final
-// values do not depend on what was under them; a pixel painted with the
-// colour it had is found by painting once more over every pixel changed.
+// painted.  Painting only lays the strokes' colours over what is there (no
+// blending, no XOR), so the pixels a stroke set paints and their final
+// values do not depend on what was under them: the strokes are painted
+// over a colour none of them has, the pixels that then hold another colour
+// are theirs, and those are laid over the window's own pixels.
 std::vector<unsigned char> paint_and_take_runs(Surface& s, const KeptKey& key) {
   HeldStrokes& h = held();
-  const std::vector<StrokeBatch> again = h.batches;
+  uint32_t mark = 0x000001u;  // a colour no stroke of the set has
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const StrokeBatch& sb : h.batches) {
+      const uint32_t c = (static_cast<uint32_t>(red_of(sb.colour)) << 16) |
+                         (static_cast<uint32_t>(green_of(sb.colour)) << 8) | static_cast<uint32_t>(blue_of(sb.colour));
+      if (c == mark) {
+        ++mark;
+        taken = true;
+      }
+    }
+  }
   const std::vector<uint32_t> before = surface_pixels(s);
+  const std::size_t W = static_cast<std::size_t>(s.w);
+  for (int y = 0; y < s.h; ++y) std::fill_n(s.row(y), W, 0xFF000000u | mark);
+  cairo_surface_mark_dirty(s.s);
   paint_held();
-  const std::vector<uint32_t> after = surface_pixels(s);
-  constexpr uint32_t kFlip = 0x00FFFFFFu;
-  std::vector<uint32_t> flipped(before.size());
-  for (std::size_t i = 0; i < before.size(); ++i) flipped[i] = before[i] ^ kFlip;
-  set_surface_pixels(s, flipped);
-  h.batches = again;
-  paint_held();
-  const std::vector<uint32_t> second = surface_pixels(s);
-  set_surface_pixels(s, after);
+  cairo_surface_flush(s.s);
   std::vector<unsigned char> body;
+  body.reserve(28 + W * static_cast<std::size_t>(s.h) / 8);
   put_u64(body, key.a);
   put_u64(body, key.b);
   put_u32(body, static_cast<std::uint32_t>(s.w));
   put_u32(body, static_cast<std::uint32_t>(s.h));
   put_u32(body, 0);  // the count of runs, set below
   std::uint32_t nruns = 0;
+  // each row: the strokes' pixels kept as runs, the window's own put back
+  // where no stroke painted
   for (int y = 0; y < s.h; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * s.w;
-    int x = 0;
-    while (x < s.w) {
-      auto painted = [&](int c) {
-        const std::size_t i = row + static_cast<std::size_t>(c);
-        return after[i] != before[i] || second[i] != flipped[i];
-      };
-      if (!painted(x)) {
-        ++x;
+    uint32_t* r = s.row(y);
+    const uint32_t* b = before.data() + static_cast<std::size_t>(y) * W;
+    std::size_t x = 0;
+    while (x < W) {
+      if ((r[x] & 0x00FFFFFFu) == mark) {
+        const std::size_t e = colour_run_end(r, x, W, mark);
+        std::memcpy(r + x, b + x, (e - x) * sizeof(uint32_t));
+        x = e;
         continue;
       }
-      int e = x + 1;
-      while (e < s.w && painted(e)) ++e;
-      put_u32(body, static_cast<std::uint32_t>(row + static_cast<std::size_t>(x)));
+      std::size_t e = x + 1;
+      while (e < W && (r[e] & 0x00FFFFFFu) != mark) ++e;
+      put_u32(body, static_cast<std::uint32_t>(static_cast<std::size_t>(y) * W + x));
       put_u32(body, static_cast<std::uint32_t>(e - x));
-      for (int c = x; c < e; ++c) put_u32(body, after[row + static_cast<std::size_t>(c)]);
+      for (std::size_t c = x; c < e; ++c) put_u32(body, r[c]);
       ++nruns;
       x = e;
     }
   }
+  cairo_surface_mark_dirty(s.s);
   for (int k = 0; k < 4; ++k) body[24 + k] = static_cast<unsigned char>(nruns >> (8 * k));
   return body;
 }

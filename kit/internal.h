@@ -332,6 +332,11 @@ Window* win(int handle);
 Window* cur();
 void notify_updated(int handle);
 
+// The end of the run of pixels of colour v (0xRRGGBB, the alpha byte left
+// out) that starts at x of a row of w pixels (px[x] of that colour): x + 1
+// at least.
+std::size_t colour_run_end(const uint32_t* px, std::size_t x, std::size_t w, uint32_t v);
+
 // graphics helpers
 void flush_pending();  // strokes the pending polyline of line_to calls
 void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah);  // area in surface pixels

@@ -25,11 +25,8 @@
 namespace kit {
 namespace detail {
 
-namespace {
-// The end of the run of pixels of colour v (0xRRGGBB, the alpha byte left
-// out) that starts at x of a row of w pixels: x + 1 at least.  Most of a
-// map picture is long runs of one colour: eight pixels a step through
-// them, then four, then one by one to the run's end.
+// Most of a map picture is long runs of one colour: eight pixels a step
+// through them, then four, then one by one to the run's end.
 std::size_t colour_run_end(const uint32_t* px, std::size_t x, std::size_t w, uint32_t v) {
   constexpr uint32_t rgb = 0x00FFFFFFu;
   std::size_t e = x + 1;
@@ -48,7 +45,6 @@ std::size_t colour_run_end(const uint32_t* px, std::size_t x, std::size_t w, uin
   while (e < w && (px[e] & rgb) == v) ++e;
   return e;
 }
-}  // namespace
 
 // Copy of a surface rectangle into img, reusing img's storage: pictures are
 // saved several times a run at one size, and fresh megabyte buffers cost a
