@@ -35,9 +35,11 @@ bool replace_file(const std::string& path, std::string_view contents, bool sync)
   if (fd < 0) return fail(std::strerror(errno));
   const std::string tmp(name.data());
   // the new file keeps the old one's permissions; a new file gets those a
-  // plain create would give (mkstemp makes it private)
+  // plain create would give (mkstemp makes it private), and so does one
+  // that replaces a link or anything but a plain file (a link to a device
+  // would otherwise hand the device's permissions on)
   struct stat sb {};
-  if (::stat(path.c_str(), &sb) == 0) {
+  if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
     ::fchmod(fd, sb.st_mode & 07777);
   } else {
     const mode_t um = ::umask(0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -16,7 +17,12 @@
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "kit/internal.h"
 
@@ -764,7 +770,7 @@ namespace {
 // little-endian.  A file whose header, lengths, hashes or runs do not hold
 // is not used (and is written again after the next painting).
 constexpr char kKeptMagic[8] = {'Z', 'V', 'S', 'T', 'R', 'K', 'P', '1'};
-constexpr std::size_t kKeptEntries = 3;
+constexpr std::size_t kKeptEntries = 8;
 
 struct KeptKey {
   std::uint64_t a = 0, b = 0;
@@ -787,10 +793,61 @@ struct KeyHash {
   }
 };
 
+// The program's build (its build identifier, or else the size and time of
+// its file): pixels kept by another build of the painting code are not
+// taken.
+std::uint64_t build_identity() {
+  static const std::uint64_t id = [] {
+    KeyHash h;
+    bool found = false;
+    struct Out {
+      KeyHash* h;
+      bool* found;
+    } out{&h, &found};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+          auto* o = static_cast<Out*>(data);
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const auto& ph = info->dlpi_phdr[i];
+            if (ph.p_type != PT_NOTE) continue;
+            const auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+            std::size_t at = 0;
+            while (at + 12 <= ph.p_memsz) {
+              std::uint32_t namesz, descsz, type;
+              std::memcpy(&namesz, p + at, 4);
+              std::memcpy(&descsz, p + at + 4, 4);
+              std::memcpy(&type, p + at + 8, 4);
+              const std::size_t name_at = at + 12, desc_at = name_at + ((namesz + 3u) & ~3u);
+              if (desc_at + descsz > ph.p_memsz) break;
+              if (type == NT_GNU_BUILD_ID && namesz == 4 && std::memcmp(p + name_at, "GNU", 4) == 0) {
+                for (std::uint32_t k = 0; k < descsz; ++k) o->h->word(p[desc_at + k]);
+                *o->found = true;
+                return 1;
+              }
+              at = desc_at + ((descsz + 3u) & ~3u);
+            }
+          }
+          return 1;  // the program itself is the first object
+        },
+        &out);
+    if (!found) {
+      struct stat sb {};
+      if (::stat("/proc/self/exe", &sb) == 0) {
+        h.word(static_cast<std::uint64_t>(sb.st_size));
+        h.word(static_cast<std::uint64_t>(sb.st_mtim.tv_sec));
+        h.word(static_cast<std::uint64_t>(sb.st_mtim.tv_nsec));
+      }
+    }
+    return h.a ^ h.b;
+  }();
+  return id;
+}
+
 KeptKey strokes_key(const Surface& s, const std::vector<StrokeBatch>& batches) {
   KeyHash h;
   h.word(0x5A56535452ull);  // the file's format
   h.word(static_cast<std::uint64_t>(cairo_version()));
+  h.word(build_identity());
   h.word(static_cast<std::uint64_t>(s.w));
   h.word(static_cast<std::uint64_t>(s.h));
   h.word(batches.size());
@@ -840,16 +897,65 @@ void put_u64(std::vector<unsigned char>& b, std::uint64_t v) {
   put_u32(b, static_cast<std::uint32_t>(v >> 32));
 }
 
-std::vector<unsigned char> read_whole(const std::string& path) {
+// The file of kept pixels opened for reading: a plain file only (not
+// followed through a link, never a pipe or a device, which could block or
+// never end), of a size its entries can have for a window of w x h pixels;
+// -1 otherwise.
+int open_kept(const std::string& path, int w, int h) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat sb {};
+  // each pixel in a run of its own at the most: 12 bytes a pixel an entry
+  const std::uint64_t most = kKeptEntries * (64 + 12 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h)) + 8;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || static_cast<std::uint64_t>(sb.st_size) > most) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// n bytes from fd into p; false at the end of the file or on an error.
+bool read_kept(int fd, unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::vector<unsigned char> read_kept_file(const std::string& path, int w, int h) {
   std::vector<unsigned char> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  unsigned char chunk[1u << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(f)) bytes.clear();
-  std::fclose(f);
+  const int fd = open_kept(path, w, h);
+  if (fd < 0) return bytes;
+  struct stat sb {};
+  if (::fstat(fd, &sb) == 0) {
+    bytes.resize(static_cast<std::size_t>(sb.st_size));
+    if (!read_kept(fd, bytes.data(), bytes.size())) bytes.clear();
+  }
+  ::close(fd);
   return bytes;
+}
+
+// Whether the file may be written: nothing there yet, or a plain file this
+// program may read and write (a link, a folder, a pipe or a file made
+// unreadable is left as it is), and room on its disk for it with plenty to
+// spare (the pictures and files of the run come first).
+bool kept_file_writable(const std::string& path, std::size_t bytes) {
+  struct stat sb {};
+  if (::lstat(path.c_str(), &sb) == 0) {
+    if (!S_ISREG(sb.st_mode) || ::access(path.c_str(), R_OK | W_OK) != 0) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct statvfs fs {};
+  if (::statvfs(dir.c_str(), &fs) != 0) return false;
+  constexpr std::uint64_t kSpare = 64u << 20;
+  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize >= bytes + kSpare;
 }
 
 // One entry of the file as found in its bytes: its place and its runs'
@@ -905,28 +1011,28 @@ std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes) {
 // bytes before it not read beyond their lengths), as a file of that one
 // entry (the header and the entry) in `one`; false when the file has none
 // or cannot be read.  Its contents are checked by kept_entries.
-bool first_kept_entry_of(const std::string& path, const KeptKey& key, std::vector<unsigned char>& one) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+bool first_kept_entry_of(const std::string& path, int w, int h, const KeptKey& key, std::vector<unsigned char>& one) {
+  const int fd = open_kept(path, w, h);
+  if (fd < 0) return false;
   bool found = false;
   unsigned char head[8];
-  if (std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kKeptMagic, 8) == 0) {
+  if (read_kept(fd, head, 8) && std::memcmp(head, kKeptMagic, 8) == 0) {
     for (std::size_t n = 0; n < kKeptEntries + 1 && !found; ++n) {
       unsigned char eh[12 + 16];
-      if (std::fread(eh, 1, sizeof eh, f) != sizeof eh) break;
+      if (!read_kept(fd, eh, sizeof eh)) break;
       const std::uint32_t len = get_u32(eh);
       if (len < 28 || len > (256u << 20)) break;
       if (KeptKey{get_u64(eh + 12), get_u64(eh + 20)} == key) {
         one.assign(kKeptMagic, kKeptMagic + 8);
         one.insert(one.end(), eh, eh + sizeof eh);
         one.resize(8 + 12 + static_cast<std::size_t>(len));
-        found = std::fread(one.data() + sizeof eh + 8, 1, len - 16, f) == len - 16;
-      } else if (std::fseek(f, static_cast<long>(len) - 16, SEEK_CUR) != 0) {
+        found = read_kept(fd, one.data() + sizeof eh + 8, len - 16);
+      } else if (::lseek(fd, static_cast<off_t>(len) - 16, SEEK_CUR) < 0) {
         break;
       }
     }
   }
-  std::fclose(f);
+  ::close(fd);
   return found;
 }
 
@@ -1075,7 +1181,7 @@ void end_kept_strokes() {
   };
   // the file's entries one by one, up to the one of these strokes (most
   // often the first: the most recent comes first)
-  if (std::vector<unsigned char> one; first_kept_entry_of(h.file, key, one)) {
+  if (std::vector<unsigned char> one; first_kept_entry_of(h.file, s.w, s.h, key, one)) {
     const std::vector<KeptEntry> found = kept_entries(one);
     if (found.size() == 1 && fits(found[0])) {
       lay_runs(s, found[0]);
@@ -1085,7 +1191,7 @@ void end_kept_strokes() {
       return;
     }
   }
-  const std::vector<unsigned char> bytes = read_whole(h.file);
+  const std::vector<unsigned char> bytes = read_kept_file(h.file, s.w, s.h);
   const std::vector<KeptEntry> entries = kept_entries(bytes);
   const std::vector<unsigned char> body = paint_and_take_runs(s, key);
   // the new entry first, then the others the file held (the oldest left out)
@@ -1101,7 +1207,7 @@ void end_kept_strokes() {
                bytes.begin() + static_cast<std::ptrdiff_t>(e.at + e.size));
     ++kept;
   }
-  if (body.size() <= 0xFFFFFFFFu) {
+  if (body.size() <= 0xFFFFFFFFu && kept_file_writable(h.file, out.size())) {
     const std::string keep_error = st().last_error_detail;
     const int keep_code = st().last_error;
     // a file not written is painted again next time: no error of the drawing

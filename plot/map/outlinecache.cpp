@@ -37,14 +37,17 @@ struct FdCloser {
 
 bool read_whole(const std::string& path, std::vector<unsigned char>& out) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // a plain file only: a pipe or a device in its place could block or
+  // never end (a link to a plain file is read)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   FdCloser c{fd};
   // sized from the file's length: one read as a rule, no piece copied twice
   struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes)
+    return false;
   std::size_t want = 1u << 16;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < kMaxFileBytes)
-    want = static_cast<std::size_t>(st.st_size) + 1;  // one more: the end is seen in the same read
+  if (st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;  // one more: the end is seen in the same read
   std::size_t have = 0;
   for (;;) {
     if (out.size() - have < 4096) {
@@ -242,9 +245,11 @@ std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t se
 }
 
 bool file_hash(const std::string& path, std::uint64_t& hash) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   FdCloser c{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   Hasher h(0);
   std::vector<unsigned char> buf(1u << 16);
   std::size_t have = 0;  // bytes in buf not hashed yet (fewer than 8 after a piece)

@@ -209,4 +209,32 @@ TEST_F(KitPrograms, ReplaceIfChangedLeavesTheSameContentsAlone) {
   EXPECT_EQ(slurp(target), " 40 100 45\n");
 }
 
+// A replaced plain file keeps its permissions; a file that replaces a link
+// (to a device open to everyone, to another file) gets those of a new file.
+TEST_F(KitPrograms, ReplacedFileTakesNoPermissionsThroughALink) {
+  const mode_t um = ::umask(0);
+  ::umask(um);
+  const mode_t fresh = 0666 & ~um;
+  const std::string plain = (dir_ / "PLAIN.BMP").string();
+  std::ofstream(plain) << "old";
+  ::chmod(plain.c_str(), 0640);
+  ASSERT_TRUE(kit::os::replace_file(plain, "new", false));
+  struct stat sb {};
+  ASSERT_EQ(::stat(plain.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 07777, 0640u);
+  const std::string open_target = (dir_ / "open").string();
+  std::ofstream(open_target) << "x";
+  ::chmod(open_target.c_str(), 0666);
+  for (const std::string& target : {std::string("/dev/null"), open_target}) {
+    const std::string link = (dir_ / "MAPPIXEL.CCH").string();
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(kit::os::replace_file(link, "kept", false)) << target;
+    ASSERT_EQ(::lstat(link.c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISREG(sb.st_mode)) << target;
+    EXPECT_EQ(sb.st_mode & 07777, fresh) << target;
+  }
+  EXPECT_EQ(slurp(open_target), "x");
+}
+
 }  // namespace

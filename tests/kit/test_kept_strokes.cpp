@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "kit/kit.h"
 #include "support/progdir.h"
 
@@ -232,6 +234,22 @@ TEST(KeptStrokes, DamagedFileIsPaintedOverAndWrittenAgain) {
     EXPECT_EQ(pixels_differing(kept(lines, 1, file), want), 0);
     EXPECT_EQ(file_bytes(file).size(), good.size()) << "written again whole";
   }
+  // not a plain file: a pipe (never waited on), a link to an endless
+  // device, a file larger than any entries of this window: painted, and
+  // what is there left as it was
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  EXPECT_EQ(pixels_differing(kept(lines, 1, file), want), 0);
+  EXPECT_TRUE(fs::is_fifo(file));
+  fs::remove(file);
+  fs::create_symlink("/dev/zero", file);
+  EXPECT_EQ(pixels_differing(kept(lines, 1, file), want), 0);
+  EXPECT_TRUE(fs::is_symlink(file));
+  fs::remove(file);
+  put_file_bytes(file, good);
+  fs::resize_file(file, std::uintmax_t{1} << 30);  // sparse: no disk taken
+  EXPECT_EQ(pixels_differing(kept(lines, 1, file), want), 0);
+  EXPECT_LE(fs::file_size(file), good.size()) << "written again";
   // a folder in the file's place: painted, nothing written, no error left
   fs::remove(file);
   fs::create_directory(file);
