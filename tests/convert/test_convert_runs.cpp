@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "data/qdxinv.h"
+#include "support/answers.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
 #include "support/griddump.h"
@@ -76,13 +77,25 @@ std::string first_values() {
   return v + "};\n";
 }
 
+// The same for an eccodes tool whose answer the build's store keeps
+// (support/answers.h); outputs: the places in argv of the files it writes.
+Said asked_in(const std::string& folder, const std::vector<std::string>& argv, const std::string& work,
+              const std::vector<std::size_t>& outputs = {}) {
+  const std::string out = work + "/said.out", err = work + "/said.err";
+  Said s;
+  s.status = zvtest::answered_tool(argv, {folder, out, err}, outputs);
+  s.out = read_all(out);
+  s.err = read_all(err);
+  return s;
+}
+
 // grib_filter's file of the rules applied to eccodes' GRIB2 sample; ""
 // when it cannot be made.
 std::string filtered(const std::string& work, const std::string& name, const std::string& rules) {
   fs::create_directories(work);
   std::ofstream(work + "/" + name + ".rules") << rules;
   const std::string out = work + "/" + name + ".grib2";
-  const Said s = run_in(work, {"grib_filter", "-o", out, work + "/" + name + ".rules", sample_path()}, work);
+  const Said s = asked_in(work, {"grib_filter", "-o", out, work + "/" + name + ".rules", sample_path()}, work, {2});
   return s.status == 0 && fs::exists(out) ? out : std::string();
 }
 
@@ -92,7 +105,7 @@ struct Stats {
   double max = NAN, min = NAN, avg = NAN;
 };
 Stats eccodes_stats(const std::string& file, const std::string& where, const std::string& work) {
-  const Said s = run_in(work, {"grib_get", "-w", where, "-F", "%.6f", "-p", "max,min,avg", file}, work);
+  const Said s = asked_in(work, {"grib_get", "-w", where, "-F", "%.6f", "-p", "max,min,avg", file}, work);
   Stats st;
   std::istringstream in(s.out);
   in >> st.max >> st.min >> st.avg;

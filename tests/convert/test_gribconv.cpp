@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "convert/gribconv.h"
+#include "support/answers.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/missing.h"
@@ -55,6 +56,12 @@ bool capture(const std::vector<std::string>& argv, const std::string& out_file) 
   return zvtest::run_tool(argv, {"", out_file, "", 120}) == 0;
 }
 
+// The same for an eccodes tool whose answer the build's store keeps
+// (support/answers.h); outputs: the places in argv of the files it writes.
+bool asked(const std::vector<std::string>& argv, const std::string& out_file, const std::vector<std::size_t>& outputs = {}) {
+  return zvtest::answered_tool(argv, {"", out_file, "", 120}, outputs) == 0;
+}
+
 // The GRIB file of the shared data as a plain file in dir (the .xz and .gz
 // files decompressed there); empty when it cannot be had.
 std::string plain_file(const std::string& name, const std::string& dir) {
@@ -86,7 +93,7 @@ bool eccodes_values(const std::string& file, int n, const std::string& tmp, std:
                     std::vector<double>& lats, std::vector<double>& lons, int& nx, int& ny, bool& i_neg, bool& j_pos,
                     bool& j_cons) {
   const std::string keys = tmp + "/keys.txt", data = tmp + "/data.txt";
-  if (!capture({"grib_get", "-w", "count=" + std::to_string(n), "-p",
+  if (!asked({"grib_get", "-w", "count=" + std::to_string(n), "-p",
                 "Ni,Nj,iScansNegatively,jScansPositively,jPointsAreConsecutive", file},
                keys))
     return false;
@@ -96,7 +103,7 @@ bool eccodes_values(const std::string& file, int n, const std::string& tmp, std:
   i_neg = a == 1;
   j_pos = b == 1;
   j_cons = c == 1;
-  if (!capture({"grib_get_data", "-m", "9.999e20", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, data))
+  if (!asked({"grib_get_data", "-m", "9.999e20", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, data))
     return false;
   // lines of latitude, longitude and value after a heading line
   const std::string text = slurp(data);
@@ -167,10 +174,10 @@ std::string repacked(const std::string& plain, const std::string& packing, const
     const std::string one = dir + "/one.grib2", packed = dir + "/packed.grib2";
     std::error_code ec;
     fs::remove(one, ec);
-    if (!capture({"grib_copy", "-w", "count=" + std::to_string(k), plain, one}, dir + "/copy.out") || !fs::exists(one) ||
+    if (!asked({"grib_copy", "-w", "count=" + std::to_string(k), plain, one}, dir + "/copy.out", {4}) || !fs::exists(one) ||
         fs::file_size(one) == 0)
       break;
-    if (!capture({"grib_set", "-r", "-s", packing, one, packed}, dir + "/set.out")) return {};
+    if (!asked({"grib_set", "-r", "-s", packing, one, packed}, dir + "/set.out", {5})) return {};
     all << slurp(packed);
     ++n;
   }

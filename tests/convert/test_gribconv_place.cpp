@@ -488,7 +488,7 @@ TEST_F(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
   std::string run;
   for (const auto& m : msgs) {
     const std::string f = tmp.path() + "/" + m.name + ".grib2";
-    ASSERT_EQ(run_tool({"grib_set", "-s", m.keys, src, f}, "", tmp.path() + "/set.out"), 0)
+    ASSERT_EQ(ask_tool({"grib_set", "-s", m.keys, src, f}, "", tmp.path() + "/set.out", {4}), 0)
         << slurp(tmp.path() + "/set.out");
     run += slurp(f);
   }
@@ -504,7 +504,7 @@ TEST_F(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
   std::vector<double> lat, lon, want[2];
   for (int c = 0; c < 2; ++c) {
     const std::string data = tmp.path() + "/data.txt";
-    ASSERT_EQ(run_tool({"grib_get_data", "-F", "%.9g", tmp.path() + (c ? "/v0.grib2" : "/u0.grib2")}, "", data), 0);
+    ASSERT_EQ(ask_tool({"grib_get_data", "-F", "%.9g", tmp.path() + (c ? "/v0.grib2" : "/u0.grib2")}, "", data), 0);
     std::istringstream in(slurp(data));
     std::string head;
     std::getline(in, head);
@@ -571,7 +571,7 @@ TEST_F(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
     const std::string temp = tmp.path() + "/t.grib2", w0 = tmp.path() + "/w0.grib2", w8 = tmp.path() + "/w8.grib2";
     ASSERT_TRUE(g.write(temp, {{0, 0, 850, t}})) << g.why;
     ASSERT_TRUE(g.write(w0, {{2, 2, 850, u}, {2, 3, 850, v}})) << g.why;
-    ASSERT_EQ(run_tool({"grib_set", "-s", "resolutionAndComponentFlags=8", w0, w8}, "", tmp.path() + "/set.out"), 0);
+    ASSERT_EQ(ask_tool({"grib_set", "-s", "resolutionAndComponentFlags=8", w0, w8}, "", tmp.path() + "/set.out", {4}), 0);
     const std::string grib = tmp.path() + "/run.grib2";
     std::ofstream(grib, std::ios::binary) << (scalar_first ? slurp(temp) + slurp(w8) : slurp(w8) + slurp(temp));
     const std::string log = convert_in(pd, grib, tmp.path());
@@ -619,7 +619,7 @@ struct EcPoint {
 std::vector<EcPoint> ec_points(const std::string& file, int n, const std::string& dir) {
   const std::string data = dir + "/points.txt";
   std::vector<EcPoint> pts;
-  if (run_tool({"grib_get_data", "-F", "%.9g", "-L", "%.7f %.7f", "-w", "count=" + std::to_string(n), file}, "", data) != 0)
+  if (ask_tool({"grib_get_data", "-F", "%.9g", "-L", "%.7f %.7f", "-w", "count=" + std::to_string(n), file}, "", data) != 0)
     return pts;
   std::istringstream in(slurp(data));
   std::string head;
@@ -934,7 +934,7 @@ TEST_F(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
         std::snprintf(keys, sizeof keys,
                       "scanningMode=%d,latitudeOfFirstGridPointInDegrees=%.6f,longitudeOfFirstGridPointInDegrees=%.6f",
                       s.mode, g.lat[first], east(g.lon[first]));
-      ASSERT_EQ(run_tool({"grib_set", "-s", keys, south, one}, "", tmp.path() + "/set.out"), 0)
+      ASSERT_EQ(ask_tool({"grib_set", "-s", keys, south, one}, "", tmp.path() + "/set.out", {4}), 0)
           << slurp(tmp.path() + "/set.out");
       all += slurp(one);
       macro += "DUMP TEMP " + std::to_string(s.hpa) + "\n";

@@ -120,7 +120,7 @@ TEST(PackedAmounts, DumpGivesEccodesDecodeInEveryPacking) {
   // the messages carry the scales they are meant to
   {
     const std::string out = tmp.path() + "/scales.txt";
-    ASSERT_EQ(zvtest::ec::run_tool({"grib_get", "-p", "decimalScaleFactor,binaryScaleFactor,referenceValue", grib}, "", out),
+    ASSERT_EQ(zvtest::ec::ask_tool({"grib_get", "-p", "decimalScaleFactor,binaryScaleFactor,referenceValue", grib}, "", out),
               0);
     std::istringstream in(zvtest::ec::slurp(out));
     for (const Packing& p : PACKINGS) {

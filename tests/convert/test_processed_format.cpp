@@ -361,9 +361,9 @@ TEST(ProcessedFormat, AConvertedRunReadFromThePage) {
   for (const auto& [nm, r] : batches) {
     std::ofstream(work.path() + "/" + nm + ".rules") << r;
     const std::string out = work.path() + "/" + nm + ".grib2";
-    ASSERT_EQ(zvtest::ec::run_tool({"grib_filter", "-o", out, work.path() + "/" + nm + ".rules",
+    ASSERT_EQ(zvtest::ec::ask_tool({"grib_filter", "-o", out, work.path() + "/" + nm + ".rules",
                                     zvtest::ec::sample_grib2()},
-                                   work.path(), work.path() + "/filter.out"),
+                                   work.path(), work.path() + "/filter.out", {2}),
               0);
     for (const auto& e : fs::directory_iterator(pd.at("GRIB")))
       if (e.path().extension() == ".grib2") fs::remove(e.path());

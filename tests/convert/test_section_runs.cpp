@@ -34,7 +34,7 @@ namespace section_runs_test {
 
 namespace fs = std::filesystem;
 using zvtest::ec::EcGrid;
-using zvtest::ec::run_tool;
+using zvtest::ec::ask_tool;
 using zvtest::ec::slurp;
 
 // 12 x 10 points every 2 degrees, 30N to 48N, 110W to 88W.
@@ -111,7 +111,7 @@ struct ConvertedRun {
     const std::string out = tmp.path() + "/point.txt";
     char where[64];
     std::snprintf(where, sizeof where, "%.1f,%.1f,1", shape.point_lat, shape.point_lon_east);
-    if (run_tool({"grib_get", "-l", where, "-F", "%.6f", "-p", "forecastTime,scaledValueOfFirstFixedSurface", grib}, "",
+    if (ask_tool({"grib_get", "-l", where, "-F", "%.6f", "-p", "forecastTime,scaledValueOfFirstFixedSurface", grib}, "",
                  out) != 0)
       return fail("grib_get: " + slurp(out));
     std::istringstream in(slurp(out));

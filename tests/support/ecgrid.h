@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
@@ -39,6 +40,14 @@ inline std::string slurp(const std::string& p) {
 // exit status (-1 when it could not be run).
 inline int run_tool(const std::vector<std::string>& argv, const std::string& folder, const std::string& out_file) {
   return zvtest::run_tool(argv, {folder, out_file});
+}
+
+// The same for an eccodes tool whose answer the build's store keeps
+// (support/answers.h): names relative to folder; outputs the places in argv
+// of the files it writes.
+inline int ask_tool(const std::vector<std::string>& argv, const std::string& folder, const std::string& out_file,
+                    const std::vector<std::size_t>& outputs = {}) {
+  return zvtest::answered_tool(argv, {folder, out_file}, outputs);
 }
 
 using zvtest::on_path;
@@ -95,30 +104,32 @@ struct EcGrid {
     dir = work;
     nx = cols;
     ny = rows;
+    // the tools run in the work folder on names relative to it, so that the
+    // same grid made in another folder is the same question to the store
     const std::string out = dir + "/tool.out";
-    const std::string a = dir + "/a.grib2", b = dir + "/b.grib2";
     base = dir + "/base.grib2";
-    if (run_tool({"grib_set", "-s", "gridDefinitionTemplateNumber=" + std::to_string(tpl), sample_grib2(), a}, "", out) != 0 ||
-        run_tool({"grib_set", "-s",
+    if (ask_tool({"grib_set", "-s", "gridDefinitionTemplateNumber=" + std::to_string(tpl), sample_grib2(), "a.grib2"}, dir,
+                 out, {4}) != 0 ||
+        ask_tool({"grib_set", "-s",
                   keys + ",scanningMode=64,dataDate=20261215,dataTime=1200,discipline=0,parameterCategory=0,"
                          "parameterNumber=0,typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
                          "scaledValueOfFirstFixedSurface=100000",
-                  a, b},
-                 "", out) != 0) {
+                  "a.grib2", "b.grib2"},
+                 dir, out, {4}) != 0) {
       why = "grib_set: " + slurp(out);
       return false;
     }
     std::string rules = "set values = {";
     for (int k = 0; k < nx * ny; ++k) rules += k ? ",273.15" : "273.15";
-    rules += "};\nwrite \"" + base + "\";\n";
+    rules += "};\nwrite;\n";
     std::ofstream(dir + "/base.rules") << rules;
-    if (run_tool({"grib_filter", dir + "/base.rules", b}, "", out) != 0) {
+    if (ask_tool({"grib_filter", "-o", "base.grib2", "base.rules", "b.grib2"}, dir, out, {2}) != 0) {
       why = "grib_filter: " + slurp(out);
       return false;
     }
     if (!coords) return true;
     const std::string data = dir + "/coords.txt";
-    if (run_tool({"grib_get_data", "-L", "%.7f %.7f", base}, "", data) != 0) {
+    if (ask_tool({"grib_get_data", "-L", "%.7f %.7f", "base.grib2"}, dir, data) != 0) {
       why = "grib_get_data: " + slurp(data);
       return false;
     }
@@ -167,13 +178,24 @@ struct EcGrid {
       // the differences holds for the values set after it
       if (m.packing != "grid_simple") rules += "set packingType=\"" + m.packing + "\";\n";
       if (m.order > 0) rules += "set orderOfSpatialDifferencing=" + std::to_string(m.order) + ";\n" + values;
-      rules += "write \"" + file + "\";\n";
+      rules += "write;\n";
     }
+    // written as msg.grib2 of the work folder (a question the store knows
+    // from another folder) and renamed
     std::ofstream(dir + "/msg.rules") << rules;
     const std::string out = dir + "/filter.out";
-    if (run_tool({"grib_filter", dir + "/msg.rules", base}, "", out) != 0) {
+    if (ask_tool({"grib_filter", "-o", "msg.grib2", "msg.rules", "base.grib2"}, dir, out, {2}) != 0) {
       why = "grib_filter: " + slurp(out);
       return false;
+    }
+    std::error_code ec;
+    fs::rename(dir + "/msg.grib2", file, ec);
+    if (ec) {
+      fs::copy_file(dir + "/msg.grib2", file, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        why = "cannot write " + file + ": " + ec.message();
+        return false;
+      }
     }
     return true;
   }
@@ -253,7 +275,7 @@ struct EcGrid {
   // eccodes' decode of message n of a file, message order.
   bool decode(const std::string& file, int n, std::vector<double>& v) {
     const std::string data = dir + "/decode.txt";
-    if (run_tool({"grib_get_data", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, "", data) != 0) return false;
+    if (ask_tool({"grib_get_data", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, "", data) != 0) return false;
     std::istringstream in(slurp(data));
     std::string head;
     std::getline(in, head);
