@@ -73,6 +73,8 @@ function(zv_test folder)
   # a test may run instead of this build's (support/child.h, optimised_tool).
   if(ZV_GUIDE_PICTURE_BUILD)
     string(APPEND env ";ZV_OPTIMISED_BUILD=${ZV_GUIDE_PICTURE_BUILD}")
+    # and its program for the tests outside the rotating sanitized part
+    string(APPEND env ";ZV_PROGRAM_SANITIZED_PARTS=${ZV_PROGRAM_SANITIZED_PARTS};ZV_ROTATION=${ZV_TEST_ROTATION}")
   endif()
   # A test program links the libraries of its folder's layer (and what they
   # stand on) and waits for the program only when one of its tests starts

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,9 +193,34 @@ int run_program_headless(const std::string& folder, const std::vector<std::strin
   return run_program_headless(folder, args, limit_s, why, {});
 }
 
+std::string headless_program() {
+  namespace fs = std::filesystem;
+  const std::string own = built_program();
+  const char* parts_env = std::getenv("ZV_PROGRAM_SANITIZED_PARTS");
+  const long parts = parts_env ? std::strtol(parts_env, nullptr, 10) : 1;
+  const char* opt = std::getenv("ZV_OPTIMISED_BUILD");
+  if (parts <= 1 || own.empty() || !opt || !*opt) return own;
+  const fs::path fast = fs::path(opt) / "zorvantix";
+  std::error_code ec;
+  if (!fs::exists(fast, ec) || ::access(fast.c_str(), X_OK) != 0) return own;
+  const auto t_own = fs::last_write_time(own, ec);
+  if (ec) return own;
+  const auto t_fast = fs::last_write_time(fast, ec);
+  if (ec || t_fast < t_own) return own;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info) return own;
+  // the test's full name, hashed (FNV-1a), turned by the rotation
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (const char* p : {info->test_suite_name(), ".", info->name()})
+    for (; p && *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
+  const char* rot_env = std::getenv("ZV_ROTATION");
+  const std::uint64_t rot = rot_env ? std::strtoull(rot_env, nullptr, 10) : 0;
+  return (h + rot) % static_cast<std::uint64_t>(parts) == 0 ? own : fast.string();
+}
+
 int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
                          std::string& why, const std::string& errfile, const std::string& script) {
-  const std::string program = built_program();
+  const std::string program = headless_program();
   if (program.empty()) {
     why = "the built program is not there";
     return -1;

@@ -61,6 +61,17 @@ std::string optimised_tool(const std::string& name);
 // above the test program's own folder; "" when there is no such file.
 std::string built_program();
 
+// The program a headless run of the running test starts: built_program(),
+// or, when ZV_PROGRAM_SANITIZED_PARTS is N > 1, for the tests outside a
+// rotating N-th of them the optimised build's program beside this build
+// (ZV_OPTIMISED_BUILD, when it is there and at least as new).  Which tests
+// run the sanitizer build's is a hash of the test's name plus ZV_ROTATION
+// (test.sh sets the checkout's count of commits): successive commits run
+// each test's program under the sanitizers in turn, and a run of one commit
+// is repeated as it was.  The tools beside the program (the converters)
+// stay this build's.
+std::string headless_program();
+
 // Runs the built program without windows (ZV_KIT_HEADLESS) in folder with
 // the arguments args (data files, then a command line: automatic mode), in
 // a child process; the exit status, or -1 with why set.
