@@ -108,7 +108,8 @@ if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
   exit 2
 fi
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+case "$0" in */*) ROOT=${0%/*} ;; *) ROOT=. ;; esac
+ROOT=$(cd "$ROOT/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-2}
 # Seconds a run may take for each word line it holds, and at least.
