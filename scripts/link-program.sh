@@ -36,15 +36,17 @@ for f in zorvantix zorvantix-window.so; do
   fi
 done
 [ "$CHECK_ONLY" = 1 ] && exit 0
-ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
-# the window module the program loads when it opens a window (a build
-# without the window library has none)
+# The program, the window module the program loads when it opens a window
+# (a build without the window library has none) and the tools, each under
+# its own name in DIR, by one ln.
+set -- "$BUILD/zorvantix"
 if [ -f "$BUILD/zorvantix-window.so" ]; then
-  ln -sf "$BUILD/zorvantix-window.so" "$DIR/zorvantix-window.so"
+  set -- "$@" "$BUILD/zorvantix-window.so"
 else
   [ -L "$DIR/zorvantix-window.so" ] && rm -f "$DIR/zorvantix-window.so"
 fi
 for t in "$BUILD"/tools/*; do
-  [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$DIR/$(basename "$t")"
+  [ -f "$t" ] && [ -x "$t" ] && set -- "$@" "$t"
 done
+ln -sf "$@" "$DIR/"
 exit 0

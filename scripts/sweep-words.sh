@@ -95,12 +95,21 @@
 # compared by these lines.
 # It ends "sweep-words: N findings in R runs (W words x M modes x S sample
 # runs) in T s".
+# The sweep's own work starts as few processes as it can (on a slow machine
+# starting one costs more than most of what it does): the word list, the
+# guide's operands and outcomes are read by one awk into the shell's
+# arrays; each macro is written by the shell; a program run's log is read
+# by one awk (its last word mark, its end mark, its constant fields), its
+# standard error by the shell; one `pictink -` makes the run's picture
+# comparisons; one rm clears a folder between runs.  A program folder is
+# made once for each build and copied only for a second run that needs it.
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
   exit 2
 fi
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+case "$0" in */*) ROOT=${0%/*} ;; *) ROOT=. ;; esac
+ROOT=$(cd "$ROOT/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-2}
 # Seconds a run may take for each word line it holds, and at least.
@@ -134,6 +143,7 @@ case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ZV_KIT_HEADLESS=1
+VERDICTS=${SWEEP_VERDICTS:-0}
 
 # Added to the caller's ASAN_OPTIONS in each run (see above).
 SWEEP_ASAN=${SWEEP_ASAN-quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0}
@@ -161,61 +171,121 @@ xsct-seam-north-south	XSCT 30 0 60 0"
   # is its temperature
   PRIOR='TEMP 700 CTFC LTM'
 fi
-nruns=$(printf '%s\n' $RUNS | wc -l)
+read -r -a samples <<< "$RUNS"
+nruns=${#samples[@]}
 
 # One word a line: WORD, a tab, its line.  The operands of each word are
 # those of its row in the guide's reference (every word has one).
 # The words that animate the lines after them (a macro line ANIM makes the
 # rest of the macro its frames) come last.
-ANIMATE='^(ANIM|ANMA|ANFA)$'
-"$BUILD/tools/wordlist" > "$WORK/kinds"
-awk '{print $2}' "$WORK/kinds" | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
-{ grep -vE "$ANIMATE" "$WORK/all"; grep -E "$ANIMATE" "$WORK/all"; } > "$WORK/words"
-awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); print w "\t" $3 }' "$ROOT"/docs/guide/*.txt > "$WORK/operands"
 # A third field 1 marks the words that set up a mode or a page (the kinds
 # cross-section, time-section, plan and page): the set-up comes again after
-# them.
-awk -F'\t' 'FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section|time-section|plan|page)$/) moves[f[2]] = 1; next }
-  FILENAME == ARGV[2] { if (!($1 in ops)) ops[$1] = $2; next }
-  {
-    w = $1; line = w
-    gsub(/#/, "1", line); sub(/[*]$/, "", line)
-    if (ops[w] == "a level") line = line " 500"
-    else if (ops[w] == "the level in the word") line = line "500"
-    print w "\t" line "\t" (w in moves ? 1 : 0)
-  }' "$WORK/kinds" "$WORK/operands" "$WORK/words" > "$WORK/lines"
-nwords=$(wc -l < "$WORK/lines")
+# them.  A fourth gives what the guide's reference says the word's example
+# does: "keep" (keeps the picture before it, or no example the sample can
+# run: not judged), "draw" (draws a picture), "other".
+ANIMATE='^(ANIM|ANMA|ANFA)$'
+"$BUILD/tools/wordlist" > "$WORK/kinds"
+awk '!seen[$2]++ { print $2 }' "$WORK/kinds" | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
+awk -v animate="$ANIMATE" '
+  FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section|time-section|plan|page)$/) moves[f[2]] = 1; next }
+  FILENAME == ARGV[ARGC - 1] { if ($0 ~ animate) late[++nlate] = $0; else words[++nwords] = $0; next }
+  /^[|] / {
+    split($0, g, / [|] /); w = g[1]; sub(/^[|] /, "", w)
+    if (w in kind) next
+    ops[w] = g[3]
+    o = g[5]; k = "other"
+    if (g[4] == "-" || o ~ /^keeps the picture before it/ || o ~ /^draws the map alone/ || o == "") k = "keep"
+    else if (o ~ /^draws a picture/) k = "draw"
+    kind[w] = k
+  }
+  END {
+    for (i = 1; i <= nlate; i++) words[++nwords] = late[i]
+    for (i = 1; i <= nwords; i++) {
+      w = words[i]; line = w
+      gsub(/#/, "1", line); sub(/[*]$/, "", line)
+      if (ops[w] == "a level") line = line " 500"
+      else if (ops[w] == "the level in the word") line = line "500"
+      print w "\t" line "\t" (w in moves ? 1 : 0) "\t" ((w in kind) ? kind[w] : "keep")
+    }
+  }' "$WORK/kinds" "$ROOT"/docs/guide/*.txt "$WORK/all" > "$WORK/lines"
+# The words whose setting the lines after them keep (as the guide check's
+# list has them).
+KEEPS_STATE='FULG|4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|POPT|CSTMGRID|VTMP|LV[+-].*|FH[+-].*'
+keeps_re="^($KEEPS_STATE)\$"
+# The words from 1: WORD, LINE, AGAIN (1: the set-up comes again after
+# it), KIND (the guide's outcome: keep, draw, other), KEEPS (1: a setting
+# the lines after it keep: its line's first item is one of KEEPS_STATE).
+WORD=() LINE=() AGAIN=() KIND=() KEEPS=()
+nwords=0
+while IFS='	' read -r w l a k; do
+  nwords=$((nwords + 1))
+  WORD[nwords]=$w LINE[nwords]=$l AGAIN[nwords]=$a KIND[nwords]=$k
+  item=${l%%[ /&]*}
+  if [[ $item =~ $keeps_re ]]; then KEEPS[nwords]=1; else KEEPS[nwords]=0; fi
+done < "$WORK/lines"
 # The sample run the guide's examples are written for: a word the guide
 # says draws a picture is judged against the bare map or frame on it only
 # (on the other run its field may be legitimately empty, e.g. a constant
 # zero where that run has no instability).
 GUIDE_SAMPLE=26121200.SYN
-# The words whose setting the lines after them keep (as the guide check's
-# list has them).
-KEEPS_STATE='FULG|4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|POPT|CSTMGRID|VTMP|LV[+-].*|FH[+-].*'
-# What the guide's reference says a word's example does: "keep" (keeps the
-# picture before it, or no example the sample can run: not judged), "draw"
-# (draws a picture), "other".
-awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); if (w in seen) next; seen[w] = 1
-    o = $5; k = "other"
-    if ($4 == "-" || o ~ /^keeps the picture before it/ || o ~ /^draws the map alone/ || o == "") k = "keep"
-    else if (o ~ /^draws a picture/) k = "draw"
-    print w "\t" k }' "$ROOT"/docs/guide/*.txt > "$WORK/outcomes"
 # The modes swept, each after its place in the list: those SWEEP_MODES
 # keeps, of this share.
-printf '%s\n' "$MODES" | awk '{ print NR "\t" $0 }' | grep -E -- "^[0-9]+	(${SWEEP_MODES:-.*})	" |
-  awk -F'\t' -v i="$SHARD_I" -v k="$SHARD_N" -v m="$(printf '%s\n' "$MODES" | wc -l)" 'int(($1 - 1) * k / m) == i - 1' > "$WORK/modes"
-nmodes=$(wc -l < "$WORK/modes")
+mode_re="^[0-9]+	(${SWEEP_MODES:-.*})	"
+nall=0
+while IFS= read -r m; do nall=$((nall + 1)); done <<< "$MODES"
+MODE_N=() MODE_NAME=() MODE_SETUP=()
+nmodes=0 n=0 names=""
+while IFS='	' read -r name setup; do
+  n=$((n + 1))
+  [[ "$n	$name	$setup" =~ $mode_re ]] || continue
+  [ $(( (n - 1) * SHARD_N / nall )) -eq $((SHARD_I - 1)) ] || continue
+  nmodes=$((nmodes + 1))
+  MODE_N[nmodes]=$n MODE_NAME[nmodes]=$name MODE_SETUP[nmodes]=$setup
+  names="$names$name "
+done <<< "$MODES"
 if [ "$SHARD_N" -gt 1 ]; then
-  echo "sweep-words: share $SHARD_I of $SHARD_N (SWEEP_SHARD): the modes $(cut -f2 "$WORK/modes" | tr '\n' ' ')"
+  echo "sweep-words: share $SHARD_I of $SHARD_N (SWEEP_SHARD): the modes $names"
 fi
 if [ "$nmodes" -eq 0 ] || [ "$nwords" -eq 0 ]; then
   echo "sweep-words: nothing to sweep ($nwords words, $nmodes modes)" >&2
   exit 1
 fi
 
-# The program folder every run copies: the shipped files, the two sample
-# runs and the program.
+# The runs of the sweep, one a mode and sample run: with a bulk build, the
+# runs of the sanitized part first (their runs take longest).
+# Mode n (counting every mode, whichever SWEEP_MODES keeps) checks leaks
+# on the first sample run when n is odd, on the second when it is even;
+# with a bulk build, the runs of the sanitized part are leak-checked and
+# the others run the bulk build.
+JOB_NAME=() JOB_SETUP=() JOB_SAMPLE=() JOB_LEAKS=() JOB_BULK=()
+njobs=0
+for pass in 0 1; do
+  for ((j = 1; j <= nmodes; j++)); do
+    n=${MODE_N[j]} i=0
+    for sample in "${samples[@]}"; do
+      i=$((i + 1))
+      p=$(( (n - 1) * 2 + i ))
+      if [ -z "$BULK" ]; then
+        [ "$pass" -eq 1 ] || continue
+        leaks=$(( (n + i) % 2 == 0 ? 1 : 0 )) bulk=0
+      elif [ $(( (p + ROTATION) % PARTS )) -eq 0 ]; then
+        [ "$pass" -eq 0 ] || continue
+        leaks=1 bulk=0
+      else
+        [ "$pass" -eq 1 ] || continue
+        leaks=0 bulk=1
+      fi
+      njobs=$((njobs + 1))
+      JOB_NAME[njobs]=${MODE_NAME[j]} JOB_SETUP[njobs]=${MODE_SETUP[j]} JOB_SAMPLE[njobs]=$sample
+      JOB_LEAKS[njobs]=$leaks JOB_BULK[njobs]=$bulk
+    done
+  done
+done
+
+# The program folder of the runs with BUILD: the shipped files, the sample
+# runs and the program; and the same folder linked to the bulk build for
+# the others.  The last run of each folder runs in it, the others in
+# copies made as they start.
 base=$WORK/base
 mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
@@ -225,150 +295,216 @@ else
   "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
 fi
 "$ROOT/scripts/link-program.sh" "$BUILD" "$base"
-# the folder of the runs outside the sanitized part
-if [ -n "$BULK" ]; then
-  cp -R "$base" "$WORK/base-bulk"
-  "$ROOT/scripts/link-program.sh" "$BULK" "$WORK/base-bulk"
+uses=(0 0)
+for ((j = 1; j <= njobs; j++)); do uses[JOB_BULK[j]]=$((uses[JOB_BULK[j]] + 1)); done
+FOLDER=("$base" "$WORK/base-bulk")
+if [ "${uses[1]}" -gt 0 ]; then
+  if [ "${uses[0]}" -gt 0 ]; then
+    cp -R "$base" "$WORK/base-bulk"
+  else
+    FOLDER[1]=$base
+  fi
+  "$ROOT/scripts/link-program.sh" "$BULK" "${FOLDER[1]}"
 fi
 
-# The macro of one mode from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
-write_macro() {  # dir setup from
-  awk -F'\t' -v setup="$2" -v from="$3" -v prior="$PRIOR" '
-    BEGIN { print "EMAC"; print setup
-      if (setup == "PLAN") print "MAP"
-      print "SAVS ZZSWBARE"; print prior; print "SAVS ZZSW" (from - 1) }
-    NR >= from {
-      print "# SWEEP WORD " NR
-      if (again) print setup
-      print $2
-      print "SAVS ZZSW" NR
-      again = $3
-    }
-    END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
+# Writes the macro of the key's mode from word FROM on (1-based) to
+# MACROS/ZZSWEEP.CMD: the set-up, the bare map or frame, the picture
+# before the first word, then each word after its mark, the set-up again
+# after a word that moves.  HEAD and CHUNK (a word's mark, line and
+# picture, with the set-up before it in AGAINCHUNK) are made once a key.
+write_macro() {  # from
+  local from=$1
+  {
+    printf '%s%s\n' "$HEAD" "SAVS ZZSW$((from - 1))"
+    printf '%s' "${CHUNK[from]}" "${NEXTCHUNK[@]:from + 1}"
+    printf '# SWEEP END\n'
+  } > MACROS/ZZSWEEP.CMD
 }
 
-# Whether the run in DIR reached the macro's end mark.
-ended() {  # dir
-  awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$1/ZORVANTIX.LOG" 2>/dev/null
-}
-
-# The findings of the words FROM to LAST of the run in DIR whose line ended
-# without failing (it saved its picture) and drew nothing (see above); the
-# pictures are removed.  The comparisons a word needs (its picture against
-# the one before it, whole, unless the word keeps the picture before it or
-# follows a repeated set-up; and against the bare map or frame, below the
-# label lines and the colour bar, for a word that draws a picture, on the
-# guide's sample run) are listed first and made by one pictink process,
-# which reads each picture once.  The bare-picture judgement is made in
-# every mode, plan view, the cross sections and the time section: a
-# picture with no value to draw ends with status 3 and its reason there as
-# in plan view (a column field such as DCAPE, PWATER or LFTDX500 is drawn
-# in a section as its value in each column, from the parcel of each level
-# where a parcel is lifted).  It holds until a word of the run sets a
-# level, an hour, a layer, an area or a contour setting that the lines
-# after it keep by design
-# (KEEPS_STATE: a field drawn after "SLVL 1000" or "CNUM 3" may rightly
-# show nothing beyond the map); a field the run log calls constant ("A
-# CONSTANT FIELD": no contour, its value said) is no finding.
-drew_nothing() {  # dir from last mode-name setup sample
-  local dir=$1 from=$2 last=$3
-  local shots=$dir/PRTFIL
-  [ "$last" -ge "$from" ] || { rm -f "$shots"/ZZSW[0-9]*.PNG; return; }
-  ls "$shots" > "$dir/shots.list" 2>/dev/null
-  # the words whose field was constant, from the run log's word marks
-  awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 }
-       /[(]A CONSTANT FIELD[)]/ && n != "" { print "CONSTANT " n }' "$dir/ZORVANTIX.LOG" 2>/dev/null >> "$dir/shots.list"
-  awk -F'\t' -v from="$from" -v last="$last" -v shots="$shots" -v keeps="^($KEEPS_STATE)\$" \
-      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && echo 1 || echo 0)" '
-    FILENAME == ARGV[1] { kind[$1] = $2; next }
-    FILENAME == ARGV[2] { have[$0] = 1; next }
-    FNR == 1 { before = "ZZSW" (from - 1) ".PNG"; again = 0; kept = 0 }
-    FNR >= from && FNR <= last {
-      pic = "ZZSW" FNR ".PNG"
-      split($2, item, /[ \/&]+/)
-      if (item[1] ~ keeps) kept = 1
-      if (pic in have) {
-        k = ($1 in kind) ? kind[$1] : "keep"
-        if (k != "keep" && again == 0 && (before in have))
-          print FNR "\tprev\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/" before "\tall"
-        if (k == "draw" && onsample && !kept && ("ZZSWBARE.PNG" in have) && !(("CONSTANT " FNR) in have))
-          print FNR "\tbare\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/ZZSWBARE.PNG\tframe"
-      }
-      before = pic
-      again = $3
-    }' "$WORK/outcomes" "$dir/shots.list" "$WORK/lines" > "$dir/compare.list"
-  if [ -s "$dir/compare.list" ]; then
-    cut -f5- "$dir/compare.list" | "$PICTINK" - > "$dir/compare.ink"
-    if [ "${SWEEP_VERDICTS:-0}" = 1 ]; then
-      paste "$dir/compare.list" "$dir/compare.ink" |
-        awk -F'\t' -v key="$4.$6" '{ print "VERDICT " key " " $1 " " $2 " " $3 " ink=" $NF }' >> "$WORK/verdict.$4.$6"
+# The findings of the words FROM to LAST of the run whose line ended
+# without failing (it saved its picture) and drew nothing (see above).
+# The comparisons a word needs (its picture against the one before it,
+# whole, unless the word keeps the picture before it or follows a repeated
+# set-up; and against the bare map or frame, below the label lines and the
+# colour bar, for a word that draws a picture, on the guide's sample run)
+# are listed first and made by one pictink process, which reads each
+# picture once.  The bare-picture judgement is made in every mode, plan
+# view, the cross sections and the time section: a picture with no value
+# to draw ends with status 3 and its reason there as in plan view (a
+# column field such as DCAPE, PWATER or LFTDX500 is drawn in a section as
+# its value in each column, from the parcel of each level where a parcel
+# is lifted).  It holds until a word of the run sets a level, an hour, a
+# layer, an area or a contour setting that the lines after it keep by
+# design (KEEPS_STATE: a field drawn after "SLVL 1000" or "CNUM 3" may
+# rightly show nothing beyond the map); a field the run log calls constant
+# ("A CONSTANT FIELD": no contour, its value said) is no finding.
+# CONSTANT holds the words the run log calls constant.
+drew_nothing() {  # from last
+  local from=$1 last=$2 n pic before again=0 kept=0 nc=0 i
+  [ "$last" -ge "$from" ] || return 0
+  local shots=$PWD/PRTFIL
+  local cmp_n=() cmp_what=() list=""
+  before=ZZSW$((from - 1)).PNG
+  for ((n = from; n <= last; n++)); do
+    pic=ZZSW$n.PNG
+    [ "${KEEPS[n]}" = 1 ] && kept=1
+    if [ -e "PRTFIL/$pic" ]; then
+      if [ "${KIND[n]}" != keep ] && [ "$again" = 0 ] && [ -e "PRTFIL/$before" ]; then
+        nc=$((nc + 1)) cmp_n[nc]=$n cmp_what[nc]=prev
+        list+="$shots/$pic	$shots/$before	all"$'\n'
+      fi
+      if [ "${KIND[n]}" = draw ] && [ "$onsample" = 1 ] && [ "$kept" = 0 ] && [ -e PRTFIL/ZZSWBARE.PNG ] &&
+         [ -z "${CONSTANT[$n]+x}" ]; then
+        nc=$((nc + 1)) cmp_n[nc]=$n cmp_what[nc]=bare
+        list+="$shots/$pic	$shots/ZZSWBARE.PNG	frame"$'\n'
+      fi
     fi
-    # A word is named once: drew nothing new against the picture before it,
-    # or else nothing beyond the bare map or frame.
-    paste "$dir/compare.list" "$dir/compare.ink" | awk -F'\t' -v mode="$4" -v setup="$5" -v sample="$6" -v what="$([ "$5" = PLAN ] && echo map || echo frame)" '
-      $NF != "0" { next }
-      $2 == "prev" { named[$1] = 1
-        printf "sweep-words: word %s, mode %s (%s), %s, line \"%s\": status 0 and drew nothing (its picture is the one before it)\n", $3, mode, setup, sample, $4 }
-      $2 == "bare" && !($1 in named) {
-        printf "sweep-words: word %s, mode %s (%s), %s, line \"%s\": status 0 and drew nothing (the bare %s)\n", $3, mode, setup, sample, $4, what }'
-  fi
-  rm -f "$shots"/ZZSW[0-9]*.PNG "$dir/shots.list" "$dir/compare.list" "$dir/compare.ink"
+    before=$pic
+    again=${AGAIN[n]}
+  done
+  [ "$nc" -gt 0 ] || return 0
+  printf '%s' "$list" > compare.list
+  "$PICTINK" - < compare.list > compare.ink
+  local ink=()
+  mapfile -t ink < compare.ink
+  local named=() what=frame
+  [ "$setup" = PLAN ] && what=map
+  for ((i = 1; i <= nc; i++)); do
+    n=${cmp_n[i]}
+    [ "$VERDICTS" = 1 ] &&
+      echo "VERDICT $name.$sample $n ${cmp_what[i]} ${WORD[n]} ink=${ink[i - 1]-}" >> "$WORK/verdict.$name.$sample"
+    # A word is named once: drew nothing new against the picture before
+    # it, or else nothing beyond the bare map or frame.
+    [ "${ink[i - 1]-}" = 0 ] || continue
+    if [ "${cmp_what[i]}" = prev ]; then
+      named[n]=1
+      printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (its picture is the one before it)\n' \
+        "${WORD[n]}" "$name" "$setup" "$sample" "${LINE[n]}"
+    elif [ -z "${named[n]-}" ]; then
+      printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (the bare %s)\n' \
+        "${WORD[n]}" "$name" "$setup" "$sample" "${LINE[n]}" "$what"
+    fi
+  done
+}
+
+# The first 200 bytes of a line, as REPLY.
+first200() {
+  local LC_ALL=C
+  REPLY=${1:0:200}
 }
 
 # Runs one mode and sample run to the end of the word list, resuming
-# after a run that stopped early; writes its findings to $WORK/found.KEY and
-# its run count to $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
-  local name=$1 setup=$2 sample=$3 leaks=$4 from_base=${5:-$base}
+# after a run that stopped early, in the folder DIR (made, and removed at
+# the end); writes its findings to $WORK/found.KEY and its run count to
+# $WORK/runs.KEY.
+sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder
+  local name=$1 setup=$2 sample=$3 leaks=$4 dir=$5
   [ "$LEAKS_OFF" -eq 1 ] && leaks=0
   local key="$name.$sample"
-  local dir=$WORK/run.$key
-  local from=1 runs=0 st last limit lastline what who
-  rm -rf "$dir"
-  cp -R "$from_base" "$dir"
+  local from=1 runs=0 st last limit lastline what who ended n
+  local err=() errall=() logsays=() l onsample=0 leak_line sanitizer_line ERROR_line first
+  local -A CONSTANT=()
+  [ "$sample" = "$GUIDE_SAMPLE" ] && onsample=1
+  cd "$dir" || return
+  # the macro's pieces
+  HEAD="EMAC
+$setup
+"
+  [ "$setup" = PLAN ] && HEAD+="MAP
+"
+  HEAD+="SAVS ZZSWBARE
+$PRIOR
+"
+  CHUNK=() NEXTCHUNK=()
+  for ((n = 1; n <= nwords; n++)); do
+    CHUNK[n]="# SWEEP WORD $n
+${LINE[n]}
+SAVS ZZSW$n
+"
+    if [ "$n" -gt 1 ] && [ "${AGAIN[n - 1]}" = 1 ]; then
+      NEXTCHUNK[n]="# SWEEP WORD $n
+$setup
+${LINE[n]}
+SAVS ZZSW$n
+"
+    else
+      NEXTCHUNK[n]=${CHUNK[n]}
+    fi
+  done
   : > "$WORK/found.$key"
   while [ "$from" -le "$nwords" ]; do
-    write_macro "$dir" "$setup" "$from"
-    rm -f "$dir/ZORVANTIX.LOG"
+    write_macro "$from"
+    # the log and the pictures of the run before
+    rm -f ZORVANTIX.LOG PRTFIL/ZZSW[0-9]*.PNG compare.list compare.ink logsays
     limit=$(( (nwords - from + 1) * PER_WORD ))
     [ "$limit" -lt "$MIN_TIME" ] && limit=$MIN_TIME
-    (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}${SWEEP_ASAN:+$SWEEP_ASAN:}detect_leaks=$leaks" \
-       exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}${SWEEP_ASAN:+$SWEEP_ASAN:}detect_leaks=$leaks" \
+      timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >out 2>err
     st=$?
     runs=$((runs + 1))
     # The set-up's own note of an end off the file's grid (a mode's section
     # reaching past a regional run's edge) is said on standard error of every
     # run of the mode; it is judged with the set-up, not with the words.
-    grep -v 'CROSS SECTION: THE END AT .* IS OFF THE GRID - ITS DATA RUN FROM' "$dir/err" > "$dir/err.words" || true
-    mv "$dir/err.words" "$dir/err"
-    # The last word the run started, and its line.
-    # (the run log writes a macro line's words in columns)
-    last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
-    lastline=$([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f2)
+    err=()
+    mapfile -t errall < err
+    for l in "${errall[@]}"; do
+      [[ $l == *"CROSS SECTION: THE END AT "*" IS OFF THE GRID - ITS DATA RUN FROM"* ]] || err+=("$l")
+    done
+    # The last word the run started (the run log writes a macro line's
+    # words in columns), whether it reached the end mark, and the words
+    # whose field was constant.
+    last="" ended=0
+    CONSTANT=()
+    if [ -f ZORVANTIX.LOG ]; then
+      awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 }
+        $1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 }
+        /[(]A CONSTANT FIELD[)]/ && n != "" { print n }
+        END { print "LAST " n; print "END " (e ? 1 : 0) }' ZORVANTIX.LOG > logsays
+      mapfile -t logsays < logsays
+      for l in "${logsays[@]}"; do
+        case "$l" in
+          "LAST "*) last=${l#LAST } ;;
+          "END "*) ended=${l#END } ;;
+          *) CONSTANT[$l]=1 ;;
+        esac
+      done
+    fi
+    lastline="" who="word "
+    if [ -n "$last" ]; then lastline=${LINE[last]-} who="word ${WORD[last]-}"; fi
+    # the first line that names a leak, a sanitizer or its error
+    leak_line="" sanitizer_line=0 ERROR_line=""
+    for l in "${err[@]}"; do
+      [ -z "$leak_line" ] && [[ $l == *"ERROR: LeakSanitizer"* ]] && leak_line=$l
+      [[ $l == *Sanitizer* || $l == *"runtime error:"* ]] && sanitizer_line=1
+      [ -z "$ERROR_line" ] && [[ $l == *"ERROR: "* || $l == *"runtime error:"* ]] && ERROR_line=$l
+    done
+    first200 "${err[0]-}"
+    first=$REPLY
     what=""
-    who="word $([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f1)"
     if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
       what="no end within $limit s (hangs)"
     elif [ "$st" -gt 128 ]; then
       what="ended by signal $((st - 128))"
-    elif grep -q 'ERROR: LeakSanitizer' "$dir/err"; then
+    elif [ -n "$leak_line" ]; then
       # Leaks are reported as the program ends: one of the words the run
       # held left them (SWEEP_WORDS running a part of them finds which).
-      who="words $from to $last ($(sed -n "${from}p" "$WORK/lines" | cut -f1) to $(sed -n "${last}p" "$WORK/lines" | cut -f1))"
-      what="leak report at the end of the run: $(grep -m1 'ERROR: LeakSanitizer' "$dir/err" | cut -c1-200)"
-    elif grep -q 'Sanitizer\|runtime error:' "$dir/err"; then
-      what="sanitizer report: $(grep -m1 'ERROR: \|runtime error:' "$dir/err" | cut -c1-200)"
+      who="words $from to $last (${WORD[from]} to ${WORD[last]-})"
+      first200 "$leak_line"
+      what="leak report at the end of the run: $REPLY"
+    elif [ "$sanitizer_line" = 1 ]; then
+      first200 "$ERROR_line"
+      what="sanitizer report: $REPLY"
     elif [ "$st" -ne 0 ] && [ "$st" -ne 3 ]; then
-      what="status $st: $(head -1 "$dir/err" | cut -c1-200)"
-    elif [ "$st" -eq 3 ] && [ "$(wc -l < "$dir/err")" -ne 1 ]; then
-      what="status 3 with $(wc -l < "$dir/err") lines on standard error"
-    elif [ "$st" -eq 0 ] && [ -s "$dir/err" ]; then
-      what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
-    elif [ "$SEAM" = 1 ] && [ "$st" -eq 3 ] && grep -q 'nothing was done (status [0-9]*)' "$dir/err"; then
-      what="status 3 with no reason: $(head -1 "$dir/err" | cut -c1-200)"
+      what="status $st: $first"
+    elif [ "$st" -eq 3 ] && [ "${#err[@]}" -ne 1 ]; then
+      what="status 3 with ${#err[@]} lines on standard error"
+    elif [ "$st" -eq 0 ] && [ "${#err[@]}" -gt 0 ]; then
+      what="status 0 with standard error: $first"
+    elif [ "$SEAM" = 1 ] && [ "$st" -eq 3 ] && [[ ${err[0]} =~ nothing\ was\ done\ \(status\ [0-9]*\) ]]; then
+      what="status 3 with no reason: $first"
     fi
     if [ -z "$last" ] && [ "$name" = tsct ] && [ "$sample" = 26121200.CNV ] && [ "$st" -eq 3 ] &&
-       [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'TIME SECTION: HOURS .* NOT IN THE FILE' "$dir/err"; then
+       [ "${#err[@]}" -eq 1 ] && [[ ${err[0]} == *"TIME SECTION: HOURS "*" NOT IN THE FILE"* ]]; then
       # A run of one hour (the convective run once held only hour 0): its
       # time section is refused (status 3, the hours it lacks named), as it
       # should be; no word of the mode can run on it.
@@ -384,55 +520,64 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
       printf 'sweep-words: %s, mode %s (%s), %s, line "%s": %s\n' \
         "$who" "$name" "$setup" "$sample" "$lastline" "$what" \
         >> "$WORK/found.$key"
-      cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
-      tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
+      if [ "${#err[@]}" -gt 0 ]; then printf '%s\n' "${err[@]}"; fi > "$WORK/err.$key.$last"
+      tail -5 ZORVANTIX.LOG > "$WORK/log.$key.$last" 2>/dev/null
     fi
-    [ "${SWEEP_VERDICTS:-0}" = 1 ] && echo "VERDICT $key run from $from to ${last:-none}: status $st${what:+, $what}" >> "$WORK/verdict.$key"
-    drew_nothing "$dir" "$from" "${last:-0}" "$name" "$setup" "$sample" >> "$WORK/found.$key"
-    ended "$dir" && break
+    [ "$VERDICTS" = 1 ] && echo "VERDICT $key run from $from to ${last:-none}: status $st${what:+, $what}" >> "$WORK/verdict.$key"
+    drew_nothing "$from" "$last" >> "$WORK/found.$key"
+    [ "$ended" = 1 ] && break
     from=$((last + 1))
   done
   echo "$runs" > "$WORK/runs.$key"
-  rm -rf "$dir"
+  cd "$WORK" && rm -rf "$dir"
 }
-export -f sweep_one write_macro ended drew_nothing
-export WORK base nwords SEAM PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD PICTINK GUIDE_SAMPLE KEEPS_STATE
 
-start=$(date +%s)
+printf -v start '%(%s)T' -1
 if [ -n "$BULK" ]; then
   echo "sweep-words: runs p with (p + $ROTATION) % $PARTS = 0 with $BUILD, leak-checked (ZV_ROTATION=$ROTATION SWEEP_SANITIZED_PARTS=$PARTS), the others with $BULK"
 fi
-# Mode n (counting every mode, whichever SWEEP_MODES keeps) checks leaks
-# on the first sample run when n is odd, on the second when it is even;
-# with a bulk build, the runs of the sanitized part are leak-checked and
-# the others run the bulk build.  The sanitized part goes first: its runs
-# take longest.
-while IFS='	' read -r n name setup; do
-  i=0
-  for sample in $RUNS; do
-    i=$((i + 1))
-    p=$(( (n - 1) * 2 + i ))
-    if [ -z "$BULK" ]; then
-      printf '1\t%s\t%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$(( (n + i) % 2 == 0 ? 1 : 0 ))" "$base"
-    elif [ $(( (p + ROTATION) % PARTS )) -eq 0 ]; then
-      printf '0\t%s\t%s\t%s\t1\t%s\n' "$name" "$setup" "$sample" "$base"
-    else
-      printf '1\t%s\t%s\t%s\t0\t%s\n' "$name" "$setup" "$sample" "$WORK/base-bulk"
-    fi
-  done
-done < "$WORK/modes" | sort -s -t'	' -k1,1n | cut -f2- |
-  xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d e <<< "$1"; sweep_one "$a" "$b" "$c" "$d" "$e"' _ {}
+# The runs go JOBS at a time, in their order, each in a folder of its own:
+# a copy of its build's folder, or the folder itself for the last run that
+# needs it.
+running=0
+for ((j = 1; j <= njobs; j++)); do
+  b=${JOB_BULK[j]}
+  uses[b]=$((uses[b] - 1))
+  dir=${FOLDER[b]}
+  if [ "${uses[b]}" -gt 0 ]; then
+    dir=$WORK/run.${JOB_NAME[j]}.${JOB_SAMPLE[j]}
+    cp -R "${FOLDER[b]}" "$dir"
+  fi
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  sweep_one "${JOB_NAME[j]}" "${JOB_SETUP[j]}" "${JOB_SAMPLE[j]}" "${JOB_LEAKS[j]}" "$dir" &
+  running=$((running + 1))
+done
+wait
 
-cat "$WORK"/found.* 2>/dev/null | sort
-[ "${SWEEP_VERDICTS:-0}" = 1 ] && cat "$WORK"/verdict.* 2>/dev/null | sort -s -k2,2
+shopt -s nullglob
+found_files=("$WORK"/found.*)
+found=0
+if [ "${#found_files[@]}" -gt 0 ]; then
+  sort "${found_files[@]}" > "$WORK/findings"
+  mapfile -t findings < "$WORK/findings"
+  found=${#findings[@]}
+  [ "$found" -gt 0 ] && printf '%s\n' "${findings[@]}"
+fi
+verdict_files=("$WORK"/verdict.*)
+[ "$VERDICTS" = 1 ] && [ "${#verdict_files[@]}" -gt 0 ] && sort -s -k2,2 "${verdict_files[@]}"
 for f in "$WORK"/err.*; do
-  [ -f "$f" ] || continue
   echo "--- standard error of ${f#"$WORK"/err.}:"
   head -40 "$f"
   echo "--- the end of its run log:"
   cat "$WORK/log.${f#"$WORK"/err.}" 2>/dev/null
 done
-found=$(cat "$WORK"/found.* 2>/dev/null | wc -l)
-runs=$(cat "$WORK"/runs.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
-echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x $nruns sample runs) in $(( $(date +%s) - start )) s"
+runs=0
+for f in "$WORK"/runs.*; do
+  read -r r < "$f" && runs=$((runs + r))
+done
+printf -v now '%(%s)T' -1
+echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x $nruns sample runs) in $(( now - start )) s"
 [ "$found" -eq 0 ]
