@@ -33,7 +33,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # disk, a test on the files, window servers and programs it starts, and on
 # two processors those waits left a fifth of the processor time unused.
 BUILD_JOBS=$((JOBS + 1))
-TEST_JOBS=$((JOBS + 2))
+# ctest counts places, two for a test that works all the time and one for a
+# shard of the window tests, which mostly waits (tests/CMakeLists.txt): as
+# many busy tests as processors plus two, and window shards beside them.
+TEST_JOBS=$((2 * (JOBS + 2)))
 # The compiler cache sees paths relative to this clone and no working
 # folder in what it hashes, so a clone in another folder (CI's) is served
 # from what an earlier build of the same sources left in the cache.

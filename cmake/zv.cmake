@@ -135,6 +135,14 @@ function(zv_test folder)
     list(JOIN own ":" own_filter)
     set(shard_env ";GTEST_FILTER=-${own_filter}")
   endif()
+  # A program whose tests mostly wait (ZV_WAITS_<folder>: windows polled for
+  # what they show) starts first and takes one place among the tests run at
+  # once, half a busy test's (tests/CMakeLists.txt).
+  set(places 2)
+  if(ZV_WAITS_${folder})
+    set(places 1)
+    set(cost 10000)
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     set(wd ${CMAKE_CURRENT_BINARY_DIR}/shard_${folder}_${i})
@@ -142,7 +150,7 @@ function(zv_test folder)
     add_test(NAME test_${folder}.${i} COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
     set_tests_properties(test_${folder}.${i} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${shard_env}"
-      TIMEOUT 1500 COST ${cost})
+      TIMEOUT 1500 COST ${cost} PROCESSORS ${places})
   endforeach()
   # A test of its own whose cases can be cut (ZV_OWN_SHARES_<Suite.Name>, a
   # count) runs as that many ctest tests, test_<folder>.<Suite.Name>.<i>,

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,15 +40,6 @@
 namespace zv {
 
 namespace {
-
-// Read n bytes at an offset of a file; false when the file is shorter.
-bool read_at(std::ifstream& f, std::int64_t off, void* buf, std::size_t n) {
-  f.clear();
-  f.seekg(off);
-  if (!f) return false;
-  f.read(static_cast<char*>(buf), static_cast<std::streamsize>(n));
-  return static_cast<std::size_t>(f.gcount()) == n;
-}
 
 // The smallest and largest of vmin, vmax and the row's values (those not
 // finite taken as missing), as one pass from the first value on gives them:
@@ -324,7 +314,7 @@ class ProcessedFieldRead {
   const bool surface_;
   const Name4 match_;
   std::string folder_, inv_name_, field_named_, gname_;
-  std::ifstream inv_;
+  RegularFile inv_;  // read record by record, each read the record's bytes only
   int hrec_ = 0, first_ = 0, last_ = 0, grec_ = 0, compress_ = 0;
   int frec_ = 0;  // the field's record in the inventory
   bool checked_ = false, mark_overwritten_ = false;
@@ -352,7 +342,7 @@ class ProcessedFieldRead {
   // The conversion number the run's inventory now holds (-1 unread).
   int generation() {
     unsigned char r1[qdx::INV_RECLEN];
-    return read_at(inv_, 0, r1, qdx::INV_RECLEN) ? qdx::decode_inv_first(r1).generation : -1;
+    return inv_.read_at(0, r1, qdx::INV_RECLEN) ? qdx::decode_inv_first(r1).generation : -1;
   }
 
   std::string converted_again(int now) const {
@@ -375,13 +365,10 @@ class ProcessedFieldRead {
     folder_ = inventory_folder(FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
     const std::string invpath = resolve_in(folder_, INVIDX.INVNAM.trimmed());
     std::string inv_why = "no such file";
-    // a FIFO or a device at the inventory's name is never opened as a stream
-    // (a FIFO's open would wait for ever)
-    if (!invpath.empty()) {
-      RegularFile probe;
-      if (probe.open(invpath, inv_why)) inv_.open(invpath, std::ios::binary);
-    }
-    if (invpath.empty() || !inv_) {
+    // only a regular file is read: a FIFO or a device at the inventory's
+    // name is refused without waiting (a FIFO's open would wait for ever)
+    if (!invpath.empty()) inv_.open(invpath, inv_why);
+    if (invpath.empty() || !inv_.is_open()) {
       logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
               std::string(INVIDX.INVNAM.trimmed()) + ": " + inv_why);
       g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
@@ -414,7 +401,7 @@ class ProcessedFieldRead {
         break;
       }
     unsigned char rec[qdx::INV_RECLEN];
-    if (hrec_ == 0 || !read_at(inv_, static_cast<std::int64_t>(hrec_ - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
+    if (hrec_ == 0 || !inv_.read_at(static_cast<std::int64_t>(hrec_ - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
       logline("*********** DID NOT FIND PARAMETER INFO!!!!");
       refuse(field_named_ + ": THE INVENTORY " + inv_name_ +
              (hrec_ == 0 ? " HAS NO HEADER RECORD OF HOUR " + std::to_string(hour_) + " (THE DATA FILE'S DIRECTORY LISTS IT)"
@@ -441,8 +428,7 @@ class ProcessedFieldRead {
              " - THE RUN'S FILES ARE DAMAGED, CONVERT THE RUN AGAIN");
       return false;
     }
-    inv_.seekg(0, std::ios::end);
-    const std::int64_t invrecs = static_cast<std::int64_t>(inv_.tellg()) / qdx::INV_RECLEN;
+    const std::int64_t invrecs = inv_.size() / qdx::INV_RECLEN;
     const bool in_range = first_ >= 1 && last_ >= first_ && last_ <= invrecs;
     if (in_range) match_field(static_cast<std::size_t>(last_ - first_ + 1));
     if (grec_ != 0 && mark_overwritten_) {
@@ -463,12 +449,28 @@ class ProcessedFieldRead {
     return false;
   }
 
-  // The first of the hour's cnt field records that is the field asked for.
+  // The first of the hour's cnt field records that is the field asked for,
+  // read a block of records at a time up to the one that matches (an hour
+  // holds hundreds of fields and a picture asks for a few of them).
   void match_field(std::size_t cnt) {
-    std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
-    if (!read_at(inv_, static_cast<std::int64_t>(first_ - 1) * qdx::INV_RECLEN, frs.data(), frs.size())) return;
-    for (std::size_t k = 0; k < cnt; ++k) {
-      const qdx::InvField f = qdx::decode_inv_field(frs.data() + k * qdx::INV_RECLEN);
+    constexpr std::size_t kBlock = 64;
+    unsigned char block[kBlock * qdx::INV_RECLEN];
+    for (std::size_t k0 = 0; k0 < cnt; k0 += kBlock) {
+      const std::size_t n = std::min(kBlock, cnt - k0);
+      if (!inv_.read_at(static_cast<std::int64_t>(first_ - 1 + static_cast<std::int64_t>(k0)) * qdx::INV_RECLEN, block,
+                        n * qdx::INV_RECLEN))
+        return;
+      if (match_in_block(block, k0, n)) return;
+    }
+  }
+
+  // The field asked for among n field records (the k0-th of the hour's
+  // first), taken when found.
+  bool match_in_block(const unsigned char* frs, std::size_t k0, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t k = k0 + j;
+      const unsigned char* rec = frs + j * qdx::INV_RECLEN;
+      const qdx::InvField f = qdx::decode_inv_field(rec);
       if (f.hour != hour_) continue;
       if (std::memcmp(f.level.data(), match_.data(), 4) != 0 && !(surface_ && f.level == " SFC")) continue;
       if (std::memcmp(f.name.data(), name_.data(), 8) != 0) continue;
@@ -476,12 +478,13 @@ class ProcessedFieldRead {
       frec_ = first_ + static_cast<int>(k);
       compress_ = FILVER.FILEVERSION == 4 ? f.compress : 0;
       checked_ = f.checked;
-      mark_overwritten_ = INVIDX.INVGEN != 0 && !f.checked && qdx::check_mark_overwritten(frs.data() + k * qdx::INV_RECLEN);
+      mark_overwritten_ = INVIDX.INVGEN != 0 && !f.checked && qdx::check_mark_overwritten(rec);
       check_ = f.check;
       std::memcpy(rec_name_, f.name.data(), 8);
       std::memcpy(rec_level_, f.level.data(), 4);
-      return;
+      return true;
     }
+    return false;
   }
 
   // Opened without waiting and only when a regular file: a FIFO put at its

@@ -183,16 +183,10 @@ void hold_text_row(int irow) {
   const std::uint64_t clears = kit::window_clears();
   for (const HeldBand& h : g_held_bands)
     if (h.window == window && h.clears == clears && h.top <= top && h.top + h.pixels.height > bottom) return;
-  const kit::Image area = kit::grab_area();
   top = std::max(top, 0);
-  bottom = std::min(bottom, area.height - 1);
-  if (area.width <= 0 || bottom < top) return;
-  HeldBand h{window, clears, top, {}};
-  h.pixels.width = area.width;
-  h.pixels.height = bottom - top + 1;
-  const auto first = area.px.begin() + static_cast<std::ptrdiff_t>(top) * area.width;
-  h.pixels.px.assign(first, first + static_cast<std::ptrdiff_t>(h.pixels.height) * area.width);
-  g_held_bands.push_back(std::move(h));
+  kit::Image band = kit::grab_area_rows(top, bottom);
+  if (band.width <= 0 || band.height <= 0) return;
+  g_held_bands.push_back(HeldBand{window, clears, top, std::move(band)});
 }
 
 void text_rows_back() {

@@ -604,6 +604,10 @@ struct Image {
 };
 // Copy of the selected window's graphics area.
 Image grab_area();
+// Copy of the rows top to bottom (from 0 at the top, both kept) of the
+// selected window's graphics area, cut to the area: as those rows of
+// grab_area(), without copying the rest.
+Image grab_area_rows(int top, int bottom);
 // Pixel of the graphics area (column, row from top-left); -1 outside.
 int area_pixel(int col, int row);
 

@@ -666,6 +666,34 @@ Image grab_area() {
   return surface_image(*w->surf, x0, y0, aw, ah);
 }
 
+Image grab_area_rows(int top, int bottom) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) {
+    set_error(ERR_NO_WINDOW, "no window selected");
+    return {};
+  }
+  if (st().current == ROOT_WINDOW) {
+    // the root's picture is composed of its panes: cut from the whole
+    const Image all = grab_area();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, all.height - 1);
+    Image part;
+    if (all.width <= 0 || bottom < top) return part;
+    part.width = all.width;
+    part.height = bottom - top + 1;
+    const auto first = all.px.begin() + static_cast<std::ptrdiff_t>(top) * all.width;
+    part.px.assign(first, first + static_cast<std::ptrdiff_t>(part.height) * all.width);
+    return part;
+  }
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, ah - 1);
+  if (aw <= 0 || bottom < top) return {};
+  return surface_image(*w->surf, x0, y0 + top, aw, bottom - top + 1);
+}
+
 // Only the tests call it: the kit tests read a pixel of the selected window's picture with it.
 int area_pixel(int col, int row) {
   flush_pending();

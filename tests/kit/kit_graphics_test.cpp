@@ -469,6 +469,40 @@ TEST(KitPictures, GoldenPattern) {
   EXPECT_LE(differ, static_cast<int>(img.px.size() / 200)) << differ << " pixels differ";
 }
 
+// Rows of the area are the same rows of the whole area's copy, cut to the
+// area at both ends, in a pane and in the root window (its panes composed).
+TEST(KitPictures, AreaRowsAreThoseRowsOfTheWholeArea) {
+  const int g = small_pane();
+  draw_pattern();
+  for (const int win : {g, static_cast<int>(kit::ROOT_WINDOW)}) {
+    kit::select_window(win);
+    const kit::Image all = kit::grab_area();
+    ASSERT_GT(all.height, 20);
+    struct Case {
+      int top, bottom, first, rows;  // asked; then the first row and count expected
+    };
+    const Case cases[] = {{0, 0, 0, 1},
+                          {5, 17, 5, 13},
+                          {-4, 3, 0, 4},
+                          {all.height - 3, all.height + 9, all.height - 3, 3},
+                          {-10, all.height + 10, 0, all.height},
+                          {9, 8, 0, 0},
+                          {all.height, all.height + 5, 0, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE("window " + std::to_string(win) + " rows " + std::to_string(c.top) + " to " + std::to_string(c.bottom));
+      const kit::Image band = kit::grab_area_rows(c.top, c.bottom);
+      if (c.rows == 0) {
+        EXPECT_TRUE(band.width <= 0 || band.height <= 0);
+        continue;
+      }
+      ASSERT_EQ(band.width, all.width);
+      ASSERT_EQ(band.height, c.rows);
+      for (int y = 0; y < c.rows; ++y)
+        for (int x = 0; x < all.width; ++x) ASSERT_EQ(band.at(x, y), all.at(x, c.first + y)) << x << " " << y;
+    }
+  }
+}
+
 TEST(KitPictures, RootPictureHoldsThePanes) {
   zvtest::ProgDir dir;
   int g = small_pane();

@@ -81,12 +81,27 @@ double pseudo_dtdp(double p, double tk) {
   return (kRd * tk + l * rs) / (p * (kCp + l * l * rs * kEps / (kRd * tk * tk)));
 }
 
+// The fine grid of ln p of the last profile asked for, up to 20 km at least:
+// the tests ask for many heights of one profile (a level found by bisection
+// asks dozens of times), and a point of the grid does not depend on how far
+// the grid reaches, so a longer grid gives the same pressures.
+const std::vector<double>& lnp_grid_kept(const WkParams& w, double z_max) {
+  thread_local WkParams kept_params;
+  thread_local std::vector<double> kept;
+  const std::size_t needed = static_cast<std::size_t>(std::ceil(z_max / kStep)) + 2;
+  if (kept.empty() || !(kept_params == w) || kept.size() < needed) {
+    kept = lnp_grid(w, std::max(z_max, 20000.0));
+    kept_params = w;
+  }
+  return kept;
+}
+
 }  // namespace
 
 double pseudo_adiabat_dtdp(double p, double tk) { return pseudo_dtdp(p, tk); }
 
 WkState wk_state(const WkParams& w, double z) {
-  const auto lp = lnp_grid(w, z + kStep);
+  const auto& lp = lnp_grid_kept(w, z + kStep);
   WkState s{p_from_grid(lp, z), 0, 0};
   t_w_at(w, z, s.p, s.t, s.w);
   return s;

@@ -26,6 +26,7 @@ struct WkParams {
   double qv_max = 14.0;  // g/kg
   double dz = 250.0, z_top = 16000.0;
   double u_top = 0.0, z_shear = 6000.0;  // m/s, m
+  bool operator==(const WkParams&) const = default;
 };
 
 // Rows of the sounding (pressure hPa, height m, T and Td Celsius, wind
