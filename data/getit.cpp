@@ -368,25 +368,34 @@ class ProcessedFieldRead {
     // only a regular file is read: a FIFO or a device at the inventory's
     // name is refused without waiting (a FIFO's open would wait for ever)
     if (!invpath.empty()) inv_.open(invpath, inv_why);
-    if (invpath.empty() || !inv_.is_open()) {
-      logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
-              std::string(INVIDX.INVNAM.trimmed()) + ": " + inv_why);
-      g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
-      status_ = 1;
-      return false;
-    }
     // what the inventory says of the field, by file and record, when it
     // does not lead to it
     inv_name_ = std::string(INVIDX.INVDATE.trimmed()) + "/" + std::string(INVIDX.INVNAM.trimmed());
     field_named_ = std::string(rtrim(name_.view())) + " " + std::string(ltrim(rtrim(level_.view()))) + " HOUR " +
                    std::to_string(hour_);
+    if (invpath.empty() || !inv_.is_open()) {
+      logline("UNABLE TO OPEN INVENTORY FILE " + inv_name_ + ": " + inv_why);
+      // the run was opened with its inventory: it has gone or been put
+      // out of reach since, and the field is refused saying so
+      refuse(field_named_ + ": THE INVENTORY " + inv_name_ + " CANNOT BE OPENED (" + upper(inv_why) +
+             ") SINCE THE RUN WAS OPENED - CONVERT THE RUN AGAIN");
+      return false;
+    }
     return true;
   }
 
   // The run's file converted again since it was opened: none of its fields
   // is read, so that the hours of one run come from one conversion.
   bool same_conversion() {
-    if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
+    const int now = generation();
+    if (INVIDX.INVGEN != 0 && now < 0) {
+      // cut short (emptied) since the run was opened: no conversion number
+      // to compare
+      refuse(field_named_ + ": THE INVENTORY " + inv_name_ + " HOLDS NO WHOLE FIRST RECORD SINCE THE RUN WAS OPENED" +
+             " - CONVERT THE RUN AGAIN");
+      return false;
+    }
+    if (INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
       refuse(converted_again(now));
       return false;
     }

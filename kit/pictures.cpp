@@ -914,13 +914,17 @@ int save_to_memory(const std::string& path) {
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
   if (aw <= 0 || ah <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
-  MemoryPicture& m = st().memory_pictures[drawing_key(path)];
-  m.begin(aw, ah);
   if (st().current == ROOT_WINDOW) {
+    // the root's picture is its panes composed, which may cover less than
+    // its area (a small window): kept at the size the panes give, as a
+    // picture file of it is
     const Image img = grab_area();
-    std::vector<uint32_t> row(static_cast<std::size_t>(aw));
-    for (int y = 0; y < ah; ++y) {
-      for (int x = 0; x < aw; ++x) {
+    if (img.width <= 0 || img.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+    MemoryPicture& m = st().memory_pictures[drawing_key(path)];
+    m.begin(img.width, img.height);
+    std::vector<uint32_t> row(static_cast<std::size_t>(img.width));
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
         const int c = img.at(x, y);
         row[static_cast<std::size_t>(x)] = (static_cast<uint32_t>(red_of(c)) << 16) |
                                            (static_cast<uint32_t>(green_of(c)) << 8) |
@@ -931,6 +935,8 @@ int save_to_memory(const std::string& path) {
     m.has_drawing = false;
     m.drawing.clear();
   } else {
+    MemoryPicture& m = st().memory_pictures[drawing_key(path)];
+    m.begin(aw, ah);
     // the pixels stay in the window until it changes
     m.wait_on(*w->surf, x0, y0);
     m.has_drawing = true;

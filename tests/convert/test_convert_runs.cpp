@@ -526,7 +526,8 @@ TEST_F(ConvertRuns, HoursReadDuringConversionsComeFromOneConversion) {
     if (d.status != 0) {
       ++refused;
       EXPECT_TRUE(d.err.find("WAS CONVERTED AGAIN (CONVERSION ") != std::string::npos ||
-                  d.err.find("IS NOT THE FIELD ITS INVENTORY L16.INV NAMES") != std::string::npos)
+                  d.err.find("IS NOT THE FIELD ITS INVENTORY L16.INV NAMES") != std::string::npos ||
+                  d.err.find("SINCE THE RUN WAS OPENED - CONVERT THE RUN AGAIN") != std::string::npos)
           << d.err;
       continue;
     }

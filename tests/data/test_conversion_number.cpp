@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,6 +78,42 @@ TEST(ConversionNumber, AFileConvertedAgainSinceItWasOpenedIsNotReadUntilTheNextR
   EXPECT_EQ(again, fx.fields[static_cast<std::size_t>(fx.index_of("TEMP", " 850", 6) - 1)].values);
 }
 
+
+// The inventory taken away, put out of reach or emptied after the run was
+// opened: the field is refused saying what became of it (a FIFO is not
+// waited on), not as a conversion numbered -1.
+TEST(ConversionNumber, AnInventoryGoneSinceTheOpenIsNamedWithWhatBecameOfIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;  // of the inventory's path
+    std::string said;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { std::filesystem::remove(p); }, "CANNOT BE OPENED (NO SUCH FILE)"},
+      {"a FIFO", [](const std::string& p) { std::filesystem::remove(p); ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "CANNOT BE OPENED (A FIFO"},
+      {"a folder", [](const std::string& p) { std::filesystem::remove(p); std::filesystem::create_directory(p); },
+       "CANNOT BE OPENED ("},
+      {"emptied", [](const std::string& p) { std::filesystem::resize_file(p, 0); }, "HOLDS NO WHOLE FIRST RECORD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QdxFixture::reset_state();
+    QdxFixture fx;
+    fx.standard();
+    fx.layout.generation = 1;
+    ASSERT_EQ(fx.write(), "");
+    ASSERT_EQ(open_converted("MODEL\\23010100.GFS"), 0);
+    c.change(fx.dir.at("MODEL/2023-01-01-00/GFS.INV"));
+    int st = 0;
+    fetch_converted("TEMP", " 850", 6, st);
+    EXPECT_NE(st, 0);
+    const std::string said = "TEMP 850 HOUR 6: THE INVENTORY 2023-01-01-00/GFS.INV " + c.said;
+    EXPECT_NE(fx.log().find(said), std::string::npos) << fx.log();
+    EXPECT_EQ(fx.log().find("CONVERSION -1"), std::string::npos) << fx.log();
+  }
+  QdxFixture::reset_state();
+}
 
 // Damage of a converted run refused by name: the open names the directory
 // record of the data file and what is wrong with it (the data file's name
