@@ -136,12 +136,16 @@ function(zv_test folder)
     set(shard_env ";GTEST_FILTER=-${own_filter}")
   endif()
   # A program whose tests mostly wait (ZV_WAITS_<folder>: windows polled for
-  # what they show) starts first and takes one place among the tests run at
-  # once, half a busy test's (tests/CMakeLists.txt).
+  # what they show) takes one place among the tests run at once, half a busy
+  # test's (tests/CMakeLists.txt), and starts after the guide and sweep
+  # shares and before the tests of their own process: ctest starts a test
+  # only where its places are free, and shards started ahead of the shares
+  # would take the places a share waits for (the seam sweep then ran alone
+  # at the end).
   set(places 2)
   if(ZV_WAITS_${folder})
     set(places 1)
-    set(cost 10000)
+    set(cost 1200)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
