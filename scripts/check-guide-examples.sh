@@ -195,6 +195,28 @@ fi
 # examples' own, its program that of the picture build.
 cp -a "$WORK/base" "$WORK/base-picrun"
 ln -sf "$PICBUILD/zorvantix" "$WORK/base-picrun/zorvantix"
+# The prepared folders must draw and save the bare map with each program
+# they are linked to: a folder that cannot (a sample run or set-up file not
+# written whole) would fail every example for one reason, which is named
+# here once, with what the program said and what the folder holds.
+for probe in base base-picrun; do
+  rm -rf "$WORK/probe"
+  cp -a "$WORK/$probe" "$WORK/probe"
+  printf 'EMAC\nMAP\nSAVS ZZGPROBE\n' > "$WORK/probe/MACROS/ZZGPROBE.CMD"
+  (cd "$WORK/probe" && export ASAN_OPTIONS=$PICTURE_ASAN &&
+   exec timeout 300 ./zorvantix 26121200.SYN 'ZZGPROBE.' > "$WORK/probe.out" 2>&1 < /dev/null)
+  prc=$?
+  if [ ! -s "$WORK/probe/PRTFIL/ZZGPROBE.PNG" ]; then
+    {
+      echo "check-guide-examples: the prepared folder ($probe, program $(readlink "$WORK/probe/zorvantix")) saves no map: status $prc"
+      echo "--- its output:"; head -c 2000 "$WORK/probe.out"
+      echo "--- its run log:"; tail -n 40 "$WORK/probe/ZORVANTIX.LOG" 2>/dev/null
+      echo "--- the folder:"; (cd "$WORK/probe" && ls -lR MODEL USER 2>&1 | head -n 60)
+    } >&2
+    exit 1
+  fi
+done
+rm -rf "$WORK/probe" "$WORK/probe.out"
 
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome
