@@ -372,7 +372,15 @@ bool FileOpen::detect_format() {
 // A QDX file's version (from its label, or its first grid description) and
 // the window of its header, refused when the format cannot describe it.
 bool FileOpen::read_qdx_header(const std::string& label) {
+  // "OBS" in the path (folder included) marks an observation file whose
+  // version probe does not say so itself.  A probe that says version 3 or 4
+  // grids is believed over the folders' names: a run of grids kept in a
+  // folder whose path happens to hold "OBS" (/srv/JOBS, a temporary
+  // folder) is read as the grids it is; only the file's own name can still
+  // make it an observation file.
   const bool obs_path = path_.find("OBS") != std::string::npos;
+  const std::size_t slash = path_.find_last_of("/\\");
+  const bool obs_name = path_.find("OBS", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
   DirectFile f;
   unsigned char hdr[24];
   bool ens = false;
@@ -393,7 +401,7 @@ bool FileOpen::read_qdx_header(const std::string& label) {
     if (h == 0 || (h == 1 && k != 0)) {
       ver = 2;
       lbl = "FILE IS VERSION 2 - GRIB";
-    } else if (((h == 1 || h == 2 || h == 3) && k == 0) || obs_path) {
+    } else if (((h == 1 || h == 2 || h == 3) && k == 0) || (obs_path && !((h == 3 || h == 4) && k != 0)) || obs_name) {
       ver = 2;
       obs = true;
       lbl = "FILE IS VERSION 2 - OBS";

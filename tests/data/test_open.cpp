@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -306,5 +307,51 @@ TEST(GrdOpn, MutatedCorpusNeverCrashes) {
     GRDOPN(true, nx, ny, nullptr, st);
     EXPECT_TRUE(st == 0 || st == -1 || st == -99 || st == 999 || st == 100) << name << " " << st;
     if (FILINF.NFILOPN >= 90) QdxFixture::reset_state();
+  }
+}
+
+// A file is read as what its version probe (grid-description words 99 and
+// 100) says; "OBS" in its path marks an observation file only where the
+// probe does not say grids of version 3 or 4, or in the file's own name.
+// A run of grids in a folder whose path holds "OBS" (/srv/JOBS, a
+// temporary folder's random name) opens as the grids it is.
+TEST(GrdOpn, OBSInTheFoldersNamesDoesNotMakeARunOfGridsObservations) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    int h, k;
+    const char* label;  // the run log's version line, or the refusal
+    int status;         // -2: not checked (a refusal)
+  } cases[] = {
+      {"JOBS", "23010100.GFS", 3, 3, "FILE IS VERSION 3 - GRIB", 0},
+      {"KNOBS/MODEL", "23010100.GFS", 3, 1, "FILE IS VERSION 3 - GRIB", 0},
+      {"MODEL", "23010100.GFS", 3, 3, "FILE IS VERSION 3 - GRIB", 0},
+      // the file's own name still says observations
+      {"MODEL", "23010100.OBS", 3, 3, "FILE IS VERSION 2 - OBS", -2},
+      // a probe that names no version is an observation file in a folder
+      // holding "OBS", and refused elsewhere
+      {"JOBS", "23010100.GFS", 2, 5, "FILE IS VERSION 2 - OBS", -2},
+      {"MODEL", "23010100.GFS", 2, 5, "ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID DESCRIPTION: 2 5)",
+       -2},
+      // the probe of observations is believed in any folder
+      {"MODEL", "23010100.GFS", 1, 0, "FILE IS VERSION 2 - OBS", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.name + " " + std::to_string(c.h) + " " + std::to_string(c.k));
+    QdxFixture fx;
+    fx.standard();
+    fx.layout.gds[98] = c.h;
+    fx.layout.gds[99] = c.k;
+    std::filesystem::create_directories(fx.dir.at(c.folder));
+    fx.layout.data_path = fx.dir.at(std::string(c.folder) + "/" + c.name);
+    ASSERT_EQ(fx.write(), "");
+    std::string name = std::string(c.folder) + "/" + c.name;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const int st = open_file(name);
+    EXPECT_NE(fx.log().find(c.label), std::string::npos) << fx.log();
+    if (c.status != -2) {
+      EXPECT_EQ(st, c.status) << fx.log();
+      EXPECT_EQ(FILVER.FILEVERSION, c.h);
+    }
   }
 }
