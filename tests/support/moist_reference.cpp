@@ -4,6 +4,7 @@
 // times.
 #include "support/moist_reference.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zvtest {
@@ -32,6 +33,20 @@ double pseudo_adiabat(double t0, double p_hpa) {
     p += h;
   }
   return t - 273.15;
+}
+
+double pseudo_adiabat_between(double tk, double p_from_hpa, double p_to_hpa) {
+  double t = tk, p = p_from_hpa * 100.0;
+  const double span = p_to_hpa * 100.0 - p;
+  const long n = std::max(1L, std::lround(std::fabs(span) / 10.0));
+  const double h = span / static_cast<double>(n);
+  for (long i = 0; i < n; ++i) {
+    const double k1 = pseudo_dtdp(p, t), k2 = pseudo_dtdp(p + h / 2, t + h / 2 * k1),
+                 k3 = pseudo_dtdp(p + h / 2, t + h / 2 * k2), k4 = pseudo_dtdp(p + h, t + h * k3);
+    t += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    p += h;
+  }
+  return t;
 }
 
 double bolton_mixing_temperature(double w, double p_hpa) {

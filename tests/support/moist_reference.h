@@ -17,6 +17,10 @@ double pseudo_dtdp(double p, double tk);
 // 1000 hPa, in 10-Pa RK4 steps (downward too, for p above 1000 hPa).
 double pseudo_adiabat(double t0, double p_hpa);
 
+// Temperature (kelvin) at p_to_hpa of the pseudo-adiabat through tk kelvin
+// at p_from_hpa, in RK4 steps of about 10 Pa (up or down).
+double pseudo_adiabat_between(double tk, double p_from_hpa, double p_to_hpa);
+
 // Temperature (Celsius) where Bolton's saturation mixing ratio is w g/kg at
 // p hPa (bisection).
 double bolton_mixing_temperature(double w, double p_hpa);
