@@ -32,7 +32,6 @@
 #include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
-#include "common/cdspknd.h"
 #include "common/lvltim.h"
 #include "common/scrprm.h"
 #include "data/getlvl.h"
@@ -558,10 +557,11 @@ Rc rec_field_fetch(ExecCtx& c) {
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
   // The frame of an isentropic or height section labels and draws its
   // levels with their own values (270 ... 430 K, the heights), not with the
-  // pressures of those levels.
+  // pressures of those levels.  A command set is only ever a section's
+  // frame, so the display kind left by the picture before (still the map's
+  // while a run's first section draws its first frame lines) plays no part.
   const bool axis_value = c.command_set && c.item(i) == "PRES" && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
-                          c.l >= 1 && c.l <= static_cast<int>(std::size(XSLVLVAL)) &&
-                          (CDSPKND == 'X' || CDSPKND == 'T');
+                          c.l >= 1 && c.l <= static_cast<int>(std::size(XSLVLVAL));
   if (axis_value) {
     std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
               XSLVLVAL[static_cast<std::size_t>(c.l - 1)]);
