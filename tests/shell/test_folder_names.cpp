@@ -5,24 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/child.h"
 #include "support/griddump.h"
+#include "support/observations.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(FolderNames, ARunOfGridsInAFolderWhosePathHoldsOBSDrawsAsAnywhere) {
   zvtest::ProgDir pd;
@@ -39,9 +32,9 @@ TEST(FolderNames, ARunOfGridsInAFolderWhosePathHoldsOBSDrawsAsAnywhere) {
   for (int i = 0; i < 2; ++i) {
     std::ofstream(folders[i] + "/MACROS/FOLDER.CMD") << macro;
     ran[i].status = zvtest::run_program_headless(folders[i], {"26121200.SYN", "FOLDER."}, 120, ran[i].why);
-    ran[i].picture = read_all(folders[i] + "/PRTFIL/H5.PNG");
-    ran[i].log = read_all(folders[i] + "/ZORVANTIX.LOG");
-    ran[i].grids = zvtest::read_grid_dump(read_all(folders[i] + "/GRIDS.OUT"));
+    ran[i].picture = zvtest::slurp_file(folders[i] + "/PRTFIL/H5.PNG");
+    ran[i].log = zvtest::slurp_file(folders[i] + "/ZORVANTIX.LOG");
+    ran[i].grids = zvtest::read_grid_dump(zvtest::slurp_file(folders[i] + "/GRIDS.OUT"));
   }
   for (const Ran& r : ran) {
     EXPECT_EQ(r.status, 0) << r.why << r.log;
