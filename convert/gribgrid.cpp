@@ -207,7 +207,7 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   // the counts checked as the file gives them (unsigned) before they are
   // taken as ints
   const std::uint32_t nx = o.u32(31), ny = o.u32(35);
-  const auto side = static_cast<std::uint32_t>(qdx::MAX_WINDOW_SIDE);
+  const auto side = static_cast<std::uint32_t>(qdx::kMaxWindowSide);
   if (nx < 2 || ny < 2 || nx > side || ny > side) {
     // A grid needs two points each way to give a grid length, and its
     // sides must fit the data file's counts.

@@ -44,7 +44,7 @@ inline std::uint32_t record_check(const unsigned char* name8, const unsigned cha
 // The window bounds IXS..JYE are 16-bit header fields and the points of a
 // side are counted in 16-bit arithmetic: a side of more than 32767 points
 // cannot be described by the format.
-inline constexpr int MAX_WINDOW_SIDE = 32767;
+inline constexpr int kMaxWindowSide = 32767;
 // The most points any window the header can describe holds; a larger grid
 // size cannot belong to a readable file.
 inline constexpr long long MAX_GRID_POINTS = 32767LL * 32767LL;
@@ -95,7 +95,7 @@ inline RecLen record_length(int igdsiz, int ixs, int ixe, int jys, int jye, bool
 inline std::string header_limits(long long igdsiz, int ixs, int ixe, int jys, int jye) {
   if (igdsiz < 1 || !(ixs < ixe) || !(jys < jye)) return "BAD";
   const long long cols = static_cast<long long>(ixe) - ixs + 1, rows = static_cast<long long>(jye) - jys + 1;
-  if (cols > MAX_WINDOW_SIDE || rows > MAX_WINDOW_SIDE)
+  if (cols > kMaxWindowSide || rows > kMaxWindowSide)
     return "WINDOW OF " + std::to_string(cols) + " X " + std::to_string(rows) +
            " POINTS EXCEEDS THE FORMAT LIMIT OF 32767 POINTS PER SIDE";
   if (igdsiz > MAX_GRID_POINTS)

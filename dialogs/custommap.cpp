@@ -87,7 +87,7 @@ void CustomMap::start(float flat, char cns, float flon, char cew, float fdist) {
   if (!kit::dialog_load(DLG)) {
     const int err = kit::last_error();
     kit::message_box("Error",
-                     err == kit::ERR_NO_RESOURCE ? "Dialog not present in resource."
+                     err == kit::kErrNoResource ? "Dialog not present in resource."
                                                  : "General error during dialog creation.",
                      kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   }
@@ -241,16 +241,16 @@ bool CustomMap::open_file() {
 CustomMap::End CustomMap::handle(const kit::Event& ev) {
   const int d = ev.v[0];
   const bool ours = d == DLG || d == PAGE_LTLN || d == PAGE_NPST || d == PAGE_NLCC;
-  if (ev.type == kit::EV_CLOSE && (d == DLG || d == kit::ROOT_WINDOW)) return End::Cancel;
+  if (ev.type == kit::kEvClose && (d == DLG || d == kit::kRootWindow)) return End::Cancel;
   if (!ours) return End::None;
   switch (ev.type) {
-    case kit::EV_TAB_CHANGED:
+    case kit::kEvTabChanged:
       if (ev.v[1] == F_TAB) enter_page(ev.v[2]);
       break;
-    case kit::EV_FIELD_CHANGED:
+    case kit::kEvFieldChanged:
       if (d == page_.id) move(ev.v[1]);
       break;
-    case kit::EV_BUTTON:
+    case kit::kEvButton:
       switch (ev.v[1]) {
         case B_OK: return End::Ok;
         case B_CANCEL: return End::Cancel;

@@ -99,11 +99,11 @@ int next_button(int dlg, const std::function<void(int)>& changed = {}) {
     if (LAUTOMODE && kit::script::pending_events() == 0) return 0;
     if (g_display_dialog_waiting && kit::dialog_select(dlg)) g_display_dialog_waiting(dlg);
     const kit::Event ev = kit::wait_event();
-    if (ev.type == kit::EV_NONE) return 0;
-    if (ev.type == kit::EV_CLOSE && (ev.v[0] == dlg || ev.v[0] == kit::ROOT_WINDOW)) return 0;
+    if (ev.type == kit::kEvNone) return 0;
+    if (ev.type == kit::kEvClose && (ev.v[0] == dlg || ev.v[0] == kit::kRootWindow)) return 0;
     if (ev.v[0] != dlg) continue;
-    if (ev.type == kit::EV_BUTTON) return ev.value();
-    if (ev.type == kit::EV_FIELD_CHANGED && changed) {
+    if (ev.type == kit::kEvButton) return ev.value();
+    if (ev.type == kit::kEvFieldChanged && changed) {
       kit::dialog_select(dlg);
       changed(ev.value());
     }

@@ -24,14 +24,14 @@ struct DownloadItem {
 };
 
 constexpr DownloadItem GRIB_LISTS[] = {
-    {kit::MENU_DOWNLOAD_WAFS, "WAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {kit::MENU_DOWNLOAD_REGULAR, "REGGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {kit::MENU_DOWNLOAD_MOS, "MOSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {kit::MENU_DOWNLOAD_ENSEMBLE, "EREGGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {kit::MENU_DOWNLOAD_ENSEMBLE_WAFS, "EWAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {kit::MENU_DOWNLOAD_TEXT_OBS, "OBSDL", 122, 1113, 1114, 123, 1116, 1117},
-    {kit::MENU_DOWNLOAD_BUFR_OBS, "BUFROBSDL", 145, 1624, 1625, 146, 1627, 1628},
-    {kit::MENU_DOWNLOAD_FRONTS, "FRNTDL", 138, 1575, 1576, 139, 1578, 1579},
+    {kit::kMenuDownloadWafs, "WAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::kMenuDownloadRegular, "REGGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::kMenuDownloadMos, "MOSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::kMenuDownloadEnsemble, "EREGGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::kMenuDownloadEnsembleWafs, "EWAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::kMenuDownloadTextObs, "OBSDL", 122, 1113, 1114, 123, 1116, 1117},
+    {kit::kMenuDownloadBufrObs, "BUFROBSDL", 145, 1624, 1625, 146, 1627, 1628},
+    {kit::kMenuDownloadFronts, "FRNTDL", 138, 1575, 1576, 139, 1578, 1579},
 };
 
 constexpr int MAX_LIST_LINES = 1000;

@@ -105,8 +105,8 @@ bool ObsDialog::open() {
 }
 
 bool ObsDialog::handle(const kit::Event& ev) {
-  if (ev.type == kit::EV_CLOSE && (ev.v[0] == DLG || ev.v[0] == kit::ROOT_WINDOW)) return false;
-  if (ev.type != kit::EV_BUTTON || ev.v[0] != DLG) return true;
+  if (ev.type == kit::kEvClose && (ev.v[0] == DLG || ev.v[0] == kit::kRootWindow)) return false;
+  if (ev.type != kit::kEvButton || ev.v[0] != DLG) return true;
   switch (ev.v[1]) {
     case B_OK: return !ok();
     case B_CANCEL: return false;

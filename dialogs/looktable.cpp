@@ -42,8 +42,8 @@ int wait_choice() {
   for (;;) {
     if (LAUTOMODE && kit::script::pending_events() == 0) return 0;
     const kit::Event ev = kit::wait_event();
-    if (ev.type == kit::EV_CLOSE || ev.type == kit::EV_NONE) return 0;
-    if (ev.type != kit::EV_BUTTON || ev.v[0] != DLG) continue;
+    if (ev.type == kit::kEvClose || ev.type == kit::kEvNone) return 0;
+    if (ev.type != kit::kEvButton || ev.v[0] != DLG) continue;
     if (ev.value() == B_CANCEL) return 0;
     if (ev.value() == B_OK) {
       kit::dialog_select(DLG);

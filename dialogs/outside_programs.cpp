@@ -329,7 +329,7 @@ bool start_outside_program(const std::vector<std::string>& argv) {
   const int err = kit::last_error();
   const std::string shown_name = kit::str::printable(argv[0]);
   std::string text;
-  if (err == kit::ERR_NOT_FOUND)
+  if (err == kit::kErrNotFound)
     text = "The program " + shown_name + " was not found in the program folder or on the search path.";
   else
     text = "The program " + shown_name + " could not be started.";

@@ -496,15 +496,15 @@ bool our_dialog(int id) {
 bool handle_event(State& s, const kit::Event& ev) {
   if (!our_dialog(ev.v[0])) return true;  // other windows wait
   switch (ev.type) {
-    case kit::EV_FIELD_CHANGED:
+    case kit::kEvFieldChanged:
       live_refresh(s, ev.v[0], ev.v[1]);
       break;
-    case kit::EV_TAB_CHANGED:
+    case kit::kEvTabChanged:
       if (ev.v[2] != 132 && ev.v[2] != 137 && ev.v[2] != 127) recolour_page(s, ev.v[2]);
       break;
-    case kit::EV_CLOSE:
+    case kit::kEvClose:
       return ev.v[0] != DLG;
-    case kit::EV_BUTTON: {
+    case kit::kEvButton: {
       const int b = ev.v[1];
       if (b == B_OK) {
         if (!colours_in_range()) break;

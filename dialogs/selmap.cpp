@@ -216,12 +216,12 @@ void SelectionWindow::draw() {
 void SelectionWindow::mouse(const kit::Event& e) {
   // presses and releases of other buttons are ignored; a move without a
   // button held shows the position under the pointer
-  if (e.type != kit::EV_MOUSE_MOVE && e.v[1] != 1) return;
+  if (e.type != kit::kEvMouseMove && e.v[1] != 1) return;
   float wx = 0, wy = 0, lat = 0, lone = 0;
   const bool ok = earth_at(e.v[2], e.v[3], wx, wy, lat, lone);
   kit::dialog_select(ids_.dialog);
   kit::select_window(pane_);
-  if (e.type == kit::EV_MOUSE_DOWN) {
+  if (e.type == kit::kEvMouseDown) {
     // moves and the release are followed again for this press
     kit::set_mouse_reporting(pane_, true, true);
     sx_ = ex_ = wx;
@@ -257,7 +257,7 @@ void SelectionWindow::mouse(const kit::Event& e) {
     }
     return;
   }
-  if (e.type == kit::EV_MOUSE_MOVE) {
+  if (e.type == kit::kEvMouseMove) {
     if (dragging_) {
       rubber(ex_, ey_);
       rubber(wx, wy);
@@ -296,7 +296,7 @@ void SelectionWindow::mouse(const kit::Event& e) {
     }
     return;
   }
-  if (e.type == kit::EV_MOUSE_UP) {
+  if (e.type == kit::kEvMouseUp) {
     kit::set_mouse_reporting(pane_, false, false);
     if (!dragging_) return;
     dragging_ = false;
@@ -333,7 +333,7 @@ bool SelectionWindow::run() {
   o.y = 0;
   o.width = 711;
   o.height = 551;
-  o.flags = kit::WIN_CAPTION | kit::WIN_OWNED | kit::WIN_MODAL;
+  o.flags = kit::kWinCaption | kit::kWinOwned | kit::kWinModal;
   child_ = kit::open_child(o);
   if (child_ < 0) {
     logline(std::string(ids_.title) + ": THE WINDOW CANNOT BE OPENED");
@@ -358,7 +358,7 @@ bool SelectionWindow::run() {
     drawn_ = false;
     const kit::Event e = kit::wait_event();
     switch (e.type) {
-      case kit::EV_BUTTON: {
+      case kit::kEvButton: {
         if (e.v[0] != ids_.dialog) break;
         const int id = e.v[1];
         if (id == ids_.ok) {
@@ -382,12 +382,12 @@ bool SelectionWindow::run() {
         }
         break;
       }
-      case kit::EV_CLOSE:
-        if (e.v[0] == child_ || e.v[0] == kit::ROOT_WINDOW) done = true;
+      case kit::kEvClose:
+        if (e.v[0] == child_ || e.v[0] == kit::kRootWindow) done = true;
         break;
-      case kit::EV_MOUSE_DOWN:
-      case kit::EV_MOUSE_UP:
-      case kit::EV_MOUSE_MOVE:
+      case kit::kEvMouseDown:
+      case kit::kEvMouseUp:
+      case kit::kEvMouseMove:
         if (e.v[0] == pane_) mouse(e);
         break;
       default:

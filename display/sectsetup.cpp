@@ -58,12 +58,12 @@ namespace zv {
 
 namespace {
 
-using kit::BTN_CROS;
-using kit::BTN_FHR_DOWN;
-using kit::BTN_FHR_UP;
-using kit::BTN_LVL_DOWN;
-using kit::BTN_LVL_UP;
-using kit::BTN_TIME;
+using kit::kBtnCros;
+using kit::kBtnFhrDown;
+using kit::kBtnFhrUp;
+using kit::kBtnLvlDown;
+using kit::kBtnLvlUp;
+using kit::kBtnTime;
 constexpr float CANCEL_LAT = 99.99f;
 constexpr int MAX_LEVELS = 19;
 // All pressure levels of a file from 1000 to 100 hPa (21 of a 0.25-degree
@@ -688,7 +688,7 @@ int cross_reset() {
   DSPSTA.ISECPH = 1;
   DSPSTA.LPLANRQ = true;
   DSPSTA.LXSRESET = true;
-  switch_off(BTN_CROS);
+  switch_off(kBtnCros);
   plan_area();
   DSPSTA.LXSDEF = false;
   DSPSTA.LCROS = false;
@@ -704,7 +704,7 @@ int cross_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED", "Error");
   fail_command("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED");
   if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
-  switch_off(BTN_CROS);
+  switch_off(kBtnCros);
   DSPSTA.LCROS = false;
   return 2;
 }
@@ -1057,11 +1057,11 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   DSPSTA.ISECPH = 2;
   MAPSTA.IVIEWKND = 2;
   if (reshow) {
-    set_enabled(BTN_FHR_DOWN, true);
-    set_enabled(BTN_FHR_UP, true);
+    set_enabled(kBtnFhrDown, true);
+    set_enabled(kBtnFhrUp, true);
   }
-  set_enabled(BTN_LVL_DOWN, false);
-  set_enabled(BTN_LVL_UP, false);
+  set_enabled(kBtnLvlDown, false);
+  set_enabled(kBtnLvlUp, false);
   DSPSTA.LCROS = true;
   DSPSTA.LTIME = false;
   DSPSTA.LPLAN = false;
@@ -1093,7 +1093,7 @@ int time_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED", "Error");
   fail_command("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED");
   if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
-  switch_off(BTN_TIME);
+  switch_off(kBtnTime);
   DSPSTA.LTSDEF = false;
   DSPSTA.LTIME = false;
   return 2;
@@ -1528,7 +1528,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
   CDSPKND = 'T';
   DSPSTA.ISECPH = 3;
   MAPSTA.IVIEWKND = 3;
-  for (int id : {BTN_FHR_DOWN, BTN_FHR_UP, BTN_LVL_DOWN, BTN_LVL_UP}) set_enabled(id, false);
+  for (int id : {kBtnFhrDown, kBtnFhrUp, kBtnLvlDown, kBtnLvlUp}) set_enabled(id, false);
   DSPSTA.LTIME = true;
   DSPSTA.LCROS = false;
   DSPSTA.LPLAN = false;

@@ -72,7 +72,7 @@ void WTSPECLN() {
 void WRITESTATUSBAR() {
   if (g_trace) logline("WriteStatusBar start");
   if (!kit::started()) return;
-  kit::select_window(kit::ROOT_WINDOW);
+  kit::select_window(kit::kRootWindow);
   if (NSPECLN != 0) kit::set_status_text(1, rtrim(CSPECLN.view()));
   else
     kit::set_status_text(1, pad(" LEVEL=****  LAYER=****/****  FHR=***  FHRS=***/***  MODEL=****   ", 92));

@@ -154,9 +154,9 @@ Rc four_panels() {
     kit::save_picture(resolve("DA" + std::to_string(k) + ".BMP"));
   }
   kit::select_window(P.IWINCUR);
-  set_menu(kit::BTN_PANELS, true, true);
-  set_menu(kit::BTN_WINDOW1, true, true);
-  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id)
+  set_menu(kit::kBtnPanels, true, true);
+  set_menu(kit::kBtnWindow1, true, true);
+  for (int id = kit::kBtnWindow2; id <= kit::kBtnWindow4; ++id)
     set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
   return Rc::Applied;
 }
@@ -183,10 +183,10 @@ Rc one_panel() {
   g_page_hooks.clrbar();
   kit::select_window(pane);
   kit::save_picture(resolve("DA.BMP"));
-  g_page_hooks.createprodmenu(kit::MENU_PRODUCTS);
-  set_menu(kit::BTN_PANELS, true, kit::item_state(kit::BTN_PANELS, kit::ItemState::Checked));
-  set_menu(kit::BTN_WINDOW1, true, true);
-  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id) set_menu(id, false, false);
+  g_page_hooks.createprodmenu(kit::kMenuProducts);
+  set_menu(kit::kBtnPanels, true, kit::item_state(kit::kBtnPanels, kit::ItemState::Checked));
+  set_menu(kit::kBtnWindow1, true, true);
+  for (int id = kit::kBtnWindow2; id <= kit::kBtnWindow4; ++id) set_menu(id, false, false);
   return Rc::Applied;
 }
 
@@ -196,10 +196,10 @@ Rc current_panel(int n) {
     P.IWINCUR = P.IWINPNL[n - 1];
     if (kit::started()) {
       kit::select_window(P.IWINCUR);
-      kit::set_item_state(kit::BTN_PANELS, kit::ItemState::Enabled, true);
-      kit::set_item_state(kit::BTN_WINDOW1 - 1 + n, kit::ItemState::Checked, true);
-      for (int id = kit::BTN_WINDOW1; id <= kit::BTN_WINDOW4; ++id) {
-        if (id == kit::BTN_WINDOW1 - 1 + n) continue;
+      kit::set_item_state(kit::kBtnPanels, kit::ItemState::Enabled, true);
+      kit::set_item_state(kit::kBtnWindow1 - 1 + n, kit::ItemState::Checked, true);
+      for (int id = kit::kBtnWindow1; id <= kit::kBtnWindow4; ++id) {
+        if (id == kit::kBtnWindow1 - 1 + n) continue;
         if (kit::item_state(id, kit::ItemState::Checked)) {
           kit::set_item_state(id, kit::ItemState::Checked, false);
           kit::set_item_state(id, kit::ItemState::Enabled, true);

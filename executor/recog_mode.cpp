@@ -36,13 +36,13 @@ namespace zv {
 namespace {
 
 // Menu items and toolbar buttons the mode words keep in step.
-using kit::BTN_CROS;
-using kit::BTN_PLAN;
-using kit::BTN_TIME;
-using kit::MENU_CROS;
-using kit::MENU_PLAN;
-using kit::MENU_TIME;
-constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
+using kit::kBtnCros;
+using kit::kBtnPlan;
+using kit::kBtnTime;
+using kit::kMenuCros;
+using kit::kMenuPlan;
+using kit::kMenuTime;
+constexpr int BTN_ZOOM_FIRST = kit::kBtnZoomOut, BTN_ZOOM_LAST = kit::kBtnPanSouth;
 
 void set_state(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);
@@ -67,11 +67,11 @@ void section_menus(int btn, int menu, int other_btn, int other_menu) {
   check(btn, true);
   check(menu, true);
   zoom_pan_buttons(false);
-  if (checked(BTN_PLAN)) {
-    check(BTN_PLAN, false);
-    check(MENU_PLAN, false);
+  if (checked(kBtnPlan)) {
+    check(kBtnPlan, false);
+    check(kMenuPlan, false);
   }
-  enable(BTN_PLAN, true);
+  enable(kBtnPlan, true);
   if (enabled(other_btn) && checked(other_btn)) {
     check(other_btn, false);
     check(other_menu, false);
@@ -86,8 +86,8 @@ void refused_section(ExecCtx& c, int btn, int menu) {
     check(menu, false);
   }
   if (enabled(btn)) enable(btn, false);
-  check(BTN_PLAN, true);
-  check(MENU_PLAN, true);
+  check(kBtnPlan, true);
+  check(kMenuPlan, true);
   zoom_pan_buttons(true);
   DSPSTA.LCROS = false;
   DSPSTA.LTIME = false;
@@ -109,9 +109,9 @@ Rc section_words(ExecCtx& c, bool cross) {
                        c.delims.first(static_cast<std::size_t>(c.slots)), c.slots, c.line_items,
                        c.line_delims, c.stack.data, c.nx, c.ny, counters, n);
   c.n = saved_n;
-  const int btn = cross ? BTN_CROS : BTN_TIME, menu = cross ? MENU_CROS : MENU_TIME;
+  const int btn = cross ? kBtnCros : kBtnTime, menu = cross ? kMenuCros : kMenuTime;
   if (st == 0 || st == 1) {
-    section_menus(btn, menu, cross ? BTN_TIME : BTN_CROS, cross ? MENU_TIME : MENU_CROS);
+    section_menus(btn, menu, cross ? kBtnTime : kBtnCros, cross ? kMenuTime : kMenuCros);
     DSPSTA.LCROS = cross;
     DSPSTA.LTIME = !cross;
     DSPSTA.LPLAN = false;

@@ -94,7 +94,7 @@ bool user_set_field_state(int dialog, int field, int value);
 //   -1, large = page step: true (and ev) when the value moved or the field
 //   is a spin field;
 // - a choice (list, option, check box, radio button, trackbar, tab): true
-//   with the event (EV_FIELD_CHANGED, EV_TAB_CHANGED with v[2] the page id).
+//   with the event (kEvFieldChanged, kEvTabChanged with v[2] the page id).
 bool user_type_field(int dialog, int field, std::string_view text, Event& ev, bool& deliver);
 // Why a number field refuses a typed text ("" when it takes it, or when the
 // text is only an unfinished number: empty, a sign, a point).

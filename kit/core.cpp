@@ -65,7 +65,7 @@ Window& make_window(int handle, int w, int h) {
   return nw;
 }
 
-bool root_pane(const Window& w) { return w.pane && w.parent == ROOT_WINDOW; }
+bool root_pane(const Window& w) { return w.pane && w.parent == kRootWindow; }
 
 namespace {
 
@@ -212,10 +212,10 @@ int open_root(const RootOptions& opts) {
     if (s.be) s.be->window_closed(it->first);
     it = s.windows.erase(it);
   }
-  int w = opts.width > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.width : s.screen_w;
-  int h = opts.height > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.height : s.screen_h;
-  w = std::min(w, MAX_WINDOW_SIDE);
-  h = std::min(h, MAX_WINDOW_SIDE);
+  int w = opts.width > 0 && !(opts.flags & kWinMaximised) ? opts.width : s.screen_w;
+  int h = opts.height > 0 && !(opts.flags & kWinMaximised) ? opts.height : s.screen_h;
+  w = std::min(w, kMaxWindowSide);
+  h = std::min(h, kMaxWindowSide);
   // a new root window has a fresh menu: run-time items and states go
   if (opts.menu_id) {
     if (MenuNode* m = find_menu_node_mut(opts.menu_id)) {
@@ -230,7 +230,7 @@ int open_root(const RootOptions& opts) {
       fresh(*m);
     }
   }
-  Window& r = make_window(ROOT_WINDOW, w, h);
+  Window& r = make_window(kRootWindow, w, h);
   r.title = opts.title;
   r.menu = opts.menu_id;
   r.toolbar = opts.toolbar_id;
@@ -238,39 +238,39 @@ int open_root(const RootOptions& opts) {
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(r.surf->draw(), 1, 1, 1);
   cairo_paint(r.surf->draw());
-  s.current = ROOT_WINDOW;
+  s.current = kRootWindow;
   s.next_handle = 1;
-  if (s.be) s.be->window_opened(ROOT_WINDOW);
-  return ROOT_WINDOW;
+  if (s.be) s.be->window_opened(kRootWindow);
+  return kRootWindow;
 }
 
 int split_command_bar(int dialog_id, int bar_height, int* bar_pane) {
   State& s = st();
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   if (bar_pane) *bar_pane = -1;
   if (!r) {
-    set_error(ERR_NO_WINDOW, "no root window");
+    set_error(kErrNoWindow, "no root window");
     return -1;
   }
   int status_h = r->status.empty() ? 0 : 20;
   int bar = std::max(0, bar_height);
   int gw = r->surf->w, gh = r->surf->h - bar - status_h;
   if (gh < 8) {
-    set_error(ERR_BAD_ARGUMENT, "window too small");
+    set_error(kErrBadArgument, "window too small");
     return -1;
   }
   int hb = s.next_handle++;
   int hg = s.next_handle++;
   {
     Window& b = make_window(hb, gw, std::max(1, bar));
-    b.parent = ROOT_WINDOW;
+    b.parent = kRootWindow;
     b.pane = true;
     b.bar_dialog = dialog_id;
     b.x = 0;
     b.y = 0;
   }
   Window& g = make_window(hg, gw, gh);
-  g.parent = ROOT_WINDOW;
+  g.parent = kRootWindow;
   g.pane = true;
   g.x = 0;
   g.y = bar;
@@ -291,7 +291,7 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
   State& s = st();
   Window* w = win(window);
   if (!w || !w->pane) {
-    set_error(ERR_NO_WINDOW, "not a pane");
+    set_error(kErrNoWindow, "not a pane");
     return res;
   }
   double f = (size1 > 0 && size2 > 0) ? double(size1) / double(size1 + size2) : 0.5;
@@ -313,7 +313,7 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
   }
   int t1 = title1.empty() ? 0 : 16, t2 = title2.empty() ? 0 : 16;
   if (aw < 8 || bw < 8 || ah - t1 < 8 || bh - t2 < 8) {
-    set_error(ERR_BAD_ARGUMENT, "pane too small to split");
+    set_error(kErrBadArgument, "pane too small to split");
     return res;
   }
   int hb = s.next_handle++;
@@ -368,7 +368,7 @@ namespace {
 // place from the root's frame, kept on the screen.
 void place_child(Window& c) {
   State& s = st();
-  const Window* r = win(ROOT_WINDOW);
+  const Window* r = win(kRootWindow);
   if (!r || (!c.beside && !c.over_root)) return;
   int rx = r->x, ry = r->y, rw = r->surf->w, rh = r->surf->h, sw = s.screen_w, sh = s.screen_h;
   if (s.be) s.be->root_frame(rx, ry, rw, rh, sw, sh);
@@ -386,13 +386,13 @@ void place_child(Window& c) {
 int open_child(const ChildOptions& opts) {
   ensure_started();
   State& s = st();
-  if (!win(ROOT_WINDOW)) {
-    set_error(ERR_NO_WINDOW, "no root window");
+  if (!win(kRootWindow)) {
+    set_error(kErrNoWindow, "no root window");
     return -1;
   }
   int h = s.next_handle++;
   Window& c = make_window(h, std::max(1, opts.width), std::max(1, opts.height));
-  c.parent = ROOT_WINDOW;
+  c.parent = kRootWindow;
   c.child = true;
   c.title = opts.title;
   c.x = opts.x;
@@ -400,14 +400,14 @@ int open_child(const ChildOptions& opts) {
   c.chrome_h = s.be ? s.be->child_chrome_height(opts.toolbar_id) : 0;
   // An owned window's place is taken from the root's frame (it opens over
   // the main window wherever that lies), one beside the root beside it.
-  c.beside = (opts.flags & WIN_BESIDE_ROOT) != 0;
-  c.over_root = !c.beside && (opts.flags & WIN_OWNED) != 0;
+  c.beside = (opts.flags & kWinBesideRoot) != 0;
+  c.over_root = !c.beside && (opts.flags & kWinOwned) != 0;
   c.root_dx = opts.x;
   c.root_dy = opts.y;
   place_child(c);
   c.toolbar = opts.toolbar_id;
-  c.hide_on_close = (opts.flags & WIN_HIDE_ON_CLOSE) != 0;
-  c.modal = (opts.flags & WIN_MODAL) != 0;
+  c.hide_on_close = (opts.flags & kWinHideOnClose) != 0;
+  c.modal = (opts.flags & kWinModal) != 0;
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(c.surf->draw(), 1, 1, 1);
   cairo_paint(c.surf->draw());
@@ -417,7 +417,7 @@ int open_child(const ChildOptions& opts) {
 
 bool close_window(int handle) {
   State& s = st();
-  if (handle == ROOT_WINDOW) {
+  if (handle == kRootWindow) {
     shutdown_windows();
     return true;
   }
@@ -451,7 +451,7 @@ bool window_exists(int handle) { return win(handle) != nullptr; }
 
 bool select_window(int handle) {
   if (!win(handle)) {
-    set_error(ERR_NO_WINDOW, "window " + std::to_string(handle));
+    set_error(kErrNoWindow, "window " + std::to_string(handle));
     return false;
   }
   st().current = handle;
@@ -485,7 +485,7 @@ bool resize_window(int handle, int width, int height) {
   flush_pending();
   Window* w = win(handle);
   if (!w || width < 1 || height < 1) return false;
-  if (handle != ROOT_WINDOW) {
+  if (handle != kRootWindow) {
     new_surface(*w, width, height);
     notify_updated(handle);
     return true;
@@ -519,7 +519,7 @@ bool resize_window(int handle, int width, int height) {
 }
 
 void set_status_text(int pane, std::string_view text) {
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   if (!r || pane < 1) return;
   if (static_cast<size_t>(pane) > r->status.size()) r->status.resize(pane);
   r->status[pane - 1] = std::string(text);
@@ -527,7 +527,7 @@ void set_status_text(int pane, std::string_view text) {
 }
 
 std::string status_text(int pane) {
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   if (!r || pane < 1 || static_cast<size_t>(pane) > r->status.size()) return {};
   return r->status[pane - 1];
 }
@@ -539,11 +539,11 @@ std::string status_text(int pane) {
 bool attach_toolbar(int window, int toolbar_id) {
   Window* w = win(window);
   if (!w) {
-    set_error(ERR_NO_WINDOW, "window " + std::to_string(window));
+    set_error(kErrNoWindow, "window " + std::to_string(window));
     return false;
   }
   if (!resources_without_dialogs().toolbars.count(toolbar_id)) {
-    set_error(ERR_NO_RESOURCE, "toolbar " + std::to_string(toolbar_id));
+    set_error(kErrNoResource, "toolbar " + std::to_string(toolbar_id));
     return false;
   }
   w->toolbar = toolbar_id;
@@ -603,7 +603,7 @@ bool insert_menu_item(int parent_id, int id, std::string_view label) {
   }
   MenuNode* p = find_menu_node_mut(parent_id);
   if (!p || !p->popup) {
-    set_error(ERR_NO_RESOURCE, "menu " + std::to_string(parent_id));
+    set_error(kErrNoResource, "menu " + std::to_string(parent_id));
     return false;
   }
   MenuNode n;
@@ -625,7 +625,7 @@ void clear_menu_items(int parent_id) {
 bool insert_menu_separator(int parent_id) {
   MenuNode* p = find_menu_node_mut(parent_id);
   if (!p || !p->popup) {
-    set_error(ERR_NO_RESOURCE, "menu " + std::to_string(parent_id));
+    set_error(kErrNoResource, "menu " + std::to_string(parent_id));
     return false;
   }
   MenuNode n;
@@ -660,9 +660,9 @@ namespace {
 // The headless backend has no window system to resize the root: a scripted
 // resize of the root is applied here before the event is handed out.
 void apply_resize(const Event& ev) {
-  if (ev.type == EV_RESIZE && ev.v[0] == ROOT_WINDOW && st().kind == BackendKind::Headless &&
-      ev.v[2] > 0 && ev.v[3] > 0 && win(ROOT_WINDOW))
-    resize_window(ROOT_WINDOW, ev.v[2], ev.v[3]);
+  if (ev.type == kEvResize && ev.v[0] == kRootWindow && st().kind == BackendKind::Headless &&
+      ev.v[2] > 0 && ev.v[3] > 0 && win(kRootWindow))
+    resize_window(kRootWindow, ev.v[2], ev.v[3]);
 }
 }  // namespace
 
@@ -682,7 +682,7 @@ TakenLines& taken_lines() {
 void note_taken(const Event& ev) {
   TakenLines& t = taken_lines();
   t.taken.reset();
-  if (ev.type != EV_BUTTON || ev.v[kLineSlot] <= 0) return;
+  if (ev.type != kEvButton || ev.v[kLineSlot] <= 0) return;
   auto it = t.lines.find(ev.v[kLineSlot]);
   if (it != t.lines.end()) t.taken = it->second;
 }
@@ -722,12 +722,12 @@ Event wait_event() {
   // to close, so that every event loop comes to an end.
   ev = Event{};
   if (int b = shown_dialog_cancel_button()) {
-    ev.type = EV_BUTTON;
+    ev.type = kEvButton;
     ev.v[0] = current_dialog();
     ev.v[1] = b;
   } else {
-    ev.type = EV_CLOSE;
-    ev.v[0] = ROOT_WINDOW;
+    ev.type = kEvClose;
+    ev.v[0] = kRootWindow;
   }
   if (++synthesized == 100000) {
     // a loop that ignores both answers would spin for ever
@@ -766,7 +766,7 @@ int message_box(std::string_view title, std::string_view text, MsgButtons button
   } else {
     a = backend()->message_box(str::printable(title), str::printable(text), buttons, icon);
   }
-  st().exit_button = (a == ANS_OK || a == ANS_YES) ? 1 : 2;
+  st().exit_button = (a == kAnsOk || a == kAnsYes) ? 1 : 2;
   return a;
 }
 
@@ -833,24 +833,24 @@ int peek_error() { return st().last_error; }
 
 std::string error_text(int err) {
   switch (err) {
-    case ERR_NONE: return "No error";
-    case ERR_NO_WINDOW: return "Window not open";
-    case ERR_BAD_ARGUMENT: return "Invalid argument";
-    case ERR_FILE_OPEN: return "Cannot open file";
-    case ERR_FILE_READ: return "Error reading file";
-    case ERR_FILE_WRITE: return "Error writing file";
-    case ERR_FORMAT: return "Unsupported picture format";
-    case ERR_NO_RESOURCE: return "Resource not found";
-    case ERR_NO_FIELD: return "Dialog field not found";
-    case ERR_CANCELLED: return "Cancelled by user";
-    case ERR_RUN_FAILED: return "Cannot start program";
-    case ERR_NO_PRINTER: return "No print command available";
-    case ERR_DIR_MAKE: return "Cannot create folder";
-    case ERR_DIR_DELETE: return "Cannot delete folder or its files";
-    case ERR_FILE_DELETE: return "Cannot delete file";
-    case ERR_COLOUR: return "Invalid colour number";
-    case ERR_SYNTAX: return "Syntax error";
-    case ERR_NOT_FOUND: return "Program not found";
+    case kErrNone: return "No error";
+    case kErrNoWindow: return "Window not open";
+    case kErrBadArgument: return "Invalid argument";
+    case kErrFileOpen: return "Cannot open file";
+    case kErrFileRead: return "Error reading file";
+    case kErrFileWrite: return "Error writing file";
+    case kErrFormat: return "Unsupported picture format";
+    case kErrNoResource: return "Resource not found";
+    case kErrNoField: return "Dialog field not found";
+    case kErrCancelled: return "Cancelled by user";
+    case kErrRunFailed: return "Cannot start program";
+    case kErrNoPrinter: return "No print command available";
+    case kErrDirMake: return "Cannot create folder";
+    case kErrDirDelete: return "Cannot delete folder or its files";
+    case kErrFileDelete: return "Cannot delete file";
+    case kErrColour: return "Invalid colour number";
+    case kErrSyntax: return "Syntax error";
+    case kErrNotFound: return "Program not found";
     default: return "Unknown error " + std::to_string(err);
   }
 }

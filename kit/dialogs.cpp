@@ -50,12 +50,12 @@ DialogInst* cur_dialog() {
 FieldInst* field(int id) {
   DialogInst* d = cur_dialog();
   if (!d) {
-    set_error(ERR_NO_RESOURCE, "no current dialog");
+    set_error(kErrNoResource, "no current dialog");
     return nullptr;
   }
   for (auto& f : d->fields)
     if (f.r.id == id) return &f;
-  set_error(ERR_NO_FIELD, "field " + std::to_string(id) + " of dialog " + std::to_string(d->id));
+  set_error(kErrNoField, "field " + std::to_string(id) + " of dialog " + std::to_string(d->id));
   return nullptr;
 }
 
@@ -172,7 +172,7 @@ bool user_set_field_state(int dialog, int id, int value) {
 bool dialog_load(int dialog_id) {
   const DialogRes* res = dialog_resource(dialog_id);
   if (!res) {
-    set_error(ERR_NO_RESOURCE, "dialog " + std::to_string(dialog_id));
+    set_error(kErrNoResource, "dialog " + std::to_string(dialog_id));
     return false;
   }
   DialogInst d;
@@ -222,7 +222,7 @@ bool dialog_load(int dialog_id) {
 
 bool dialog_select(int dialog_id) {
   if (!dl().loaded.count(dialog_id)) {
-    set_error(ERR_NO_RESOURCE, "dialog " + std::to_string(dialog_id) + " not loaded");
+    set_error(kErrNoResource, "dialog " + std::to_string(dialog_id) + " not loaded");
     return false;
   }
   dl().current = dialog_id;
@@ -235,7 +235,7 @@ int current_dialog() { return cur_dialog() ? dl().current : -1; }
 int dialog_show_beside() {
   DialogInst* d = cur_dialog();
   if (!d) {
-    set_error(ERR_NO_RESOURCE, "no current dialog");
+    set_error(kErrNoResource, "no current dialog");
     return -1;
   }
   d->beside = true;
@@ -245,7 +245,7 @@ int dialog_show_beside() {
 int dialog_show(ShowMode mode) {
   DialogInst* d = cur_dialog();
   if (!d) {
-    set_error(ERR_NO_RESOURCE, "no current dialog");
+    set_error(kErrNoResource, "no current dialog");
     return -1;
   }
   d->visible = true;
@@ -423,7 +423,7 @@ bool put_radio(int id, int position) {
   if (!f || f->r.kind != FieldKind::Radio) return false;
   auto g = radio_group(f);
   if (position < 0 || static_cast<size_t>(position) > g.size()) {
-    set_error(ERR_BAD_ARGUMENT, "radio position " + std::to_string(position));
+    set_error(kErrBadArgument, "radio position " + std::to_string(position));
     return false;
   }
   for (size_t i = 0; i < g.size(); ++i) g[i]->ival = (static_cast<int>(i) + 1 == position) ? 1 : 0;
@@ -457,7 +457,7 @@ bool put_option(int id, int index) {
   FieldInst* f = field(id);
   if (!f) return false;
   if (index < 0 || static_cast<size_t>(index) > f->r.entries.size()) {
-    set_error(ERR_BAD_ARGUMENT, "option " + std::to_string(index));
+    set_error(kErrBadArgument, "option " + std::to_string(index));
     return false;
   }
   f->ival = index;
@@ -599,7 +599,7 @@ void set_spin_steps(int id, double small_step, double large_step) {
   FieldInst* f = field(id);
   if (!f) return;
   if (!(small_step > 0) || !(large_step > 0)) {
-    set_error(ERR_BAD_ARGUMENT, "spin steps");
+    set_error(kErrBadArgument, "spin steps");
     return;
   }
   f->r.spin = true;
@@ -736,7 +736,7 @@ bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool&
       return false;
   }
   if (f->r.live) {
-    ev = field_event(EV_FIELD_CHANGED, dialog, id);
+    ev = field_event(kEvFieldChanged, dialog, id);
     deliver = true;
   }
   return true;
@@ -824,7 +824,7 @@ bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
     default:
       return false;
   }
-  ev = field_event(EV_FIELD_CHANGED, dialog, id);
+  ev = field_event(kEvFieldChanged, dialog, id);
   return true;
 }
 
@@ -857,20 +857,20 @@ bool user_choose_field(int dialog, int id, int value, Event& ev) {
       int pos = p != f->r.pages.end() ? static_cast<int>(p - f->r.pages.begin()) + 1 : value;
       if (pos < 1 || (n > 0 && pos > n)) return false;
       f->ival = pos;
-      ev = field_event(EV_TAB_CHANGED, dialog, id);
+      ev = field_event(kEvTabChanged, dialog, id);
       ev.v[2] = f->r.pages.empty() ? pos : f->r.pages[pos - 1];
       return true;
     }
     default:
       return false;
   }
-  ev = field_event(EV_FIELD_CHANGED, dialog, id);
+  ev = field_event(kEvFieldChanged, dialog, id);
   return true;
 }
 
 bool put_bitmap(int id, int handle) {
   if (!is_bitmap(handle)) {
-    set_error(ERR_NO_WINDOW, "bitmap " + std::to_string(handle));
+    set_error(kErrNoWindow, "bitmap " + std::to_string(handle));
     return false;
   }
   return put_picture(id, bitmap_image(handle));

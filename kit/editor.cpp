@@ -21,7 +21,7 @@ namespace os {
 
 bool replace_file(const std::string& path, std::string_view contents, bool sync) {
   auto fail = [&](const std::string& why) {
-    set_error(ERR_FILE_WRITE, path + ": " + why);
+    set_error(kErrFileWrite, path + ": " + why);
     return false;
   };
   if (path.empty()) return fail("no file name");
@@ -105,10 +105,10 @@ bool replace_file_if_changed(const std::string& path, std::string_view contents)
 bool edit_file(std::string_view title, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    set_error(ERR_FILE_OPEN, path);
+    set_error(kErrFileOpen, path);
     kit_log("EDITOR: cannot open " + path);
     message_box("File Error", "Cannot open the file\n" + path, MsgButtons::Ok, MsgIcon::Stop);
-    set_error(ERR_FILE_OPEN, path);  // the message box does not clear it
+    set_error(kErrFileOpen, path);  // the message box does not clear it
     return false;
   }
   std::ostringstream ss;
@@ -118,7 +118,7 @@ bool edit_file(std::string_view title, const std::string& path) {
   int save_error = 0;
   auto save = [&](const std::string& contents) {
     if (os::replace_file(path, contents)) return true;
-    save_error = ERR_FILE_WRITE;
+    save_error = kErrFileWrite;
     const std::string why = detail::st().last_error_detail;
     kit_log("EDITOR: cannot save " + why);
     message_box("File Error", "Cannot save the file\n" + why + "\nThe file is unchanged.",

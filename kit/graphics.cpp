@@ -175,7 +175,7 @@ struct Dev {
 bool dev(Dev& d) {
   d.w = cur();
   if (!d.w) {
-    set_error(ERR_NO_WINDOW, "no window selected");
+    set_error(kErrNoWindow, "no window selected");
     return false;
   }
   area_px(*d.w, d.x0, d.y0, d.aw, d.ah);
@@ -1229,7 +1229,7 @@ void set_area(double x1, double y1, double x2, double y2) {
   y1 = std::clamp(y1, 0.0, 1.0);
   y2 = std::clamp(y2, 0.0, 1.0);
   if (x2 <= x1 || y2 <= y1) {
-    set_error(ERR_BAD_ARGUMENT, "empty graphics area");
+    set_error(kErrBadArgument, "empty graphics area");
     return;
   }
   w->g.ax1 = x1;
@@ -1243,7 +1243,7 @@ void set_units(double x1, double y1, double x2, double y2) {
   Window* w = cur();
   if (!w) return;
   if (x1 == x2 || y1 == y2) {
-    set_error(ERR_BAD_ARGUMENT, "empty unit range");
+    set_error(kErrBadArgument, "empty unit range");
     return;
   }
   w->g.ux1 = x1;
@@ -1325,13 +1325,13 @@ bool set_colour(int n) {
   int c;
   if (st().colour_bits == 8) {
     if (n < 0 || n > 255) {
-      set_error(ERR_COLOUR, "palette colour " + std::to_string(n));
+      set_error(kErrColour, "palette colour " + std::to_string(n));
       return false;
     }
     c = st().palette[n];
   } else {
     if (n < 0 || n > 0xFFFFFF) {
-      set_error(ERR_COLOUR, "colour " + std::to_string(n));
+      set_error(kErrColour, "colour " + std::to_string(n));
       return false;
     }
     c = n;
@@ -1375,7 +1375,7 @@ bool set_colour_name(std::string_view name) {
   end_polyline();
   int c;
   if (!colour_by_name(name, c)) {
-    set_error(ERR_COLOUR, "colour name " + std::string(name));
+    set_error(kErrColour, "colour name " + std::string(name));
     return false;
   }
   attr().colour = c;
@@ -1555,7 +1555,7 @@ void clear_window(int packed) {
   flush_pending();
   Window* w = cur();
   if (!w) {
-    set_error(ERR_NO_WINDOW, "no window selected");
+    set_error(kErrNoWindow, "no window selected");
     return;
   }
   ++w->clears;

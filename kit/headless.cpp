@@ -58,7 +58,7 @@ bool front_event(Event& ev, bool remove) {
     if (it.kind == ScriptItem::Command) {
       if (!remove) {
         ev = Event{};
-        ev.type = EV_BUTTON;
+        ev.type = kEvButton;
         ev.v[0] = it.dialog;
         ev.v[1] = it.ev.v[1];
         return true;
@@ -70,7 +70,7 @@ bool front_event(Event& ev, bool remove) {
       }
       user_set_field(it.dialog, it.field, it.text);
       ev = Event{};
-      ev.type = EV_BUTTON;
+      ev.type = kEvButton;
       ev.v[0] = it.dialog;
       ev.v[1] = it.ev.v[1];
       q.pop_front();
@@ -132,7 +132,7 @@ class Headless final : public Backend {
     if (!sc().modals.empty()) {
       b = sc().modals.front();
       sc().modals.pop_front();
-    } else if (!q.empty() && q.front().kind == ScriptItem::Ev && q.front().ev.type == EV_BUTTON &&
+    } else if (!q.empty() && q.front().kind == ScriptItem::Ev && q.front().ev.type == kEvButton &&
                q.front().ev.v[0] == dialog) {
       // a scripted press of one of this dialog's buttons ends it
       b = q.front().ev.v[1];
@@ -240,14 +240,14 @@ void push_event(const Event& ev) {
 }
 void push_menu(int id) {
   Event e;
-  e.type = EV_MENU;
-  e.v[0] = ROOT_WINDOW;
+  e.type = kEvMenu;
+  e.v[0] = kRootWindow;
   e.v[1] = id;
   push_event(e);
 }
 void push_button(int dialog, int button) {
   Event e;
-  e.type = EV_BUTTON;
+  e.type = kEvButton;
   e.v[0] = dialog;
   e.v[1] = button;
   push_event(e);
@@ -280,7 +280,7 @@ void push_field_state(int dialog, int field, int value) {
 }
 void push_close(int window) {
   Event e;
-  e.type = EV_CLOSE;
+  e.type = kEvClose;
   e.v[0] = window;
   push_event(e);
 }
@@ -384,7 +384,7 @@ bool load(std::string_view text) {
       int h, wd, ht;
       ok = bool(w >> h >> wd >> ht);
       Event e;
-      e.type = EV_RESIZE;
+      e.type = kEvResize;
       e.v[0] = h;
       e.v[2] = wd;
       e.v[3] = ht;
@@ -393,25 +393,25 @@ bool load(std::string_view text) {
       int h;
       ok = bool(w >> h);
       Event e;
-      e.type = EV_EXPOSE;
+      e.type = kEvExpose;
       e.v[0] = h;
       if (ok) push_event(e);
     } else if (kw == "close") {
-      int h = ROOT_WINDOW;
+      int h = kRootWindow;
       w >> h;
       push_close(h);
     } else if (kw == "key") {
       int k;
       ok = bool(w >> k);
       Event e;
-      e.type = EV_KEY;
+      e.type = kEvKey;
       e.v[1] = k;
       if (ok) push_event(e);
     } else if (kw == "answer") {
       std::string a;
       w >> a;
-      int v = a == "ok" ? ANS_OK : a == "cancel" ? ANS_CANCEL : a == "yes" ? ANS_YES
-            : a == "no" ? ANS_NO : a == "retry" ? ANS_RETRY : 0;
+      int v = a == "ok" ? kAnsOk : a == "cancel" ? kAnsCancel : a == "yes" ? kAnsYes
+            : a == "no" ? kAnsNo : a == "retry" ? kAnsRetry : 0;
       ok = v != 0;
       if (ok) push_answer(v);
     } else if (kw == "file") {
@@ -449,7 +449,7 @@ bool load(std::string_view text) {
       ok = bool(w >> what >> h >> x >> y) && (what == "down" || what == "up" || what == "move");
       if (ok && !(w >> b)) b = 1;
       if (ok)
-        push_mouse(what == "down" ? EV_MOUSE_DOWN : what == "up" ? EV_MOUSE_UP : EV_MOUSE_MOVE, h, x,
+        push_mouse(what == "down" ? kEvMouseDown : what == "up" ? kEvMouseUp : kEvMouseMove, h, x,
                    y, b);
     } else if (kw == "edit") {
       std::string t = rest_after(line, 1), out;
@@ -470,7 +470,7 @@ bool load(std::string_view text) {
       ok = false;
     }
     if (!ok) {
-      detail::set_error(ERR_SYNTAX, "script line " + std::to_string(lineno));
+      detail::set_error(kErrSyntax, "script line " + std::to_string(lineno));
       return false;
     }
   }

@@ -221,7 +221,7 @@ struct Window {
   bool hide_on_close = false;   // child: its close button hides it
   bool modal = false;           // child: holds the program until it closes
   bool hidden = false;          // child: hidden by the user or the program
-  bool beside = false;          // child: placed beside the root (WIN_BESIDE_ROOT)
+  bool beside = false;          // child: placed beside the root (kWinBesideRoot)
   bool over_root = false;       // child: at (root_dx, root_dy) from the root's frame
   int root_dx = 0, root_dy = 0;
   int chrome_h = 0;             // child: title bar and toolbar above its surface
@@ -319,9 +319,9 @@ State& st();
 // The answer a message box gets when nobody answers it: OK where there is
 // an OK button, Cancel to Retry/Cancel, No to a question.
 inline int default_answer(MsgButtons buttons) {
-  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? ANS_OK
-         : buttons == MsgButtons::RetryCancel                         ? ANS_CANCEL
-                                                                      : ANS_NO;
+  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? kAnsOk
+         : buttons == MsgButtons::RetryCancel                         ? kAnsCancel
+                                                                      : kAnsNo;
 }
 inline Attr& attr() { return st().attr; }
 

@@ -73,8 +73,8 @@ int screen_height();
 // is backed by an image of its full size (4 bytes a pixel), so a side beyond
 // this is refused: open_root() clamps to it and callers that take a size from
 // the user (settings, properties dialog) check against it first.
-inline constexpr int MAX_WINDOW_SIDE = 8192;
-constexpr int max_window_side() { return MAX_WINDOW_SIDE; }
+inline constexpr int kMaxWindowSide = 8192;
+constexpr int max_window_side() { return kMaxWindowSide; }
 int screen_colours();
 void set_headless_screen(int width, int height);
 
@@ -90,32 +90,32 @@ void set_log_sink(std::function<void(std::string_view)> sink);
 const std::vector<std::string>& transcript();
 
 // ---------------------------------------------------------------- windows
-constexpr int ROOT_WINDOW = 0;
+constexpr int kRootWindow = 0;
 
 // Window flags (our own values; combine with |).
 enum WindowFlags : int {
-  WIN_CAPTION = 1,
-  WIN_SIZABLE = 2,
-  WIN_SYSMENU = 4,
-  WIN_MINMAX = 8,
-  WIN_STATUSBAR = 16,
-  WIN_MAXIMISED = 32,
-  WIN_OWNED = 256,  // child window owned by the root: stays above it
+  kWinCaption = 1,
+  kWinSizable = 2,
+  kWinSysmenu = 4,
+  kWinMinmax = 8,
+  kWinStatusbar = 16,
+  kWinMaximised = 32,
+  kWinOwned = 256,  // child window owned by the root: stays above it
   // Child window placed by the kit beside the root window (right of it), or
   // below it, or when the root fills the screen in the lower right corner of
   // the screen: never over the root's menu, toolbar or command bar.  The x
   // and y of the options are then ignored.
-  WIN_BESIDE_ROOT = 512,
+  kWinBesideRoot = 512,
   // Child window whose close button (or Alt+F4) only hides it: no close
   // event reaches the program; show_child() shows it again.
-  WIN_HIDE_ON_CLOSE = 1024,
+  kWinHideOnClose = 1024,
   // Child window that holds the program until it closes (a selection window
   // the program waits on): it opens and stays above the root, and the root
   // and the other windows take no pointer or keys while it is up.
-  WIN_MODAL = 2048,
+  kWinModal = 2048,
 };
 
-// Where a WIN_BESIDE_ROOT child of the given outer size goes, for a root
+// Where a kWinBesideRoot child of the given outer size goes, for a root
 // whose outer frame (menu and toolbar included) is at (rx, ry) with size
 // rw x rh on a screen of sw x sh pixels.
 void place_beside(int rx, int ry, int rw, int rh, int sw, int sh, int w, int h, int& x, int& y);
@@ -124,11 +124,11 @@ struct RootOptions {
   int menu_id = 0;     // 0: no menu
   int toolbar_id = 0;  // 0: no toolbar
   std::string title;
-  int flags = WIN_CAPTION | WIN_SIZABLE | WIN_SYSMENU | WIN_MINMAX | WIN_STATUSBAR;
+  int flags = kWinCaption | kWinSizable | kWinSysmenu | kWinMinmax | kWinStatusbar;
   int width = 0, height = 0;  // 0: screen size (also when maximised)
   int status_panes = 1;
 };
-// Opens (or re-opens) the root window; returns ROOT_WINDOW or -1.
+// Opens (or re-opens) the root window; returns kRootWindow or -1.
 int open_root(const RootOptions& opts);
 
 // Splits the root window into a command-bar pane holding the modeless dialog
@@ -152,7 +152,7 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2,
 struct ChildOptions {
   std::string title;
   int x = 0, y = 0, width = 160, height = 30;
-  int flags = WIN_CAPTION | WIN_SIZABLE | WIN_OWNED;
+  int flags = kWinCaption | kWinSizable | kWinOwned;
   int toolbar_id = 0;
 };
 int open_child(const ChildOptions& opts);  // handle or -1
@@ -307,7 +307,7 @@ int field_background(int field);
 // them with it); dialog_select(page) gives field access on a page.  Tab
 // labels come from the field's entries, else from the page titles.
 // put_tab takes the 1-based position or a page id; get_tab gives the
-// position.  A user's tab change sends EV_TAB_CHANGED with v[2] = the page
+// position.  A user's tab change sends kEvTabChanged with v[2] = the page
 // id now shown (the position when the tab has no pages).
 std::vector<int> tab_pages(int field);
 int tab_page(int field);  // page id shown (0: the tab has no pages)
@@ -318,7 +318,7 @@ int page_frame(int page_dialog);
 // the fixed-pitch font): put_options / get_options fill and read the
 // entries, put_option / get_option the 1-based selection with 0 = none
 // selected, get_string the chosen entry ("" when none).  A user's choice
-// sends EV_FIELD_CHANGED; a double click presses the default button.
+// sends kEvFieldChanged; a double click presses the default button.
 bool list_fixed_pitch(int field);
 
 // Integer and real fields.  A range refuses a typed value outside it (and
@@ -326,19 +326,19 @@ bool list_fixed_pitch(int field);
 // puts are clamped.  Spin fields (resource attribute "spin", or any field
 // given steps here) step by the small step (arrows, Up/Down) and by the
 // large one (Page Up/Down); defaults 1 and 10 for integers, 0.01 and 1.0
-// for reals.  Every spin step sends EV_FIELD_CHANGED.
+// for reals.  Every spin step sends kEvFieldChanged.
 void set_real_range(int field, double lo, double hi);
 bool field_range(int field, double& lo, double& hi);  // false: no range
 void set_spin_steps(int field, double small_step, double large_step);
 // Fields (text, integer, real) that report every typed change with
-// EV_FIELD_CHANGED (resource attribute "live"); others report nothing while
+// kEvFieldChanged (resource attribute "live"); others report nothing while
 // typed and are read by the program when it needs them.
 void set_field_live(int field, bool on);
 bool field_live(int field);
 
 // Trackbars: horizontal, or vertical (resource attribute "vertical"; the
 // low end of the range at the top); range with set_range.  Every move sends
-// EV_FIELD_CHANGED.
+// kEvFieldChanged.
 bool trackbar_vertical(int field);
 
 // Stand-alone option buttons: a radio button alone in its group.  The user
@@ -351,8 +351,8 @@ bool trackbar_vertical(int field);
 // failure); *dialog_pane receives the dialog pane's handle.  Closing the
 // child closes its panes.
 int split_child_dialog(int child, int dialog_id, int height, int* dialog_pane = nullptr);
-// Mouse events of a graphics pane or window: presses (EV_MOUSE_DOWN) are
-// always reported; moves (EV_MOUSE_MOVE) and releases (EV_MOUSE_UP) only
+// Mouse events of a graphics pane or window: presses (kEvMouseDown) are
+// always reported; moves (kEvMouseMove) and releases (kEvMouseUp) only
 // while switched on for that window (off when it opens).  v[0] window, v[1]
 // button (1 left, 2 middle, 3 right), v[2], v[3] pixel column and row from
 // the top-left corner of the window's drawing surface.
@@ -376,8 +376,8 @@ bool put_bitmap(int field, int handle);
 // buttons Save and Close; returns true when the user saved it.  Saving
 // writes a temporary file beside it and renames it over the old one, so the
 // file is either the old or the new text, never a mixture; a failed save is
-// reported (message box "File Error", ERR_FILE_WRITE) and the old file stays.
-// A file that cannot be read is reported the same way (ERR_FILE_OPEN) and
+// reported (message box "File Error", kErrFileWrite) and the old file stays.
+// A file that cannot be read is reported the same way (kErrFileOpen) and
 // nothing is shown.  Headless: a script line "edit TEXT..." supplies the new
 // contents (the two characters \n make a line end); without one the file is
 // left unchanged.
@@ -385,22 +385,22 @@ bool edit_file(std::string_view title, const std::string& path);
 
 // ---------------------------------------------------------------- events
 enum EventType : int {
-  EV_NONE = 0,
-  EV_KEY = 1,           // v[1] key code
-  EV_MENU = 2,          // v[0] window, v[1] menu item / toolbar button id
-  EV_BUTTON = 3,        // v[0] dialog id, v[1] button id
-  EV_MOUSE_DOWN = 4,    // v[0] window, v[1] button, v[2] x, v[3] y (pixels, top-left)
-  EV_MOUSE_UP = 5,
-  EV_MOUSE_MOVE = 6,
-  EV_RESIZE = 7,        // v[0] window, v[2] width, v[3] height
-  EV_EXPOSE = 8,        // v[0] window
-  EV_CLOSE = 9,         // v[0] window
-  EV_FIELD_CHANGED = 10,// v[0] dialog id, v[1] field id
-  EV_TAB_CHANGED = 11,  // v[0] dialog id, v[1] tab field, v[2] page now shown
+  kEvNone = 0,
+  kEvKey = 1,           // v[1] key code
+  kEvMenu = 2,          // v[0] window, v[1] menu item / toolbar button id
+  kEvButton = 3,        // v[0] dialog id, v[1] button id
+  kEvMouseDown = 4,    // v[0] window, v[1] button, v[2] x, v[3] y (pixels, top-left)
+  kEvMouseUp = 5,
+  kEvMouseMove = 6,
+  kEvResize = 7,        // v[0] window, v[2] width, v[3] height
+  kEvExpose = 8,        // v[0] window
+  kEvClose = 9,         // v[0] window
+  kEvFieldChanged = 10,// v[0] dialog id, v[1] field id
+  kEvTabChanged = 11,  // v[0] dialog id, v[1] tab field, v[2] page now shown
 };
 
 struct Event {
-  int type = EV_NONE;
+  int type = kEvNone;
   std::array<int, 16> v{};
   int window() const { return v[0]; }
   int value() const { return v[1]; }
@@ -427,7 +427,7 @@ bool taken_line(std::string& line);
 // for questions whose Yes destroys something.
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class MsgIcon { None, Info, Question, Exclamation, Stop };
-enum MsgAnswer : int { ANS_OK = 1, ANS_CANCEL = 2, ANS_YES = 6, ANS_NO = 7, ANS_RETRY = 4 };
+enum MsgAnswer : int { kAnsOk = 1, kAnsCancel = 2, kAnsYes = 6, kAnsNo = 7, kAnsRetry = 4 };
 // Text lines are separated by "\n" (or "\r\n").  Title and text are shown
 // as str::printable() makes them (bytes of a damaged file never reach the
 // screen raw).  Headless: logged as
@@ -464,24 +464,24 @@ int last_error();
 int peek_error();
 std::string error_text(int err);
 enum ErrorCode : int {
-  ERR_NONE = 0,
-  ERR_NO_WINDOW = 1,
-  ERR_BAD_ARGUMENT = 2,
-  ERR_FILE_OPEN = 3,
-  ERR_FILE_READ = 4,
-  ERR_FILE_WRITE = 5,
-  ERR_FORMAT = 6,
-  ERR_NO_RESOURCE = 7,
-  ERR_NO_FIELD = 8,
-  ERR_CANCELLED = 9,
-  ERR_RUN_FAILED = 10,
-  ERR_NO_PRINTER = 11,
-  ERR_DIR_MAKE = 12,
-  ERR_DIR_DELETE = 13,
-  ERR_FILE_DELETE = 14,
-  ERR_COLOUR = 15,
-  ERR_SYNTAX = 16,
-  ERR_NOT_FOUND = 17,  // a program to start was not found
+  kErrNone = 0,
+  kErrNoWindow = 1,
+  kErrBadArgument = 2,
+  kErrFileOpen = 3,
+  kErrFileRead = 4,
+  kErrFileWrite = 5,
+  kErrFormat = 6,
+  kErrNoResource = 7,
+  kErrNoField = 8,
+  kErrCancelled = 9,
+  kErrRunFailed = 10,
+  kErrNoPrinter = 11,
+  kErrDirMake = 12,
+  kErrDirDelete = 13,
+  kErrFileDelete = 14,
+  kErrColour = 15,
+  kErrSyntax = 16,
+  kErrNotFound = 17,  // a program to start was not found
 };
 
 // ---------------------------------------------------------------- graphics
@@ -512,7 +512,7 @@ bool units_to_event(double x, double y, int& col, int& row);
 void set_colour_model(int bits);
 int colour_model();
 // Colour by number: in palette mode n is a palette index 0..255 (a larger or
-// negative number is refused: returns false, ERR_COLOUR, colour unchanged);
+// negative number is refused: returns false, kErrColour, colour unchanged);
 // in RGB mode n is a packed colour (0..16777215).
 bool set_colour(int n);
 bool set_colour_rgb(int r, int g, int b);
@@ -638,7 +638,7 @@ void keep_pictures_in_memory(const std::vector<std::string>& names);
 bool picture_exists(const std::string& path);
 // Print: the picture goes to a print file (path given, or "kitprint.png" in
 // the temporary folder) and to the system print command when one exists.
-// Without a print command: reported (log, ERR_NO_PRINTER), never a crash.
+// Without a print command: reported (log, kErrNoPrinter), never a crash.
 int print_area(const std::string& print_file = {});
 // Puts an image into the graphics area with its top-left corner at the
 // given pixel column and row of the area (cut at the area's edges).
@@ -686,26 +686,26 @@ void clear_recording();
 // Lines that act as the user in a dialog field and deliver the event the
 // window would (applied when reached):
 //   type DIALOG FIELD TEXT...    typed text replacing the field's contents;
-//                                refused out of range; EV_FIELD_CHANGED when
+//                                refused out of range; kEvFieldChanged when
 //                                the field is live
 //   spin DIALOG FIELD up|down|pageup|pagedown   one spin or trackbar step;
-//                                EV_FIELD_CHANGED
+//                                kEvFieldChanged
 //   choose DIALOG FIELD N        list / option entry, check box, radio
 //                                button (1), trackbar position:
-//                                EV_FIELD_CHANGED; tab (position or page
-//                                id): EV_TAB_CHANGED with the page id
+//                                kEvFieldChanged; tab (position or page
+//                                id): kEvTabChanged with the page id
 //   mouse down|up|move WINDOW X Y [BUTTON]   mouse event (button 1 default)
 //   edit TEXT...                 next edit_file contents (\n: line end)
 namespace script {
 void clear();
-bool load(std::string_view text);  // false on a bad line (ERR_SYNTAX)
+bool load(std::string_view text);  // false on a bad line (kErrSyntax)
 void push_event(const Event& ev);
 void push_menu(int id);
 void push_button(int dialog, int button);
 void push_command(std::string_view line, int dialog = 101, int field = 1001, int go_button = 1);
 void push_field(int dialog, int field, std::string_view text);
 void push_field_state(int dialog, int field, int value);
-void push_close(int window = ROOT_WINDOW);
+void push_close(int window = kRootWindow);
 void push_answer(int answer);                 // MsgAnswer
 void push_file(std::string_view path);        // empty = cancel
 void push_colour(int packed);                 // -1 = cancel
@@ -714,7 +714,7 @@ void push_modal_exit(int button);
 void push_type(int dialog, int field, std::string_view text);
 void push_spin(int dialog, int field, int direction, bool large);  // direction +1 / -1
 void push_choose(int dialog, int field, int value);
-void push_mouse(int type, int window, int x, int y, int button = 1);  // EV_MOUSE_*
+void push_mouse(int type, int window, int x, int y, int button = 1);  // kEvMouse*
 void push_edit(std::string_view contents);
 std::size_t pending_events();
 }  // namespace script
@@ -723,8 +723,8 @@ std::size_t pending_events();
 namespace os {
 // Deletes one file or every file matching a wildcard pattern (* and ?, case
 // ignored) within one folder.  Missing files are no error.  Returns the
-// number of files deleted, or -1 when a deletion failed (ERR_FILE_DELETE for
-// one named file, ERR_DIR_DELETE = 13 for a pattern).
+// number of files deleted, or -1 when a deletion failed (kErrFileDelete for
+// one named file, kErrDirDelete = 13 for a pattern).
 int delete_files(const std::string& pattern);
 // Names (not paths) in a folder matching a pattern ("*.hlp", case ignored),
 // sorted; dirs selects folders instead of files.
@@ -752,14 +752,14 @@ bool set_env(const std::string& name, const std::string& value);
 // Runs a program with an argument vector (argv[0] is the program, looked up
 // on PATH when it has no slash), without a shell; waits and returns its exit
 // status (128+signal when killed), or -1 when it could not be started
-// (ERR_RUN_FAILED).  cwd: working folder of the child (empty: ours).
+// (kErrRunFailed).  cwd: working folder of the child (empty: ours).
 int run_program(const std::vector<std::string>& argv, const std::string& cwd = {});
 // Starts a program without waiting; returns its process id, or -1.  The
 // argument vector reaches the program unchanged (no shell).  argv[0]
 // without a slash is looked up in the program folder (case ignored), then
 // on PATH; with a slash it is taken as given.  A program found nowhere
-// gives -1 at once with ERR_NOT_FOUND; one that cannot be started
-// ERR_RUN_FAILED.  Finished programs are reaped by reap_children(), which
+// gives -1 at once with kErrNotFound; one that cannot be started
+// kErrRunFailed.  Finished programs are reaped by reap_children(), which
 // the kit's event calls run, and their exit status (128+signal when killed)
 // goes to the child-exit callback (default: a kit log line
 // "PROGRAM name (pid N) ENDED, STATUS S").
@@ -784,7 +784,7 @@ int running_children();
 // Replaces a file's contents: a temporary file in the same folder, flushed
 // to the disk, then a rename over the old one (and the folder flushed), so a
 // power cut leaves the old or the new contents, never an empty file.  false
-// (ERR_FILE_WRITE, the reason in the error detail) when any step fails; the
+// (kErrFileWrite, the reason in the error detail) when any step fails; the
 // old file is then unchanged.  A link of that name is replaced, not
 // followed.  With sync false the flushes are left out (files that can be
 // made again, such as pictures: a kill still leaves the old or the new one).

@@ -92,7 +92,7 @@ int delete_files(const std::string& pattern) {
   if (!has_wild(name)) {
     if (!fs::is_regular_file(p, ec) && !fs::is_symlink(p, ec)) return 0;  // missing: silent
     if (!fs::remove(p, ec) || ec) {
-      set_error(ERR_FILE_DELETE, pattern);
+      set_error(kErrFileDelete, pattern);
       return -1;
     }
     return 1;
@@ -100,7 +100,7 @@ int delete_files(const std::string& pattern) {
   fs::path dir = p.parent_path();
   if (dir.empty()) dir = ".";
   if (has_wild(dir.string())) {
-    set_error(ERR_BAD_ARGUMENT, "wildcard in folder: " + pattern);
+    set_error(kErrBadArgument, "wildcard in folder: " + pattern);
     return -1;
   }
   int n = 0;
@@ -110,7 +110,7 @@ int delete_files(const std::string& pattern) {
     else bad = true;
   }
   if (bad) {
-    set_error(ERR_DIR_DELETE, pattern);
+    set_error(kErrDirDelete, pattern);
     return -1;
   }
   return n;
@@ -147,7 +147,7 @@ bool make_dir(const std::string& path) {
   if (path.empty()) return false;
   fs::create_directories(path, ec);
   if (!fs::is_directory(path, ec)) {
-    set_error(ERR_DIR_MAKE, path);
+    set_error(kErrDirMake, path);
     return false;
   }
   return true;
@@ -156,7 +156,7 @@ bool make_dir(const std::string& path) {
 bool remove_dir(const std::string& path) {
   std::error_code ec;
   if (!fs::is_directory(path, ec) || !fs::remove(path, ec) || ec) {
-    set_error(ERR_DIR_DELETE, path);
+    set_error(kErrDirDelete, path);
     return false;
   }
   return true;
@@ -224,13 +224,13 @@ int run_program(const std::vector<std::string>& argv, const std::string& cwd) {
   pid_t pid = 0;
   int rc = spawn(argv, cwd, pid);
   if (rc != 0) {
-    set_error(ERR_RUN_FAILED, argv.empty() ? std::string() : argv[0]);
+    set_error(kErrRunFailed, argv.empty() ? std::string() : argv[0]);
     return -1;
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      set_error(ERR_RUN_FAILED, argv[0]);
+      set_error(kErrRunFailed, argv[0]);
       return -1;
     }
   }
@@ -305,12 +305,12 @@ std::string find_program(const std::string& name) {
 int start_program(const std::vector<std::string>& argv, const std::string& cwd) {
   reap_children();
   if (argv.empty() || argv[0].empty()) {
-    set_error(ERR_BAD_ARGUMENT, "no program named");
+    set_error(kErrBadArgument, "no program named");
     return -1;
   }
   const std::string prog = find_program(argv[0]);
   if (prog.empty()) {
-    set_error(ERR_NOT_FOUND, argv[0]);
+    set_error(kErrNotFound, argv[0]);
     kit_log("PROGRAM " + argv[0] + " NOT FOUND");
     return -1;
   }
@@ -318,7 +318,7 @@ int start_program(const std::vector<std::string>& argv, const std::string& cwd) 
   av[0] = prog;  // posix_spawnp takes a name with a slash as it is
   pid_t pid = 0;
   if (int rc = spawn(av, cwd, pid); rc != 0) {
-    set_error(ERR_RUN_FAILED, argv[0] + ": " + std::strerror(rc));
+    set_error(kErrRunFailed, argv[0] + ": " + std::strerror(rc));
     kit_log("PROGRAM " + argv[0] + " CANNOT BE STARTED: " + std::strerror(rc));
     return -1;
   }
@@ -360,7 +360,7 @@ int running_children() { return static_cast<int>(programs().running.size()); }
 
 bool open_document(const std::string& path) {
   if (!file_exists(path)) {
-    set_error(ERR_FILE_OPEN, path);
+    set_error(kErrFileOpen, path);
     kit_log("OPEN DOCUMENT: missing " + path);
     return false;
   }

@@ -9,10 +9,10 @@ namespace kit {
 namespace detail {
 
 bool mouse_event_wanted(const Event& ev) {
-  if (ev.type != EV_MOUSE_MOVE && ev.type != EV_MOUSE_UP) return true;
+  if (ev.type != kEvMouseMove && ev.type != kEvMouseUp) return true;
   const Window* w = win(ev.v[0]);
   if (!w) return false;
-  return ev.type == EV_MOUSE_MOVE ? w->report_moves : w->report_releases;
+  return ev.type == kEvMouseMove ? w->report_moves : w->report_releases;
 }
 
 }  // namespace detail
@@ -23,13 +23,13 @@ int split_child_dialog(int child, int dialog_id, int height, int* dialog_pane) {
   if (dialog_pane) *dialog_pane = -1;
   Window* c = win(child);
   if (!c || !c->child) {
-    set_error(ERR_NO_WINDOW, "not a child window: " + std::to_string(child));
+    set_error(kErrNoWindow, "not a child window: " + std::to_string(child));
     return -1;
   }
   const int W = c->surf->w, H = c->surf->h;
   const int bar = std::max(0, height);
   if (H - bar < 8) {
-    set_error(ERR_BAD_ARGUMENT, "child window too small to split");
+    set_error(kErrBadArgument, "child window too small to split");
     return -1;
   }
   // a split done before goes first
@@ -65,7 +65,7 @@ int split_child_dialog(int child, int dialog_id, int height, int* dialog_pane) {
 void set_mouse_reporting(int window, bool moves, bool releases) {
   Window* w = win(window);
   if (!w) {
-    set_error(ERR_NO_WINDOW, "window " + std::to_string(window));
+    set_error(kErrNoWindow, "window " + std::to_string(window));
     return;
   }
   w->report_moves = moves;
@@ -84,15 +84,15 @@ bool mouse_releases_reported(int window) {
 
 int create_bitmap(int width, int height) {
   if (!started()) start();
-  if (width < 1 || height < 1 || width > MAX_WINDOW_SIDE || height > MAX_WINDOW_SIDE) {
-    set_error(ERR_BAD_ARGUMENT, "bitmap size " + std::to_string(width) + " x " + std::to_string(height));
+  if (width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide) {
+    set_error(kErrBadArgument, "bitmap size " + std::to_string(width) + " x " + std::to_string(height));
     return -1;
   }
   const int h = st().next_handle++;
   Window& b = make_window(h, width, height);
   if (!b.surf->ok()) {
     st().windows.erase(h);
-    set_error(ERR_BAD_ARGUMENT, "bitmap surface");
+    set_error(kErrBadArgument, "bitmap surface");
     return -1;
   }
   b.bitmap = true;

@@ -150,48 +150,48 @@ int write_bmp(std::FILE* f, const Rows& img) {
   put32(b, 2835);
   put32(b, 0);
   put32(b, 0);
-  if (std::fwrite(b.data(), 1, b.size(), f) != b.size()) return ERR_FILE_WRITE;
+  if (std::fwrite(b.data(), 1, b.size(), f) != b.size()) return kErrFileWrite;
   // One row at a time, bottom row first; the row padding stays 0.
   std::vector<unsigned char> row(static_cast<std::size_t>(rowb), 0);
   for (int y = img.height - 1; y >= 0; --y) {
     img.rgb_row(y, row.data());
     unsigned char* p = row.data();
     for (int x = 0; x < img.width; ++x, p += 3) std::swap(p[0], p[2]);  // BGR
-    if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) return ERR_FILE_WRITE;
+    if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) return kErrFileWrite;
   }
   return 0;
 }
 
 int read_bmp(const std::string& path, Image& img) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return ERR_FILE_OPEN;
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return ERR_FILE_READ;
+  if (!f) return kErrFileOpen;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return kErrFileRead;
   const long fsize = std::ftell(f.get());
-  if (fsize < 54 || std::fseek(f.get(), 0, SEEK_SET) != 0) return ERR_FORMAT;
+  if (fsize < 54 || std::fseek(f.get(), 0, SEEK_SET) != 0) return kErrFormat;
   unsigned char hd[54];
-  if (std::fread(hd, 1, 54, f.get()) != 54 || hd[0] != 'B' || hd[1] != 'M') return ERR_FORMAT;
+  if (std::fread(hd, 1, 54, f.get()) != 54 || hd[0] != 'B' || hd[1] != 'M') return kErrFormat;
   uint32_t off = get32(&hd[10]);
   uint32_t hs = get32(&hd[14]);
-  if (hs < 40) return ERR_FORMAT;
+  if (hs < 40) return kErrFormat;
   int32_t w = static_cast<int32_t>(get32(&hd[18]));
   int32_t h = static_cast<int32_t>(get32(&hd[22]));
   int bpp = get16(&hd[28]);
   uint32_t comp = get32(&hd[30]);
-  if ((bpp != 24 && bpp != 32) || comp != 0) return ERR_FORMAT;
+  if ((bpp != 24 && bpp != 32) || comp != 0) return kErrFormat;
   bool top_down = h < 0;
   if (top_down) h = -h;
-  if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return ERR_FORMAT;
+  if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return kErrFormat;
   const size_t size = static_cast<size_t>(fsize);
   size_t rowb = (static_cast<size_t>(w) * (bpp / 8) + 3) & ~size_t(3);
-  if (off > size || rowb * h > size - off) return ERR_FILE_READ;
-  if (std::fseek(f.get(), static_cast<long>(off), SEEK_SET) != 0) return ERR_FILE_READ;
+  if (off > size || rowb * h > size - off) return kErrFileRead;
+  if (std::fseek(f.get(), static_cast<long>(off), SEEK_SET) != 0) return kErrFileRead;
   img.width = w;
   img.height = h;
   img.px.resize(static_cast<size_t>(w) * h);
   std::vector<unsigned char> row(rowb);
   // rows are stored in file order: bottom-up unless the height was negative
   for (int k = 0; k < h; ++k) {
-    if (std::fread(row.data(), 1, rowb, f.get()) != rowb) return ERR_FILE_READ;
+    if (std::fread(row.data(), 1, rowb, f.get()) != rowb) return kErrFileRead;
     const int y = top_down ? k : h - 1 - k;
     int* out = img.px.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
@@ -293,11 +293,11 @@ bool palette_of_pixels(const Rows& img, Palette& pal) {
 int encode_png(std::FILE* f, int width, int height, int depth, int type, const png_color* plte, int npal,
                const unsigned char* rows, std::size_t stride) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return ERR_FILE_WRITE;
+  if (!png) return kErrFileWrite;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    return ERR_FILE_WRITE;
+    return kErrFileWrite;
   }
   png_init_io(png, f);
   // The indices are those of the palette given: the library need not check
@@ -379,16 +379,16 @@ int write_png(std::FILE* f, const Rows& img) {
 
 int read_png(const std::string& path, Image& img) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return ERR_FILE_OPEN;
+  if (!f) return kErrFileOpen;
   unsigned char sig[8];
-  if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8)) return ERR_FORMAT;
+  if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8)) return kErrFormat;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return ERR_FILE_READ;
+  if (!png) return kErrFileRead;
   png_infop info = png_create_info_struct(png);
   std::vector<unsigned char> row;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return ERR_FILE_READ;
+    return kErrFileRead;
   }
   png_init_io(png, f.get());
   png_set_sig_bytes(png, 8);
@@ -396,7 +396,7 @@ int read_png(const std::string& path, Image& img) {
   png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   if (w == 0 || h == 0 || w > 32768 || h > 32768) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return ERR_FORMAT;
+    return kErrFormat;
   }
   int ct = png_get_color_type(png, info);
   if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
@@ -409,7 +409,7 @@ int read_png(const std::string& path, Image& img) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return ERR_FORMAT;
+    return kErrFormat;
   }
   std::vector<unsigned char> all(static_cast<size_t>(w) * 3 * h);
   std::vector<png_bytep> rows(h);
@@ -440,7 +440,7 @@ int write_jpeg(std::FILE* f, const Rows& img, int quality) {
   std::vector<unsigned char> row(static_cast<size_t>(img.width) * 3);
   if (setjmp(je.jb)) {
     jpeg_destroy_compress(&c);
-    return ERR_FILE_WRITE;
+    return kErrFileWrite;
   }
   jpeg_create_compress(&c);
   jpeg_stdio_dest(&c, f);
@@ -463,7 +463,7 @@ int write_jpeg(std::FILE* f, const Rows& img, int quality) {
 
 int read_jpeg(const std::string& path, Image& img) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return ERR_FILE_OPEN;
+  if (!f) return kErrFileOpen;
   jpeg_decompress_struct c;
   JErr je;
   c.err = jpeg_std_error(&je.mgr);
@@ -473,7 +473,7 @@ int read_jpeg(const std::string& path, Image& img) {
   Image out;
   if (setjmp(je.jb)) {
     jpeg_destroy_decompress(&c);
-    return ERR_FILE_READ;
+    return kErrFileRead;
   }
   jpeg_create_decompress(&c);
   jpeg_stdio_src(&c, f.get());
@@ -483,7 +483,7 @@ int read_jpeg(const std::string& path, Image& img) {
   if (c.output_width == 0 || c.output_height == 0 || c.output_width > 32768 ||
       c.output_height > 32768 || c.output_components != 3) {
     jpeg_destroy_decompress(&c);
-    return ERR_FORMAT;
+    return kErrFormat;
   }
   out.width = static_cast<int>(c.output_width);
   out.height = static_cast<int>(c.output_height);
@@ -506,7 +506,7 @@ int read_jpeg(const std::string& path, Image& img) {
 Image composed_root(Window& r) {
   Image img = surface_image(*r.surf, 0, 0, r.surf->w, r.surf->h);
   for (auto& [h, w] : st().windows) {
-    if (h == ROOT_WINDOW || !root_pane(w)) continue;
+    if (h == kRootWindow || !root_pane(w)) continue;
     Image p = surface_image(*w.surf, 0, 0, w.surf->w, w.surf->h);
     int ox = w.x, oy = w.y + w.title_h;
     for (int y = 0; y < p.height; ++y)
@@ -532,7 +532,7 @@ int fail(int code, const std::string& detail) {
 void root_picture_px(int& x0, int& y0, int& aw, int& ah) {
   int ux0 = INT_MAX, uy0 = INT_MAX, ux1 = INT_MIN, uy1 = INT_MIN;
   for (const auto& [h, p] : st().windows) {
-    if (h == ROOT_WINDOW || !root_pane(p) || p.bar_dialog) continue;
+    if (h == kRootWindow || !root_pane(p) || p.bar_dialog) continue;
     ux0 = std::min(ux0, p.x);
     uy0 = std::min(uy0, p.y);
     ux1 = std::max(ux1, p.x + p.surf->w);
@@ -629,12 +629,12 @@ bool grab_area_into(Image& img) {
   flush_pending();
   Window* w = cur();
   if (!w) {
-    set_error(ERR_NO_WINDOW, "no window selected");
+    set_error(kErrNoWindow, "no window selected");
     return false;
   }
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
-  if (st().current == ROOT_WINDOW) {
+  if (st().current == kRootWindow) {
     img = grab_area();
     return true;
   }
@@ -647,12 +647,12 @@ Image grab_area() {
   flush_pending();
   Window* w = cur();
   if (!w) {
-    set_error(ERR_NO_WINDOW, "no window selected");
+    set_error(kErrNoWindow, "no window selected");
     return {};
   }
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
-  if (st().current == ROOT_WINDOW) {
+  if (st().current == kRootWindow) {
     root_picture_px(x0, y0, aw, ah);
     Image all = composed_root(*w);
     Image part;
@@ -670,10 +670,10 @@ Image grab_area_rows(int top, int bottom) {
   flush_pending();
   Window* w = cur();
   if (!w) {
-    set_error(ERR_NO_WINDOW, "no window selected");
+    set_error(kErrNoWindow, "no window selected");
     return {};
   }
-  if (st().current == ROOT_WINDOW) {
+  if (st().current == kRootWindow) {
     // the root's picture is composed of its panes: cut from the whole
     const Image all = grab_area();
     top = std::max(top, 0);
@@ -753,21 +753,21 @@ void remove_left_temporaries(const std::string& path) {
 // leaves the old picture as it was, never a half-written one, and a link of
 // that name is replaced, not followed.
 int write_rows(const std::string& path, const Rows& rows, int jpeg_quality) {
-  if (rows.width <= 0 || rows.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+  if (rows.width <= 0 || rows.height <= 0) return fail(kErrBadArgument, "empty picture");
   std::string e = lower_ext(path);
-  if (e != "bmp" && e != "png" && e != "jpg" && e != "jpeg") return fail(ERR_FORMAT, path);
+  if (e != "bmp" && e != "png" && e != "jpg" && e != "jpeg") return fail(kErrFormat, path);
   EncodedPicture enc;
-  if (enc.f == nullptr) return fail(ERR_FILE_WRITE, path);
+  if (enc.f == nullptr) return fail(kErrFileWrite, path);
   int rc;
   if (e == "bmp") rc = write_bmp(enc.f, rows);
   else if (e == "png") rc = write_png(enc.f, rows);
   else rc = write_jpeg(enc.f, rows, jpeg_quality);
-  if (!enc.close() && rc == 0) rc = ERR_FILE_WRITE;
+  if (!enc.close() && rc == 0) rc = kErrFileWrite;
   if (rc) return fail(rc, path);
   remove_left_temporaries(path);
   if (!os::replace_file(path, std::string_view(enc.buf, enc.size), false)) {
     const std::string why = st().last_error_detail;
-    return fail(ERR_FILE_WRITE, why.empty() ? path : why);
+    return fail(kErrFileWrite, why.empty() ? path : why);
   }
   return 0;
 }
@@ -817,7 +817,7 @@ int read_image_into(const std::string& path, Image& img) {
   if (e == "bmp") rc = read_bmp(path, img);
   else if (e == "png") rc = read_png(path, img);
   else if (e == "jpg" || e == "jpeg") rc = read_jpeg(path, img);
-  else return fail(ERR_FORMAT, path);
+  else return fail(kErrFormat, path);
   return rc ? fail(rc, path) : 0;
 }
 }  // namespace
@@ -910,16 +910,16 @@ MemoryPicture* memory_picture(const std::string& path) {
 int save_to_memory(const std::string& path) {
   flush_pending();
   Window* w = cur();
-  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  if (!w) return fail(kErrNoWindow, "no window selected");
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
-  if (aw <= 0 || ah <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
-  if (st().current == ROOT_WINDOW) {
+  if (aw <= 0 || ah <= 0) return fail(kErrBadArgument, "empty picture");
+  if (st().current == kRootWindow) {
     // the root's picture is its panes composed, which may cover less than
     // its area (a small window): kept at the size the panes give, as a
     // picture file of it is
     const Image img = grab_area();
-    if (img.width <= 0 || img.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+    if (img.width <= 0 || img.height <= 0) return fail(kErrBadArgument, "empty picture");
     MemoryPicture& m = st().memory_pictures[drawing_key(path)];
     m.begin(img.width, img.height);
     std::vector<uint32_t> row(static_cast<std::size_t>(img.width));
@@ -1037,17 +1037,17 @@ int save_picture(const std::string& path) {
   }
   flush_pending();
   Window* w = cur();
-  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  if (!w) return fail(kErrNoWindow, "no window selected");
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
   int rc;
-  if (st().current == ROOT_WINDOW) {
+  if (st().current == kRootWindow) {
     Image& img = scratch_image();
     if (!grab_area_into(img)) img.width = img.height = 0;
-    if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
+    if (img.width == 0) return peek_error() ? peek_error() : fail(kErrNoWindow, "no area");
     rc = write_image(path, img);
   } else {
-    if (aw <= 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
+    if (aw <= 0) return peek_error() ? peek_error() : fail(kErrNoWindow, "no area");
     rc = write_surface_area(path, *w->surf, x0, y0, aw, ah);
   }
   // Keep the drawing behind the file: loading it into a window of another
@@ -1055,7 +1055,7 @@ int save_picture(const std::string& path) {
   // holds its panes' pictures: not kept.)
   const std::string key = drawing_key(path);
   forget_drawing(key);
-  if (rc == 0 && w->handle != ROOT_WINDOW) {
+  if (rc == 0 && w->handle != kRootWindow) {
     SavedDrawing sd;
     sd.drawing = w->drawing;
     sd.aw = aw;
@@ -1068,7 +1068,7 @@ int save_picture(const std::string& path) {
 int load_picture(const std::string& path) {
   flush_pending();
   Window* w = cur();
-  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  if (!w) return fail(kErrNoWindow, "no window selected");
   ++w->clears;  // the whole picture is replaced
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
@@ -1199,10 +1199,10 @@ int print_area(const std::string& print_file) {
       return 0;
     }
     kit_log("PRINT: " + std::string(cmd) + " failed with status " + std::to_string(status));
-    return fail(ERR_NO_PRINTER, cmd);
+    return fail(kErrNoPrinter, cmd);
   }
   kit_log("PRINT: no print command; picture kept in " + path);
-  return fail(ERR_NO_PRINTER, path);
+  return fail(kErrNoPrinter, path);
 }
 
 }  // namespace kit

@@ -410,7 +410,7 @@ bool load_resources_text(std::string_view text) {
   std::string err;
   detail::Resources tmp = detail::resources();
   if (!detail::parse_resources(text, tmp, err)) {
-    detail::set_error(ERR_SYNTAX, err);
+    detail::set_error(kErrSyntax, err);
     kit_log("KIT: resource error " + err);
     return false;
   }

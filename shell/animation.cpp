@@ -246,8 +246,8 @@ bool is_frame_file(const std::string& name) {
 // for anything else.
 namespace {
 int animation_event(const kit::Event& ev) {
-  if (ev.type == kit::EV_MENU) return ev.v[1];
-  if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && ev.v[1] == 1) {
+  if (ev.type == kit::kEvMenu) return ev.v[1];
+  if (ev.type == kit::kEvButton && ev.v[0] == 101 && ev.v[1] == 1) {
     kit::post_event(ev);
     return ANIM_LINE_ENTERED;
   }
@@ -517,8 +517,8 @@ bool Animation::build_frames() {
     // Stop ends the building; the close button (X) too, as it does while
     // the frames play, and puts the window away.
     const int id = io.peek();
-    if (id == kit::BTN_ANIM_CLOSE) close_control();
-    if (id == ANIM_STOP || id == kit::BTN_ANIM_CLOSE || id == ANIM_LINE_ENTERED) {
+    if (id == kit::kBtnAnimClose) close_control();
+    if (id == ANIM_STOP || id == kit::kBtnAnimClose || id == ANIM_LINE_ENTERED) {
       logline("ANIMATION: STOPPED WHILE BUILDING");
       abandon();
       return false;
@@ -743,7 +743,7 @@ void Animation::play() {
   enum class Ask { Go, Stop, Pause };
   auto cycle_event = [&](int id) {
     if (id == ANIM_STOP || id == ANIM_LINE_ENTERED) return Ask::Stop;
-    if (id == kit::BTN_ANIM_CLOSE) {
+    if (id == kit::kBtnAnimClose) {
       close_control();
       return Ask::Stop;
     }
@@ -792,7 +792,7 @@ void Animation::play() {
     if (id == ANIM_BACK) f = f == 1 ? stored : f - 1;
     else if (id == ANIM_FORWARD) f = f == stored ? 1 : f + 1;
     else {
-      if (id == kit::BTN_ANIM_CLOSE) close_control();
+      if (id == kit::kBtnAnimClose) close_control();
       break;  // Stop, Close, any other event, or none to come
     }
   }

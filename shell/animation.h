@@ -15,13 +15,13 @@ namespace zv {
 
 // The buttons of the "Animation Control" toolbar.
 enum AnimButton : int {
-  ANIM_STOP = kit::BTN_ANIM_STOP,
-  ANIM_RUN = kit::BTN_ANIM_RUN,
-  ANIM_PAUSE = kit::BTN_ANIM_PAUSE,
-  ANIM_BACK = kit::BTN_ANIM_BACK,
-  ANIM_FORWARD = kit::BTN_ANIM_FORWARD,
-  ANIM_FASTER = kit::BTN_ANIM_FASTER,  // delay between frames - 10 ms
-  ANIM_SLOWER = kit::BTN_ANIM_SLOWER,  // delay between frames + 10 ms
+  ANIM_STOP = kit::kBtnAnimStop,
+  ANIM_RUN = kit::kBtnAnimRun,
+  ANIM_PAUSE = kit::kBtnAnimPause,
+  ANIM_BACK = kit::kBtnAnimBack,
+  ANIM_FORWARD = kit::kBtnAnimForward,
+  ANIM_FASTER = kit::kBtnAnimFaster,  // delay between frames - 10 ms
+  ANIM_SLOWER = kit::kBtnAnimSlower,  // delay between frames + 10 ms
   // Not a button: a line entered on the command bar (Enter or GO) while the
   // animation runs.  It ends the animation as Stop does, and its event stays
   // queued, so the line runs next.

@@ -417,7 +417,7 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   DSPSTA.LNEWMAP = true;
   static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
                                 "Map Pan East", "Map Pan North", "Map Pan South"};
-  for (int k = 0; k < 6; ++k) sv.toolbar(kit::BTN_ZOOM_OUT + k, true, tips[k]);
+  for (int k = 0; k < 6; ++k) sv.toolbar(kit::kBtnZoomOut + k, true, tips[k]);
   if (!uncovered.empty()) {
     record_failure(uncovered);
     return false;

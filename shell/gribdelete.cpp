@@ -300,7 +300,7 @@ int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, c
     return 0;
   }
   const std::string question = "Delete " + files_word(n, words.kind) + " in" + where(with_files) + "?";
-  if (kit::message_box(title, question, kit::MsgButtons::YesNoDefaultNo, kit::MsgIcon::Question) != kit::ANS_YES) {
+  if (kit::message_box(title, question, kit::MsgButtons::YesNoDefaultNo, kit::MsgIcon::Question) != kit::kAnsYes) {
     logline("MENU: - " + title + ": NOT CONFIRMED, NOTHING DELETED");
     return 0;
   }

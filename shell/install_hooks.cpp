@@ -104,7 +104,7 @@ void install_lower_hooks() {
                               : buttons == 2 ? kit::MsgButtons::YesNoDefaultNo
                                              : kit::MsgButtons::Ok;
     int a = kit::message_box(title, text, b, icon_of(icon));
-    return a == kit::ANS_OK || a == kit::ANS_YES ? 1 : 2;
+    return a == kit::kAnsOk || a == kit::kAnsYes ? 1 : 2;
   };
   d.getmsg = [](int n) {
     std::string t;

@@ -846,7 +846,7 @@ void LineRun::begin_pass() {
   logline("** KELDMARA32 - BEGIN LOOP TO PROCESS COMMANDS  ");
   static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
                                 "Map Pan East", "Map Pan North", "Map Pan South"};
-  for (int k = 0; k < 6; ++k) sv_.toolbar(kit::BTN_ZOOM_OUT + k, !CSTMAP.LCSTMAP, tips[k]);
+  for (int k = 0; k < 6; ++k) sv_.toolbar(kit::kBtnZoomOut + k, !CSTMAP.LCSTMAP, tips[k]);
 }
 
 // The line cut into items and delimiters, upper case; a custom-grid line, a

@@ -81,28 +81,28 @@ void status_boxes(int st) {
 
 void obs_buttons() {
   if (OBSFLG > 0) {
-    set_enabled(kit::BTN_STATIONS, true);
-    set_enabled(kit::BTN_FRONTS, FRNTMTCH.LFOUND);
+    set_enabled(kit::kBtnStations, true);
+    set_enabled(kit::kBtnFronts, FRNTMTCH.LFOUND);
   } else {
-    set_enabled(kit::BTN_STATIONS, false);
-    set_enabled(kit::BTN_FRONTS, false);
+    set_enabled(kit::kBtnStations, false);
+    set_enabled(kit::kBtnFronts, false);
   }
 }
 
 void after_command(bool display_mode) {
-  for (int id : {kit::BTN_CHANGE_FILE, kit::BTN_LIST, kit::BTN_PRINT, kit::BTN_FHR_DOWN, kit::BTN_FHR_UP,
-                 kit::BTN_LVL_DOWN, kit::BTN_LVL_UP, kit::BTN_REDISPLAY, kit::BTN_FILE_DOWN, kit::BTN_FILE_UP})
+  for (int id : {kit::kBtnChangeFile, kit::kBtnList, kit::kBtnPrint, kit::kBtnFhrDown, kit::kBtnFhrUp,
+                 kit::kBtnLvlDown, kit::kBtnLvlUp, kit::kBtnRedisplay, kit::kBtnFileDown, kit::kBtnFileUp})
     set_enabled(id, true);
-  for (int id = kit::BTN_ZOOM_OUT; id <= kit::BTN_PAN_SOUTH; ++id) set_enabled(id, true);
+  for (int id = kit::kBtnZoomOut; id <= kit::kBtnPanSouth; ++id) set_enabled(id, true);
   if (display_mode) {
-    int id = DSPSTA.LPLAN ? kit::BTN_PLAN : DSPSTA.LCROS ? kit::BTN_CROS : DSPSTA.LTIME ? kit::BTN_TIME : 0;
+    int id = DSPSTA.LPLAN ? kit::kBtnPlan : DSPSTA.LCROS ? kit::kBtnCros : DSPSTA.LTIME ? kit::kBtnTime : 0;
     if (id) {
       set_enabled(id, true);
       set_checked(id, true);
     }
   }
   obs_buttons();
-  set_checked(kit::MENU_PLAN, true);
+  set_checked(kit::kMenuPlan, true);
   kit::select_window(PANELS.IWINCUR);
   kit::clear_window(COLTAB.IBKGCLR);
   BLQDXLN(0);
@@ -126,9 +126,9 @@ void switch_to_four(MainState&) {
   SETQCN(c[0], c[1], c[2], st);
   CLRBAR();
   save_panel_images_numbered();
-  set_checked(kit::BTN_PANELS, PANELS.L4PNL);
-  set_checked(kit::BTN_WINDOW1, true);
-  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, PANELS.L4PNL);
+  set_checked(kit::kBtnPanels, PANELS.L4PNL);
+  set_checked(kit::kBtnWindow1, true);
+  for (int id : {kit::kBtnWindow2, kit::kBtnWindow3, kit::kBtnWindow4}) set_enabled(id, PANELS.L4PNL);
   obs_buttons();
 }
 
@@ -147,26 +147,26 @@ void switch_to_one(MainState&) {
   SETQCN(c[0], c[1], c[2], st);
   CLRBAR();
   kit::save_picture(resolve("DA.BMP"));
-  dialog_hooks().CREATEPRODMENU(kit::MENU_PRODUCTS);
-  set_enabled(kit::BTN_PANELS, true);
-  set_checked(kit::BTN_WINDOW1, true);
-  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, false);
+  dialog_hooks().CREATEPRODMENU(kit::kMenuProducts);
+  set_enabled(kit::kBtnPanels, true);
+  set_checked(kit::kBtnWindow1, true);
+  for (int id : {kit::kBtnWindow2, kit::kBtnWindow3, kit::kBtnWindow4}) set_enabled(id, false);
   if (SECTDEF.ICRSST != 1) {
-    set_enabled(kit::BTN_CROS, true);
-    set_checked(kit::BTN_CROS, true);
-    set_checked(kit::MENU_CROS, true);
-    set_enabled(kit::BTN_TIME, DSPSTA.LTIME);
+    set_enabled(kit::kBtnCros, true);
+    set_checked(kit::kBtnCros, true);
+    set_checked(kit::kMenuCros, true);
+    set_enabled(kit::kBtnTime, DSPSTA.LTIME);
   } else if (SECTDEF.ITIMST != 1) {
-    set_enabled(kit::BTN_TIME, true);
-    set_checked(kit::BTN_TIME, true);
-    set_checked(kit::MENU_TIME, true);
-    set_enabled(kit::BTN_CROS, DSPSTA.LCROS);
+    set_enabled(kit::kBtnTime, true);
+    set_checked(kit::kBtnTime, true);
+    set_checked(kit::kMenuTime, true);
+    set_enabled(kit::kBtnCros, DSPSTA.LCROS);
   } else {
     logline("ZORVANTIX: CHOOSE PLAN DISPLAY - Enabled 5");
-    set_checked(kit::BTN_PLAN, true);
-    set_checked(kit::MENU_PLAN, true);
-    set_enabled(kit::BTN_CROS, DSPSTA.LCROS);
-    set_enabled(kit::BTN_TIME, DSPSTA.LTIME);
+    set_checked(kit::kBtnPlan, true);
+    set_checked(kit::kMenuPlan, true);
+    set_enabled(kit::kBtnCros, DSPSTA.LCROS);
+    set_enabled(kit::kBtnTime, DSPSTA.LTIME);
   }
   obs_buttons();
 }
@@ -266,7 +266,7 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
   kit::last_error();
   std::string path = kit::select_file_open(title, "All files|*.*|", start);
   int ierr6 = kit::last_error();
-  if (ierr6 == kit::ERR_CANCELLED) ierr6 = 0;  // a plain cancel is no error of the dialog
+  if (ierr6 == kit::kErrCancelled) ierr6 = 0;  // a plain cancel is no error of the dialog
   const char* boxtitle = del ? "MENU - File Delete Error" : button ? "BUTTON - File Open Error" : "MENU - File Open Error";
   if (ierr6 != 0) {
     std::string txt = pad(kit::error_text(ierr6), 62);
@@ -302,7 +302,7 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     if (ms.status == 0) after_command(false);
     else status_boxes(ms.status);
   } else {
-    set_checked(kit::MENU_PLAN, true);
+    set_checked(kit::kMenuPlan, true);
     kit::select_window(PANELS.IWINCUR);
     kit::clear_window(COLTAB.IBKGCLR);
   }
@@ -347,23 +347,23 @@ void zoom_pan(MainState& ms, int mode) {
 
 std::string fixed_command(int id) {
   switch (id) {
-    case kit::BTN_PRINT: return "PRNT";
-    case kit::BTN_FHR_DOWN: return "FH-1";
-    case kit::BTN_LVL_DOWN: return "LV-1";
-    case kit::BTN_PLAN: return "PLAN";
-    case kit::BTN_CROS: return GRIDHDR.LEVEL[0] == 'I' ? "CRSI" : GRIDHDR.LEVEL[0] == 'H' ? "CRSH" : "CROS";
-    case kit::BTN_TIME: return GRIDHDR.LEVEL[0] == 'I' ? "TIMI" : GRIDHDR.LEVEL[0] == 'H' ? "TIMH" : "TIME";
-    case kit::BTN_FILE_DOWN: return "FI-1";
-    case kit::BTN_FILE_UP: return "FI+1";
-    case kit::BTN_FHR_UP: return "FH+1";
-    case kit::BTN_LVL_UP: return "LV+1";
-    case kit::BTN_ERASE_MAP: return "EMAP";
-    case kit::BTN_FRONTS: return "FRNT";
-    case kit::BTN_STATIONS: return "STWX";
-    case kit::BTN_WINDOW1: return "WIN1";
-    case kit::BTN_WINDOW2: return "WIN2";
-    case kit::BTN_WINDOW3: return "WIN3";
-    case kit::BTN_WINDOW4: return "WIN4";
+    case kit::kBtnPrint: return "PRNT";
+    case kit::kBtnFhrDown: return "FH-1";
+    case kit::kBtnLvlDown: return "LV-1";
+    case kit::kBtnPlan: return "PLAN";
+    case kit::kBtnCros: return GRIDHDR.LEVEL[0] == 'I' ? "CRSI" : GRIDHDR.LEVEL[0] == 'H' ? "CRSH" : "CROS";
+    case kit::kBtnTime: return GRIDHDR.LEVEL[0] == 'I' ? "TIMI" : GRIDHDR.LEVEL[0] == 'H' ? "TIMH" : "TIME";
+    case kit::kBtnFileDown: return "FI-1";
+    case kit::kBtnFileUp: return "FI+1";
+    case kit::kBtnFhrUp: return "FH+1";
+    case kit::kBtnLvlUp: return "LV+1";
+    case kit::kBtnEraseMap: return "EMAP";
+    case kit::kBtnFronts: return "FRNT";
+    case kit::kBtnStations: return "STWX";
+    case kit::kBtnWindow1: return "WIN1";
+    case kit::kBtnWindow2: return "WIN2";
+    case kit::kBtnWindow3: return "WIN3";
+    case kit::kBtnWindow4: return "WIN4";
     default: return {};
   }
 }
@@ -388,7 +388,7 @@ void install_shell_services(MainState& ms) {
     e.dialog = ev.v[0];
     e.control = ev.v[1];
     e.text.clear();
-    if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && !kit::taken_line(e.text) && kit::dialog_select(101))
+    if (ev.type == kit::kEvButton && ev.v[0] == 101 && !kit::taken_line(e.text) && kit::dialog_select(101))
       e.text = kit::get_string(1001);
     return true;
   };
@@ -400,7 +400,7 @@ void install_shell_services(MainState& ms) {
     if (kit::dialog_select(101)) kit::put_string(1001, "");
   };
   s.message_box = [](std::string_view msg, std::string_view title) {
-    return kit::message_box(title, msg, kit::MsgButtons::Ok, kit::MsgIcon::Stop) == kit::ANS_OK;
+    return kit::message_box(title, msg, kit::MsgButtons::Ok, kit::MsgIcon::Stop) == kit::kAnsOk;
   };
   s.SETQCN = [](float a, float b, float c, int& st) { SETQCN(a, b, c, st); };
   s.SETGRAPHICSPARMS = [] { SETGRAPHICSPARMS(); };
@@ -536,7 +536,7 @@ void redraw_panels(int type) {
     SETGRAPHICSPARMS_RESIZE();
   }
   kit::select_window(PANELS.IWINCUR);
-  if (type == kit::EV_RESIZE && FILINF.IFOPEN != 0) {
+  if (type == kit::kEvResize && FILINF.IFOPEN != 0) {
     // The picture is shown again from its drawing, scaled to the new size;
     // the user is told how to have it drawn anew at that size.
     // The note goes first: a narrow window cuts the end of the bar.
@@ -595,8 +595,8 @@ bool command_bar_go(MainState& ms) {
   if (ms.status == 0) after_command(true);
   else status_boxes(ms.status);
   kit::set_area(0.0, 0.0, 1.0, 1.0);
-  set_enabled(kit::BTN_OVERLAY, true);
-  set_enabled(kit::BTN_ERASE_MAP, true);
+  set_enabled(kit::kBtnOverlay, true);
+  set_enabled(kit::kBtnEraseMap, true);
   return false;
 }
 
@@ -609,8 +609,8 @@ bool command_bar_button(MainState& ms, int value) {
     else if (ICMDPOS > 1) --ICMDPOS;
     recall(ms);
   }
-  set_enabled(kit::BTN_OVERLAY, true);
-  set_enabled(kit::BTN_ERASE_MAP, true);
+  set_enabled(kit::kBtnOverlay, true);
+  set_enabled(kit::kBtnEraseMap, true);
   return false;
 }
 
@@ -618,8 +618,8 @@ bool command_bar_button(MainState& ms, int value) {
 // dialog goes, and only it (unloading whichever dialog was selected last
 // took the command bar away, after which no typed line ran).
 void close_shown_dialog(int dialog) {
-  set_enabled(kit::BTN_OVERLAY, true);
-  set_enabled(kit::BTN_ERASE_MAP, true);
+  set_enabled(kit::kBtnOverlay, true);
+  set_enabled(kit::kBtnEraseMap, true);
   if (kit::dialog_select(dialog)) {
     kit::dialog_hide();
     kit::dialog_unload(dialog);
@@ -640,8 +640,8 @@ void product_entry(MainState& ms, int id) {
   LOVRLY.LOVRLY = false;
   ms.STRINGTMP = pad(pad(ms.cmdbuf, LEN_CMDLINE).substr(0, 80), LEN_CMDLINE);
   run_line(ms);
-  set_enabled(kit::BTN_OVERLAY, true);
-  set_enabled(kit::BTN_ERASE_MAP, true);
+  set_enabled(kit::kBtnOverlay, true);
+  set_enabled(kit::kBtnEraseMap, true);
 }
 
 // The File, Specs and Display menus (and the List button, which does what
@@ -650,51 +650,51 @@ void product_entry(MainState& ms, int id) {
 std::optional<bool> file_menu(MainState& ms, int id) {
   DialogHooks& dh = dialog_hooks();
   switch (id) {
-    case kit::MENU_FILE_OPEN:
+    case kit::kMenuFileOpen:
       logline("MENU - Open data file");
       return open_file(ms, "Select QDX Data File to Open", false, false);
-    case kit::MENU_FILE_CHANGE:
+    case kit::kMenuFileChange:
       logline("MENU - CHANGE FORECAST FILE");
       dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
       return false;
-    case kit::MENU_FILE_LIST:
-    case kit::BTN_LIST:
-      logline(id == kit::MENU_FILE_LIST ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
-      if (id == kit::BTN_LIST) LSTFLG = true;
+    case kit::kMenuFileList:
+    case kit::kBtnList:
+      logline(id == kit::kMenuFileList ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
+      if (id == kit::kBtnList) LSTFLG = true;
       run_command(ms, "LIST", false);
       // Shown beside the command bar: a line typed while the listing is
       // up runs (held modal, the listing took the keys, its Enter closed
       // it and the line was lost).
       if (kit::dialog_select(102) && !kit::dialog_visible(102)) kit::dialog_show_beside();
       kit::dialog_select(101);
-      if (id == kit::BTN_LIST) LSTFLG = false;
+      if (id == kit::kBtnList) LSTFLG = false;
       return false;
-    case kit::MENU_SPECS_HOUR: {
+    case kit::kMenuSpecsHour: {
       logline("MENU - SPECS-FORECAST HOUR");
       int s2 = 0;
       dh.MENUSPECSFORECASTENTRY(s2);
       return false;
     }
-    case kit::MENU_SPECS_LEVEL: {
+    case kit::kMenuSpecsLevel: {
       logline("MENU - SPECS-VERTICAL LEVEL");
       int s2 = 0;
       dh.MENUSPECSVERTICALENTRY(s2);
       return false;
     }
-    case kit::MENU_PLAN: logline("MENU - DISPLAY PLAN"); display_dialog(ms, dh.MENUDISPLAYPLANENTRY); return false;
-    case kit::MENU_CROS: logline("MENU - DISPLAY CROSS"); display_dialog(ms, dh.MENUDISPLAYCROSSENTRY); return false;
-    case kit::MENU_TIME: logline("MENU - DISPLAY TIME"); display_dialog(ms, dh.MENUDISPLAYTIMEENTRY); return false;
-    case kit::MENU_POINT_DISPLAYS:
+    case kit::kMenuPlan: logline("MENU - DISPLAY PLAN"); display_dialog(ms, dh.MENUDISPLAYPLANENTRY); return false;
+    case kit::kMenuCros: logline("MENU - DISPLAY CROSS"); display_dialog(ms, dh.MENUDISPLAYCROSSENTRY); return false;
+    case kit::kMenuTime: logline("MENU - DISPLAY TIME"); display_dialog(ms, dh.MENUDISPLAYTIMEENTRY); return false;
+    case kit::kMenuPointDisplays:
       logline("MENU - SND/HODO/BUFKIT/TRAJ");
       display_dialog(ms, dh.MENUDISPLAYSNDHDOBUFTRJENTRY);
       return false;
-    case kit::MENU_EXIT: logline("MENU - Exit"); return true;
-    case kit::MENU_PROPERTIES:
+    case kit::kMenuExit: logline("MENU - Exit"); return true;
+    case kit::kMenuProperties:
       logline("MENU - PROPERTIES");
       dh.PROPERTIESCONFIG();
       kit::dialog_select(101);
       return false;
-    case kit::MENU_DELETE_DATA_FILE:
+    case kit::kMenuDeleteDataFile:
       logline("MENU - Delete ZORVANTIX data file");
       return open_file(ms, "Select QDX Data File to Delete", false, true);
     default: return std::nullopt;
@@ -706,51 +706,51 @@ std::optional<bool> file_menu(MainState& ms, int id) {
 std::optional<bool> data_menu(int id) {
   DialogHooks& dh = dialog_hooks();
   switch (id) {
-    case kit::MENU_CONVERT_WAFS: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
-    case kit::MENU_CONVERT_REGULAR: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
-    case kit::MENU_CONVERT_MOS: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
-    case kit::MENU_DOWNLOAD_WAFS: logline("MENU - Download WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_MOS: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_REGULAR: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_ENSEMBLE: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_ENSEMBLE_WAFS:
+    case kit::kMenuConvertWafs: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
+    case kit::kMenuConvertRegular: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
+    case kit::kMenuConvertMos: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
+    case kit::kMenuDownloadWafs: logline("MENU - Download WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::kMenuDownloadMos: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::kMenuDownloadRegular: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::kMenuDownloadEnsemble: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::kMenuDownloadEnsembleWafs:
       logline("MENU - Download Ensemble WAFS GRIB Data");
       dh.CREATEDLMENU1(id);
       return false;
-    case kit::MENU_DOWNLOAD_FRONTS:
+    case kit::kMenuDownloadFronts:
       logline("MENU - Download Frontal Position Files");
       dh.CREATEDLMENU1(id);
       return false;
-    case kit::MENU_DOWNLOAD_TEXT_OBS:
+    case kit::kMenuDownloadTextObs:
       logline("MENU - Download Text-OBSERVATION Data");
       dh.CREATEDLMENU1(id);
       return false;
-    case kit::MENU_DOWNLOAD_BUFR_OBS:
+    case kit::kMenuDownloadBufrObs:
       logline("MENU - Download BUFR-OBSERVATION Data");
       dh.CREATEDLMENU1(id);
       return false;
-    case kit::MENU_DELETE_WAFS:
+    case kit::kMenuDeleteWafs:
       logline("MENU - Delete WAFS GRIB Files");
       delete_wafs_files(CFGSET.WAFSDIR.view());
       return false;
-    case kit::MENU_DELETE_REGULAR:
+    case kit::kMenuDeleteRegular:
       logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");
       delete_downloaded_grib(CFGSET.GRIBDIR.view(), "NWS");
       return false;
-    case kit::MENU_DELETE_MOS:
+    case kit::kMenuDeleteMos:
       logline("MENU - Delete MOS GRIB Files");
       delete_downloaded_grib(CFGSET.MOSDIR.view(), "MOS");
       return false;
-    case kit::MENU_CONVERT_OBS:
+    case kit::kMenuConvertObs:
       logline("MENU - Convert OBSERVATION Data");
       WINSAVELOAD(1);
       dh.INGESTOBS();
       return false;
-    case kit::MENU_DELETE_OBS:
+    case kit::kMenuDeleteObs:
       logline("MENU - Delete OBS DATA Files");
       delete_observation_files(CFGSET.OBSDIR.view(), false);
       return false;
-    case kit::MENU_DELETE_FRONTS:
+    case kit::kMenuDeleteFronts:
       logline("MENU - Delete Frontal Position Files");
       delete_observation_files(CFGSET.OBSDIR.view(), true);
       return false;
@@ -761,20 +761,20 @@ std::optional<bool> data_menu(int id) {
 // The Help menu.  Nothing when the id is none of its.
 std::optional<bool> help_menu(int id) {
   switch (id) {
-    case kit::MENU_MACRO_HELP: logline("MENU - Macro Help Display"); MacroHelp(); return false;
-    case kit::MENU_GUIDE:
+    case kit::kMenuMacroHelp: logline("MENU - Macro Help Display"); MacroHelp(); return false;
+    case kit::kMenuGuide:
       logline("MENU - ZORVANTIX Doc PDF");
       open_help_document("DOC\\ZORVANTIX Users Guide.pdf");
       return false;
-    case kit::MENU_GRIB1_DOC:
+    case kit::kMenuGrib1Doc:
       logline("MENU - GRIB1 Doc HTML");
       open_help_document("DOC\\GRIB1\\grib1_doc.html");
       return false;
-    case kit::MENU_GRIB2_DOC:
+    case kit::kMenuGrib2Doc:
       logline("MENU - GRIB2 Doc HTML");
       open_help_document("DOC\\GRIB2\\grib2_doc.html");
       return false;
-    case kit::MENU_ABOUT:
+    case kit::kMenuAbout:
       logline("MENU - ZORVANTIX \"About\" ");
       if (kit::dialog_load(120)) {
         kit::dialog_show(kit::ShowMode::Modal);
@@ -791,30 +791,30 @@ std::optional<bool> help_menu(int id) {
 std::optional<bool> action_button(MainState& ms, int id, int& st) {
   DialogHooks& dh = dialog_hooks();
   switch (id) {
-    case kit::BTN_OPEN:
+    case kit::kBtnOpen:
       logline("BUTTON - Open data file");
       if (open_file(ms, "Select QDX Data File", true, false)) {
         st = 1;
         return true;
       }
       return false;
-    case kit::BTN_CHANGE_FILE:
+    case kit::kBtnChangeFile:
       logline("BUTTON - CHANGE FORECAST FILE");
       dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
       return false;
-    case kit::BTN_OVERLAY: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
-    case kit::BTN_REDISPLAY:
+    case kit::kBtnOverlay: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
+    case kit::kBtnRedisplay:
       logline("BUTTON - REDISPLAY PREVIOUS COMMAND");
       (void)take_redraw_note();  // the picture is drawn anew: the note has done its work
       redisplay(ms);
       return false;
-    case kit::BTN_ZOOM_OUT: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
-    case kit::BTN_ZOOM_IN: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
-    case kit::BTN_PAN_WEST: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
-    case kit::BTN_PAN_EAST: logline("BUTTON - MAP PAN EAST"); zoom_pan(ms, 4); return false;
-    case kit::BTN_PAN_NORTH: logline("BUTTON - MAP PAN NORTH"); zoom_pan(ms, 5); return false;
-    case kit::BTN_PAN_SOUTH: logline("BUTTON - MAP PAN SOUTH"); zoom_pan(ms, 6); return false;
-    case kit::BTN_PANELS:
+    case kit::kBtnZoomOut: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
+    case kit::kBtnZoomIn: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
+    case kit::kBtnPanWest: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
+    case kit::kBtnPanEast: logline("BUTTON - MAP PAN EAST"); zoom_pan(ms, 4); return false;
+    case kit::kBtnPanNorth: logline("BUTTON - MAP PAN NORTH"); zoom_pan(ms, 5); return false;
+    case kit::kBtnPanSouth: logline("BUTTON - MAP PAN SOUTH"); zoom_pan(ms, 6); return false;
+    case kit::kBtnPanels:
       logline("BUTTON - 1/4 PANNEL ENABLE");
       if (PANELS.L4PNL) {
         switch_to_one(ms);
@@ -835,29 +835,29 @@ void command_button(MainState& ms, int id) {
     const char* log;
     bool keep;
   } kCommands[] = {
-      {kit::BTN_PRINT, "BUTTON - PRINT SCREEN", true},
-      {kit::BTN_FHR_DOWN, "BUTTON - DECRIMENT F/H", true},
-      {kit::BTN_LVL_DOWN, "BUTTON - DECRIMENT LEVEL", true},
-      {kit::BTN_PLAN, "BUTTON - CHOOSE PLAN DISPLAY", false},
-      {kit::BTN_CROS, "BUTTON - CHOOSE CROSS-SECTION", false},
-      {kit::BTN_TIME, "BUTTON - CHOOSE TIME-SECTION", false},
-      {kit::BTN_FILE_DOWN, "BUTTON - DECRIMENT FORECAST FILE", true},
-      {kit::BTN_FILE_UP, "BUTTON - INCRIMENT FORECAST FILE", true},
-      {kit::BTN_FHR_UP, "BUTTON - INCRIMENT F/H", true},
-      {kit::BTN_LVL_UP, "BUTTON - INCRIMENT LEVEL", true},
-      {kit::BTN_ERASE_MAP, "BUTTON - ERASE MAP", false},
-      {kit::BTN_FRONTS, "BUTTON - PLOT FRONTAL DATA", false},
-      {kit::BTN_STATIONS, "BUTTON - PLOT STATION DATA", false},
-      {kit::BTN_WINDOW1, "BUTTON - SELECT WINDOW 1", true},
-      {kit::BTN_WINDOW2, "BUTTON - SELECT WINDOW 2", true},
-      {kit::BTN_WINDOW3, "BUTTON - SELECT WINDOW 3", true},
-      {kit::BTN_WINDOW4, "BUTTON - SELECT WINDOW 4", true},
+      {kit::kBtnPrint, "BUTTON - PRINT SCREEN", true},
+      {kit::kBtnFhrDown, "BUTTON - DECRIMENT F/H", true},
+      {kit::kBtnLvlDown, "BUTTON - DECRIMENT LEVEL", true},
+      {kit::kBtnPlan, "BUTTON - CHOOSE PLAN DISPLAY", false},
+      {kit::kBtnCros, "BUTTON - CHOOSE CROSS-SECTION", false},
+      {kit::kBtnTime, "BUTTON - CHOOSE TIME-SECTION", false},
+      {kit::kBtnFileDown, "BUTTON - DECRIMENT FORECAST FILE", true},
+      {kit::kBtnFileUp, "BUTTON - INCRIMENT FORECAST FILE", true},
+      {kit::kBtnFhrUp, "BUTTON - INCRIMENT F/H", true},
+      {kit::kBtnLvlUp, "BUTTON - INCRIMENT LEVEL", true},
+      {kit::kBtnEraseMap, "BUTTON - ERASE MAP", false},
+      {kit::kBtnFronts, "BUTTON - PLOT FRONTAL DATA", false},
+      {kit::kBtnStations, "BUTTON - PLOT STATION DATA", false},
+      {kit::kBtnWindow1, "BUTTON - SELECT WINDOW 1", true},
+      {kit::kBtnWindow2, "BUTTON - SELECT WINDOW 2", true},
+      {kit::kBtnWindow3, "BUTTON - SELECT WINDOW 3", true},
+      {kit::kBtnWindow4, "BUTTON - SELECT WINDOW 4", true},
   };
   for (const auto& c : kCommands) {
     if (c.id != id) continue;
     logline(c.log);
     std::string cmd = fixed_command(id);
-    if ((id == kit::BTN_FRONTS || id == kit::BTN_STATIONS) && LOVRLY.LOVRLY) {
+    if ((id == kit::kBtnFronts || id == kit::kBtnStations) && LOVRLY.LOVRLY) {
       LOVRLY.LOVRLY = false;
       cmd += "/";
     }
@@ -868,7 +868,7 @@ void command_button(MainState& ms, int id) {
     // an earlier line is shown, the status bar says it is of the hour
     // before and how to have it drawn at the new one (also after a step
     // that stopped at the last hour, the picture not yet drawn anew).
-    if ((id == kit::BTN_FHR_UP || id == kit::BTN_FHR_DOWN) && ms.status == 0 && (GRIDHDR.FHR != hour || noted) &&
+    if ((id == kit::kBtnFhrUp || id == kit::kBtnFhrDown) && ms.status == 0 && (GRIDHDR.FHR != hour || noted) &&
         !trim(ms.STRINGTMP).empty())
       put_status_note(kHourStepped);
     return;
@@ -879,15 +879,15 @@ void command_button(MainState& ms, int id) {
 
 bool dispatch_event(MainState& ms, int type, int value, int& st) {
   st = 0;
-  if (type == kit::EV_CLOSE) return true;
-  if (type == kit::EV_RESIZE || type == kit::EV_EXPOSE) {
+  if (type == kit::kEvClose) return true;
+  if (type == kit::kEvResize || type == kit::kEvExpose) {
     redraw_panels(type);
     return false;
   }
-  if (type == kit::EV_BUTTON) return command_bar_button(ms, value);
-  if (type != kit::EV_MENU) return false;
+  if (type == kit::kEvButton) return command_bar_button(ms, value);
+  if (type != kit::kEvMenu) return false;
   int id = value;
-  if (id >= kit::PRODUCT_FIRST && id <= kit::PRODUCT_LAST) {
+  if (id >= kit::kProductFirst && id <= kit::kProductLast) {
     product_entry(ms, id);
     return false;
   }
@@ -920,18 +920,18 @@ int main_loop(MainState& ms) {
     }
     kit::Event ev = kit::wait_event();
     int st = 0;
-    if (ev.type == kit::EV_CLOSE && ev.window() != kit::ROOT_WINDOW) {
+    if (ev.type == kit::kEvClose && ev.window() != kit::kRootWindow) {
       // Closing another window (Animation Control) hides it; only the
       // main window's close ends the program.
       logline("ZORVANTIX: WINDOW " + std::to_string(ev.window()) + " CLOSED BY THE USER, HIDDEN");
       kit::show_child(ev.window(), false);
       continue;
     }
-    if (ev.type == kit::EV_MENU && ev.value() == kit::BTN_ANIM_CLOSE) {
+    if (ev.type == kit::kEvMenu && ev.value() == kit::kBtnAnimClose) {
       close_control();
       continue;
     }
-    if (ev.type == kit::EV_BUTTON && ev.value() == 1003 && ev.window() != 101) {
+    if (ev.type == kit::kEvButton && ev.value() == 1003 && ev.window() != 101) {
       close_shown_dialog(ev.window());
       continue;
     }

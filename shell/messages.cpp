@@ -286,8 +286,8 @@ void MacroHelp() {
   for (;;) {
     kit::Event ev = kit::wait_event();
     // A close request also ends the viewer (the window is going away).
-    if (ev.type == kit::EV_CLOSE) break;
-    if (ev.type != kit::EV_BUTTON) continue;
+    if (ev.type == kit::kEvClose) break;
+    if (ev.type != kit::kEvButton) continue;
     if (ev.value() != 1094) break;
     kit::dialog_select(119);
     std::string name = kit::get_string(1092);

@@ -150,43 +150,43 @@ struct ButtonInit {
   const char* tip;
 };
 constexpr ButtonInit kButtons[] = {
-    {kit::BTN_OPEN, "Open QDX File"},
-    {kit::BTN_CHANGE_FILE, "Change Forecast File"},
-    {kit::BTN_LIST, "List Forecast File Contents"},
-    {kit::BTN_PRINT, "Print Screen"},
-    {kit::BTN_OVERLAY, "Overlay with Previous Display"},
-    {kit::BTN_REDISPLAY, "Redisplay Previous Command"},
-    {kit::BTN_ERASE_MAP, "Erase Map"},
-    {kit::BTN_FHR_DOWN, "Decriment Forecast Hour"},
-    {kit::BTN_FHR_UP, "Incriment Forecast Hour"},
-    {kit::BTN_LVL_DOWN, "Decriment Grid Level"},
-    {kit::BTN_LVL_UP, "Incriment Grid Level"},
-    {kit::BTN_FILE_DOWN, "Decriment Forecast File"},
-    {kit::BTN_FILE_UP, "Incriment Forecast File"},
-    {kit::BTN_PLAN, "Choose Plan Display"},
-    {kit::BTN_CROS, "Choose Cross Section Display"},
-    {kit::BTN_TIME, "Choose Time Section Display"},
-    {kit::BTN_ANIM_STOP, "Stop Animation"},
-    {kit::BTN_ANIM_RUN, "Start/Restart Animation"},
-    {kit::BTN_ANIM_PAUSE, "Pause Animation"},
-    {kit::BTN_ANIM_BACK, "Step Backward Animation Frames"},
-    {kit::BTN_ANIM_FORWARD, "Step Foreward Animation Frames"},
-    {kit::BTN_ANIM_FASTER, "Decrease Animation Speed"},
-    {kit::BTN_ANIM_SLOWER, "Increase Animation Speed"},
-    {kit::BTN_ANIM_CLOSE, "Close Animation Control"},
-    {kit::BTN_ZOOM_OUT, "Map Zoom Out"},
-    {kit::BTN_ZOOM_IN, "Map Zoom In"},
-    {kit::BTN_PAN_WEST, "Map Pan West"},
-    {kit::BTN_PAN_EAST, "Map Pan East"},
-    {kit::BTN_PAN_NORTH, "Map Pan North"},
-    {kit::BTN_PAN_SOUTH, "Map Pan South"},
-    {kit::BTN_STATIONS, "Station Observation Data Plot"},
-    {kit::BTN_PANELS, "Switch between 1 Panel/4 Panel Display"},
-    {kit::BTN_WINDOW1, "Select Window 1"},
-    {kit::BTN_WINDOW2, "Select Window 2"},
-    {kit::BTN_WINDOW3, "Select Window 3"},
-    {kit::BTN_WINDOW4, "Select Window 4"},
-    {kit::BTN_FRONTS, ""},
+    {kit::kBtnOpen, "Open QDX File"},
+    {kit::kBtnChangeFile, "Change Forecast File"},
+    {kit::kBtnList, "List Forecast File Contents"},
+    {kit::kBtnPrint, "Print Screen"},
+    {kit::kBtnOverlay, "Overlay with Previous Display"},
+    {kit::kBtnRedisplay, "Redisplay Previous Command"},
+    {kit::kBtnEraseMap, "Erase Map"},
+    {kit::kBtnFhrDown, "Decriment Forecast Hour"},
+    {kit::kBtnFhrUp, "Incriment Forecast Hour"},
+    {kit::kBtnLvlDown, "Decriment Grid Level"},
+    {kit::kBtnLvlUp, "Incriment Grid Level"},
+    {kit::kBtnFileDown, "Decriment Forecast File"},
+    {kit::kBtnFileUp, "Incriment Forecast File"},
+    {kit::kBtnPlan, "Choose Plan Display"},
+    {kit::kBtnCros, "Choose Cross Section Display"},
+    {kit::kBtnTime, "Choose Time Section Display"},
+    {kit::kBtnAnimStop, "Stop Animation"},
+    {kit::kBtnAnimRun, "Start/Restart Animation"},
+    {kit::kBtnAnimPause, "Pause Animation"},
+    {kit::kBtnAnimBack, "Step Backward Animation Frames"},
+    {kit::kBtnAnimForward, "Step Foreward Animation Frames"},
+    {kit::kBtnAnimFaster, "Decrease Animation Speed"},
+    {kit::kBtnAnimSlower, "Increase Animation Speed"},
+    {kit::kBtnAnimClose, "Close Animation Control"},
+    {kit::kBtnZoomOut, "Map Zoom Out"},
+    {kit::kBtnZoomIn, "Map Zoom In"},
+    {kit::kBtnPanWest, "Map Pan West"},
+    {kit::kBtnPanEast, "Map Pan East"},
+    {kit::kBtnPanNorth, "Map Pan North"},
+    {kit::kBtnPanSouth, "Map Pan South"},
+    {kit::kBtnStations, "Station Observation Data Plot"},
+    {kit::kBtnPanels, "Switch between 1 Panel/4 Panel Display"},
+    {kit::kBtnWindow1, "Select Window 1"},
+    {kit::kBtnWindow2, "Select Window 2"},
+    {kit::kBtnWindow3, "Select Window 3"},
+    {kit::kBtnWindow4, "Select Window 4"},
+    {kit::kBtnFronts, ""},
 };
 
 void set_enabled(int id, bool on) { kit::set_item_state(id, kit::ItemState::Enabled, on); }
@@ -368,11 +368,11 @@ bool window_size_checked(int& width, int& height) {
 
 bool build_main_window() {
   kit::RootOptions rs;
-  rs.menu_id = kit::MENU_MAIN;
-  rs.toolbar_id = kit::TOOLBAR_MAIN;
+  rs.menu_id = kit::kMenuMain;
+  rs.toolbar_id = kit::kToolbarMain;
   rs.title = pad(kTitle, 40);
   if (CFGSET.IWINSIZ[0] == 1) {
-    rs.flags |= kit::WIN_MAXIMISED;
+    rs.flags |= kit::kWinMaximised;
   } else {
     int w = CFGSET.IWINSIZ[1], h = CFGSET.IWINSIZ[2];
     window_size_checked(w, h);
@@ -387,12 +387,12 @@ bool build_main_window() {
   kit::ChildOptions cs;
   cs.title = "Animation Control";
   // Beside or below the main window, never over its menu and toolbar.
-  cs.flags |= kit::WIN_BESIDE_ROOT;
+  cs.flags |= kit::kWinBesideRoot;
   // Its close button hides it; the main window's close stays the way out.
-  cs.flags |= kit::WIN_HIDE_ON_CLOSE;
+  cs.flags |= kit::kWinHideOnClose;
   cs.width = 204;  // its eight buttons at their full width
   cs.height = 30;
-  cs.toolbar_id = kit::TOOLBAR_ANIMATION;
+  cs.toolbar_id = kit::kToolbarAnimation;
   PANELS.IWINANM = kit::open_child(cs);
   // Out of sight until an animation wants its buttons: an empty window at
   // start only hides what lies under it.
@@ -565,7 +565,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   (void)kit::screen_height();
   if (!build_main_window()) logline("ZORVANTIX: MAIN WINDOW COULD NOT BE OPENED");
   // 9. Animation control buttons off.
-  for (int id = kit::BTN_ANIM_STOP; id <= kit::BTN_ANIM_SLOWER; ++id) set_enabled(id, false);
+  for (int id = kit::kBtnAnimStop; id <= kit::kBtnAnimSlower; ++id) set_enabled(id, false);
   // 10. Panel 1, colour model, background, status bar.
   kit::select_window(PANELS.IWINPNL[0]);
   kit::set_colour_model(24);
@@ -584,11 +584,11 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // Open, and the Animation Control's close button (the only way to put
   // that window away without a window manager), stay active.
   for (const ButtonInit& b : kButtons) {
-    if (b.id != kit::BTN_OPEN && b.id != kit::BTN_ANIM_CLOSE) set_enabled(b.id, false);
+    if (b.id != kit::kBtnOpen && b.id != kit::kBtnAnimClose) set_enabled(b.id, false);
     if (b.tip[0]) kit::set_tooltip(b.id, b.tip);
   }
   // 13. Products menu.
-  dialog_hooks().CREATEPRODMENU(kit::MENU_PRODUCTS);
+  dialog_hooks().CREATEPRODMENU(kit::kMenuProducts);
   // 14. Automatic mode.
   ms.argc = kit::os::arg_count();
   if (ms.argc > 0) {
@@ -602,18 +602,18 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 15. Print value and the panel buttons.
   kit::select_window(PANELS.IWINPNL[0]);
   if (PRTSET.PRTVAL <= 0.0f) PRTSET.PRTVAL = 1.0f;
-  set_enabled(kit::BTN_PANELS, true);
-  set_checked(kit::BTN_WINDOW1, true);
-  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4, kit::BTN_FRONTS}) set_enabled(id, false);
+  set_enabled(kit::kBtnPanels, true);
+  set_checked(kit::kBtnWindow1, true);
+  for (int id : {kit::kBtnWindow2, kit::kBtnWindow3, kit::kBtnWindow4, kit::kBtnFronts}) set_enabled(id, false);
   // 16. Panel layout.
   logline("ZORVANTIX: CWINDSPLPNLTYPE = " + pad(PANELS.CWINDSPLPNLTYPE.view(), 4));
   logline("ZORVANTIX: CWINDSPBANNER = " + pad(PANELS.CWINDSPBANNER.view(), 9));
   if (PANELS.CWINDSPLPNLTYPE == "4PNL") {
     split_four_panels();
     if (PANELS.L4PNL) {
-      set_checked(kit::BTN_PANELS, true);
-      set_checked(kit::BTN_WINDOW1, true);
-      for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, true);
+      set_checked(kit::kBtnPanels, true);
+      set_checked(kit::kBtnWindow1, true);
+      for (int id : {kit::kBtnWindow2, kit::kBtnWindow3, kit::kBtnWindow4}) set_enabled(id, true);
     }
   }
   // 17. Current window and its metrics.

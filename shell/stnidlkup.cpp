@@ -31,8 +31,8 @@ bool wait_answer(const Dialog& d) {
   for (;;) {
     if (LAUTOMODE && kit::script::pending_events() == 0) return false;
     const kit::Event ev = kit::wait_event();
-    if (ev.type == kit::EV_CLOSE || ev.type == kit::EV_NONE) return false;
-    if (ev.type != kit::EV_BUTTON) continue;
+    if (ev.type == kit::kEvClose || ev.type == kit::kEvNone) return false;
+    if (ev.type != kit::kEvButton) continue;
     if (ev.value() == d.ok) return true;
     if (ev.value() == d.cancel) return false;
   }

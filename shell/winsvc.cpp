@@ -170,7 +170,7 @@ void CLRSCRN() { kit::clear_window(COLTAB.IBKGCLR); }
 
 void PRINTSCREEN() {
   if (g_trace) logline("Printscreen start");
-  if (PANELS.LPRTWIN) kit::select_window(kit::ROOT_WINDOW);
+  if (PANELS.LPRTWIN) kit::select_window(kit::kRootWindow);
   kit::set_area(0.0, 0.0, 1.0, 1.0);
   std::string path = resolve("Screen.bmp");
   kit::save_picture(path);
@@ -178,7 +178,7 @@ void PRINTSCREEN() {
   if (PANELS.LPRTWIN) kit::select_window(PANELS.IWINCUR);
   // What became of the print is said on the screen, not only in the log.
   if (rc == 0) WTQDXLN(1, " PICTURE SENT TO THE PRINTER");
-  else if (rc == kit::ERR_NO_PRINTER)
+  else if (rc == kit::kErrNoPrinter)
     ui_message("No printer could be used; the picture is kept in\n" + path, "Print", 1);
   else
     ui_message("The picture could not be printed: " + kit::error_text(rc) + "\n" + path, "Print", 3);
@@ -187,7 +187,7 @@ void PRINTSCREEN() {
 
 void SAVEBMP(std::string_view name) {
   if (g_trace) logline("SAVEBMP start ");
-  if (PANELS.LPRTWIN) kit::select_window(kit::ROOT_WINDOW);
+  if (PANELS.LPRTWIN) kit::select_window(kit::kRootWindow);
   PRTSET.IPICFLG = 1;
   PRTSET.IPAGCNT = 0;
   std::string dir(trim(PRTCFG.PRTDIR.view()));

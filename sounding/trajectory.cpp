@@ -329,7 +329,7 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
   plot::surface().colour_rgb(COLTAB.ICONCLR[frame]);
   plot::surface().drawing_style(0);
   kit::set_text_font(103, 0.023333, 0.05);
-  if (kit::started()) kit::set_item_state(kit::BTN_OVERLAY, kit::ItemState::Enabled, true);
+  if (kit::started()) kit::set_item_state(kit::kBtnOverlay, kit::ItemState::Enabled, true);
 
   bool first = true;
   for (const TrajInterval& iv : trajectory_intervals(hours, dir, step_minutes)) {

@@ -355,7 +355,7 @@ class FltkBackend final : public Backend {
 
   void window_opened(int) override { layout_dirty_ = true; }
   bool root_frame(int& x, int& y, int& w, int& h, int& sw, int& sh) override {
-    Window* r = win(ROOT_WINDOW);
+    Window* r = win(kRootWindow);
     if (!r) return false;
     // The frame the main window will have: menu, toolbar and graphics, plus
     // the window manager's title bar above.
@@ -370,7 +370,7 @@ class FltkBackend final : public Backend {
   int child_chrome_height(int toolbar_id) override { return kTitleBarH + (toolbar_id ? kToolH : 0); }
   void window_closed(int h) override {
     layout_dirty_ = true;
-    if (h == ROOT_WINDOW && main_) main_->hide();
+    if (h == kRootWindow && main_) main_->hide();
     if (auto it = children_.find(h); it != children_.end()) {
       drop_child(it);
       focus_back_ = true;  // the command bar has the keys again once nothing holds them
@@ -433,7 +433,7 @@ class FltkBackend final : public Backend {
   }
   void window_updated(int h) override {
     if (auto it = views_.find(h); it != views_.end()) it->second->redraw();
-    if (h == ROOT_WINDOW && root_view_) root_view_->redraw();
+    if (h == kRootWindow && root_view_) root_view_->redraw();
     if (auto it = child_views_.find(h); it != child_views_.end()) it->second->redraw();
   }
   void items_changed() override { items_dirty_ = true; }
@@ -567,15 +567,15 @@ class FltkBackend final : public Backend {
   void root_resized(int W, int H);
   void close_requested(int handle) {
     Event e;
-    e.type = EV_CLOSE;
+    e.type = kEvClose;
     e.v[0] = handle;
     push(e);
   }
   void item_pressed(int id) {
     if (!item_state(id, ItemState::Enabled)) return;  // greyed: nothing happens
     Event e;
-    e.type = EV_MENU;
-    e.v[0] = ROOT_WINDOW;
+    e.type = kEvMenu;
+    e.v[0] = kRootWindow;
     e.v[1] = id;
     push(e);
   }

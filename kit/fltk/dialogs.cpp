@@ -25,7 +25,7 @@ void FltkBackend::button_pressed(DialogView& dv, int id) {
     return;
   }
   Event e;
-  e.type = EV_BUTTON;
+  e.type = kEvButton;
   e.v[0] = dv.id;
   e.v[1] = id;
   // GO (or Enter) on the command bar: the line is taken now and the field
@@ -664,7 +664,7 @@ void FltkBackend::dialog_shown(int d, bool modal) {
           g_be->button_pressed(*v, cancel);
         } else {
           Event e;
-          e.type = EV_CLOSE;
+          e.type = kEvClose;
           e.v[0] = did;
           g_be->push(e);
         }

@@ -284,14 +284,14 @@ int SurfaceView::handle(int e) {
     case FL_MOVE:
     case FL_DRAG: {
       Event ev;
-      ev.type = e == FL_PUSH ? EV_MOUSE_DOWN : e == FL_RELEASE ? EV_MOUSE_UP : EV_MOUSE_MOVE;
+      ev.type = e == FL_PUSH ? kEvMouseDown : e == FL_RELEASE ? kEvMouseUp : kEvMouseMove;
       ev.v[0] = handle_;
       ev.v[1] = e == FL_MOVE ? 0 : Fl::event_button();
       ev.v[2] = Fl::event_x() - x();
       ev.v[3] = Fl::event_y() - y() - title_h;
       // moves and releases only while the program wants them
-      if ((ev.type == EV_MOUSE_MOVE && mouse_moves_reported(handle_)) ||
-          (ev.type == EV_MOUSE_UP && mouse_releases_reported(handle_)) || ev.type == EV_MOUSE_DOWN)
+      if ((ev.type == kEvMouseMove && mouse_moves_reported(handle_)) ||
+          (ev.type == kEvMouseUp && mouse_releases_reported(handle_)) || ev.type == kEvMouseDown)
         g_be->push(ev);
       if (e == FL_PUSH && !bare) take_focus();
       return 1;
@@ -313,7 +313,7 @@ int SurfaceView::handle(int e) {
       else if (Fl::event_length() > 0) code = static_cast<unsigned char>(Fl::event_text()[0]);
       if (!code) return 0;
       Event ev;
-      ev.type = EV_KEY;
+      ev.type = kEvKey;
       ev.v[0] = handle_;
       ev.v[1] = code;
       g_be->push(ev);
@@ -341,7 +341,7 @@ int MainWindow::handle(int e) {
 
 void main_close_cb(Fl_Widget*, void*) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  if (g_be) g_be->close_requested(ROOT_WINDOW);
+  if (g_be) g_be->close_requested(kRootWindow);
 }
 
 void menu_cb(Fl_Widget* w, void*) {

@@ -12,7 +12,7 @@ namespace kit::fltk {
 
 void FltkBackend::ensure_main() {
   if (main_) return;
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   int W = r ? r->surf->w : 800, H = r ? r->surf->h : 600;
   main_ = std::make_unique<MainWindow>(W, kMenuH + kToolH + H);
   main_->callback(main_close_cb);
@@ -23,7 +23,7 @@ void FltkBackend::ensure_main() {
   toolrow_->end();
   client_ = new Fl_Group(0, kMenuH + kToolH, W, H);
   client_->begin();
-  root_view_ = new SurfaceView(ROOT_WINDOW, 0, kMenuH + kToolH, W, H);
+  root_view_ = new SurfaceView(kRootWindow, 0, kMenuH + kToolH, W, H);
   status_ = new Fl_Box(0, kMenuH + kToolH + H - kStatusH, W, kStatusH);
   status_->box(FL_THIN_DOWN_BOX);
   status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -36,14 +36,14 @@ void FltkBackend::ensure_main() {
 
 void FltkBackend::root_resized(int W, int H) {
   // the toolbar may take another number of rows at the new width
-  Window* rw = win(ROOT_WINDOW);
+  Window* rw = win(kRootWindow);
   const int top = rw && rw->menu ? kMenuH : 0;
   const int tool = rw && rw->toolbar ? toolbar_rows(rw->toolbar, W) * kToolH : 0;
   int ch = H - (rw ? top + tool : client_y_);
   if (ch < 60 || W < 60) return;
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   if (!r || (r->surf->w == W && r->surf->h == ch)) return;
-  if (!resize_window(ROOT_WINDOW, W, ch)) return;
+  if (!resize_window(kRootWindow, W, ch)) return;
   // FLTK has scaled the toolbar and the command bar with the window: both
   // are built again at their own sizes
   root_toolbar_id_ = -1;
@@ -53,8 +53,8 @@ void FltkBackend::root_resized(int W, int H) {
   layout_dirty_ = true;
   relayout();
   Event e;
-  e.type = EV_RESIZE;
-  e.v[0] = ROOT_WINDOW;
+  e.type = kEvResize;
+  e.v[0] = kRootWindow;
   e.v[2] = W;
   e.v[3] = ch;
   push(e);
@@ -227,7 +227,7 @@ void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW)
 
 void FltkBackend::relayout() {
   layout_dirty_ = false;
-  Window* r = win(ROOT_WINDOW);
+  Window* r = win(kRootWindow);
   if (!r) {
     if (main_) main_->hide();
     return;

@@ -133,21 +133,21 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
     case MsgIcon::Stop: mark = "X"; break;
     default: break;
   }
-  int a = ANS_OK;
+  int a = kAnsOk;
   switch (buttons) {
-    case MsgButtons::Ok: a = ask_box(ti, t, mark, {{"OK", ANS_OK}}, 0, ANS_OK); break;
+    case MsgButtons::Ok: a = ask_box(ti, t, mark, {{"OK", kAnsOk}}, 0, kAnsOk); break;
     case MsgButtons::OkCancel:
-      a = ask_box(ti, t, mark, {{"OK", ANS_OK}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
+      a = ask_box(ti, t, mark, {{"OK", kAnsOk}, {"Cancel", kAnsCancel}}, 0, kAnsCancel);
       break;
-    case MsgButtons::YesNo: a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}}, 0, ANS_NO); break;
+    case MsgButtons::YesNo: a = ask_box(ti, t, mark, {{"Yes", kAnsYes}, {"No", kAnsNo}}, 0, kAnsNo); break;
     case MsgButtons::YesNoCancel:
-      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}, {"Cancel", ANS_CANCEL}}, 1, ANS_CANCEL);
+      a = ask_box(ti, t, mark, {{"Yes", kAnsYes}, {"No", kAnsNo}, {"Cancel", kAnsCancel}}, 1, kAnsCancel);
       break;
     case MsgButtons::RetryCancel:
-      a = ask_box(ti, t, mark, {{"Retry", ANS_RETRY}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
+      a = ask_box(ti, t, mark, {{"Retry", kAnsRetry}, {"Cancel", kAnsCancel}}, 0, kAnsCancel);
       break;
     case MsgButtons::YesNoDefaultNo:
-      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}}, 1, ANS_NO);
+      a = ask_box(ti, t, mark, {{"Yes", kAnsYes}, {"No", kAnsNo}}, 1, kAnsNo);
       break;
   }
   kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));

@@ -23,14 +23,14 @@ namespace zv {
 namespace {
 
 // Menu items and toolbar buttons of the views.
-using kit::BTN_CROS;
-using kit::BTN_PLAN;
-using kit::BTN_TIME;
-using kit::MENU_CROS;
-using kit::MENU_PLAN;
-using kit::MENU_TIME;
-constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
-constexpr int BTN_STEPS[] = {kit::BTN_FHR_DOWN, kit::BTN_FHR_UP, kit::BTN_LVL_DOWN, kit::BTN_LVL_UP};
+using kit::kBtnCros;
+using kit::kBtnPlan;
+using kit::kBtnTime;
+using kit::kMenuCros;
+using kit::kMenuPlan;
+using kit::kMenuTime;
+constexpr int BTN_ZOOM_FIRST = kit::kBtnZoomOut, BTN_ZOOM_LAST = kit::kBtnPanSouth;
+constexpr int BTN_STEPS[] = {kit::kBtnFhrDown, kit::kBtnFhrUp, kit::kBtnLvlDown, kit::kBtnLvlUp};
 
 void set_item(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);
@@ -72,10 +72,10 @@ int return_to_plan_view(const PlanReturn& how) {
     else SETQCN(990.0f, 990.0f, 990.0f, status);
   }
   MAPSTA.LAREA = false;
-  set_item(BTN_PLAN, kit::ItemState::Checked, true);
-  set_item(MENU_PLAN, kit::ItemState::Checked, true);
+  set_item(kBtnPlan, kit::ItemState::Checked, true);
+  set_item(kMenuPlan, kit::ItemState::Checked, true);
   for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) set_item(id, kit::ItemState::Enabled, true);
-  for (auto [btn, menu] : {std::pair{BTN_CROS, MENU_CROS}, std::pair{BTN_TIME, MENU_TIME}}) {
+  for (auto [btn, menu] : {std::pair{kBtnCros, kMenuCros}, std::pair{kBtnTime, kMenuTime}}) {
     if (item(btn, kit::ItemState::Enabled) && item(btn, kit::ItemState::Checked)) {
       set_item(btn, kit::ItemState::Checked, false);
       set_item(menu, kit::ItemState::Checked, false);

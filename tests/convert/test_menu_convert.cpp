@@ -30,7 +30,7 @@ struct MenuConvert : ::testing::Test {
     kit::set_log_sink([](std::string_view s) { zv::logline(s); });
     kit::RootOptions r;
     r.menu_id = 30001;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   }
   void TearDown() override {
     wait_children();

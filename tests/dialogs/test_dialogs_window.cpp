@@ -238,8 +238,8 @@ TEST_F(DialogsWindow, PropertiesDialogStaysAboveTheMainWindow) {
   std::vector<bool> above;
   kit::window_test::when_drawn(125, [&] {
     above.push_back(kit::window_test::dialog_above_main(125));
-    kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_DOWN, 200, 300);
-    kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_UP, 200, 300);
+    kit::window_test::mouse_in(kit::kRootWindow, kit::kEvMouseDown, 200, 300);
+    kit::window_test::mouse_in(kit::kRootWindow, kit::kEvMouseUp, 200, 300);
     kit::window_test::after(300, [&] {
       above.push_back(kit::window_test::dialog_above_main(125));
       kit::window_test::resize_main(920, 620);

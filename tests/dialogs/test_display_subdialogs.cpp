@@ -122,9 +122,9 @@ TEST_F(SetupSubDialogs, CustomGridAnswerFillsThePlanFields) {
 
 TEST_F(SetupSubDialogs, PlanMapSelectDragGivesTheArea) {
   in_window = [&] {
-    mouse(kit::EV_MOUSE_DOWN, 30, -100);
-    mouse(kit::EV_MOUSE_MOVE, 40, -90);
-    mouse(kit::EV_MOUSE_UP, 40, -90);
+    mouse(kit::kEvMouseDown, 30, -100);
+    mouse(kit::kEvMouseMove, 40, -90);
+    mouse(kit::kEvMouseUp, 40, -90);
     kit::script::push_button(134, 1530);
     kit::script::push_button(109, 1039);
   };
@@ -150,9 +150,9 @@ TEST_F(SetupSubDialogs, PlanMapSelectDragGivesTheArea) {
 
 TEST_F(SetupSubDialogs, CrossMapSelectDragGivesTheEnds) {
   in_window = [&] {
-    mouse(kit::EV_MOUSE_DOWN, 40, -105);
-    mouse(kit::EV_MOUSE_MOVE, 35, -85);
-    mouse(kit::EV_MOUSE_UP, 35, -85);
+    mouse(kit::kEvMouseDown, 40, -105);
+    mouse(kit::kEvMouseMove, 35, -85);
+    mouse(kit::kEvMouseUp, 35, -85);
     kit::script::push_button(135, 1546);
     kit::script::push_button(112, 1065);
   };
@@ -177,8 +177,8 @@ TEST_F(SetupSubDialogs, PointAndTimeMapSelectClickGivesThePoint) {
   } cases[] = {{MENUDISPLAYTIMEENTRY, 113, 1122, 1079}, {MENUDISPLAYSNDHDOBUFTRJENTRY, 133, 1450, 1451}};
   for (const Case& c : cases) {
     in_window = [&] {
-      mouse(kit::EV_MOUSE_DOWN, 38, -92);
-      mouse(kit::EV_MOUSE_UP, 38, -92);
+      mouse(kit::kEvMouseDown, 38, -92);
+      mouse(kit::kEvMouseUp, 38, -92);
       kit::script::push_button(136, 1558);
       kit::script::push_button(c.dlg, c.ok);
     };

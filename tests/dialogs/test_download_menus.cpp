@@ -35,7 +35,7 @@ struct Downloads : ::testing::Test {
     kit::set_log_sink([](std::string_view s) { logline(s); });
     kit::RootOptions r;
     r.menu_id = 30001;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   }
   void TearDown() override {
     for (int i = 0; i < 500 && kit::os::running_children() > 0; ++i) {

@@ -35,7 +35,7 @@ struct Session : zvtest::MainSession {
   // what the command bar then holds.
   std::string recall(int n) {
     std::string shown;
-    for (int k = 0; k < n; ++k) dispatch(kit::EV_BUTTON, 1102);
+    for (int k = 0; k < n; ++k) dispatch(kit::kEvButton, 1102);
     kit::dialog_select(101);
     shown = kit::get_string(1001);
     return std::string(trim(shown));
@@ -96,7 +96,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
   if (zvtest::ran_in_fresh_process()) return;
   Session s;
   s.start();
-  s.menu(kit::MENU_PLAN, kPlan40);
+  s.menu(kit::kMenuPlan, kPlan40);
   const kit::Image dialog = s.picture("plan_dialog");
   ASSERT_GT(inked(dialog), 1000);
   std::vector<std::string> h = s.history();
@@ -109,7 +109,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
   EXPECT_EQ(s.recall(1), "AREA 40.50 95.25 20.00");
 
   // another area through the dialog: another picture
-  s.menu(kit::MENU_PLAN, kPlan30);
+  s.menu(kit::kMenuPlan, kPlan30);
   EXPECT_GT(zvtest::pixels_differing(s.picture("plan_other"), dialog), 1000);
   h = s.history();
   ASSERT_GE(h.size(), 4u);
@@ -130,7 +130,7 @@ TEST(HistorySession, SectionAndPointDialogsAreHeldAsTheirLinesAndRecalledTheyDra
   Session s;
   s.start();
   // cross section, level kind A: ALVL before the section line
-  s.menu(kit::MENU_CROS,
+  s.menu(kit::kMenuCros,
          "type 112 1048 40\nfield 112 1050 N\ntype 112 1052 95\nfield 112 1054 W\n"
          "type 112 1049 35\nfield 112 1051 N\ntype 112 1053 80\nfield 112 1055 W\n"
          "field 112 1060 A\nbutton 112 1065\n");
@@ -152,7 +152,7 @@ TEST(HistorySession, SectionAndPointDialogsAreHeldAsTheirLinesAndRecalledTheyDra
   // and a dialog leave on different rows, aside)
   EXPECT_EQ(zvtest::pixels_differing(s.picture("section_again"), section, kMessageRows), 0);
   // a time section, level and time kind U
-  s.menu(kit::MENU_TIME,
+  s.menu(kit::kMenuTime,
          "type 113 1067 40\nfield 113 1068 N\ntype 113 1069 100\nfield 113 1070 W\n"
          "field 113 1071 U\nfield 113 1074 U\nbutton 113 1079\n");
   h = s.history();
@@ -160,7 +160,7 @@ TEST(HistorySession, SectionAndPointDialogsAreHeldAsTheirLinesAndRecalledTheyDra
   EXPECT_EQ(h[0], "EMAP");
   EXPECT_EQ(h[1], "TSCT 40.00 100.00");
   // the point dialog's Skew-T at a place
-  s.menu(kit::MENU_POINT_DISPLAYS,
+  s.menu(kit::kMenuPointDisplays,
          "choose 133 1434 1\ntype 133 1440 35\ntype 133 1443 N\ntype 133 1441 97\ntype 133 1442 W\n"
          "button 133 1451\n");
   h = s.history();
@@ -173,8 +173,8 @@ TEST(HistorySession, MapButtonsAreHeldAsTheAreaTheyDrew) {
   if (zvtest::ran_in_fresh_process()) return;
   Session s;
   s.start();
-  s.menu(kit::MENU_PLAN, kPlan40);
-  s.menu(kit::BTN_ZOOM_IN, "");
+  s.menu(kit::kMenuPlan, kPlan40);
+  s.menu(kit::kBtnZoomIn, "");
   const kit::Image zoomed = s.picture("zoomed");
   const std::vector<std::string> h = s.history();
   ASSERT_GE(h.size(), 2u);
@@ -182,7 +182,7 @@ TEST(HistorySession, MapButtonsAreHeldAsTheAreaTheyDrew) {
   ASSERT_EQ(h[1].rfind("AREA ", 0), 0u) << h[1];
   EXPECT_NE(h[1], "AREA 40.50 95.25 20.00");
   // elsewhere, then the zoom's lines again: the zoomed picture
-  s.menu(kit::MENU_PLAN, kPlan30);
+  s.menu(kit::kMenuPlan, kPlan30);
   EXPECT_EQ(s.recall(4), h[1]);
   s.go();
   s.type("EMAP");

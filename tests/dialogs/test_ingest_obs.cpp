@@ -120,7 +120,7 @@ struct ObsDialogTest : ::testing::Test {
     kit::set_log_sink([](std::string_view s) { logline(s); });
     kit::RootOptions r;
     r.menu_id = 30001;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
     g_obs_clock = [] { return at(2026, 6, 5, 12, 30); };
     OBSFLG = 0;
     IOBSGRD = 211;

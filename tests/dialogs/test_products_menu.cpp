@@ -23,7 +23,7 @@ struct ProductsMenu : ::testing::Test {
     ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
     kit::RootOptions r;
     r.menu_id = 30001;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   }
   void TearDown() override {
     runlog_close();

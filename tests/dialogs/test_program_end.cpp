@@ -30,7 +30,7 @@ struct ProgramEnd : ::testing::Test {
     kit::set_log_sink([](std::string_view s) { logline(s); });
     kit::RootOptions r;
     r.menu_id = 30001;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
     kit::os::set_program_folder(pd.path());
   }
   void TearDown() override {

@@ -231,7 +231,7 @@ TEST_F(Properties, FileValuesOnThePagesAndWhatOkWrites) {
   ASSERT_TRUE(kit::get_integer(1152, v));
   EXPECT_EQ(v, 0);  // a two-number colour line: blue 0
   kit::Event ok;
-  ok.type = kit::EV_BUTTON;
+  ok.type = kit::kEvButton;
   ok.v[0] = 125;
   ok.v[1] = 1466;
   EXPECT_FALSE(d.handle(ok));

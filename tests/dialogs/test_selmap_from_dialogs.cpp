@@ -49,10 +49,10 @@ struct SetupDialog {
   bool escape;  // the selection window closed with Escape (else its Cancel)
 };
 const SetupDialog kSetups[] = {
-    {"plan", kit::MENU_PLAN, 109, 1124, 1040, 134, 1531, "Map Plan Area Select", true},
-    {"cross", kit::MENU_CROS, 112, 1123, 1066, 135, 1547, "Map Cross Section Select", true},
-    {"time", kit::MENU_TIME, 113, 1122, 1080, 136, 1559, "Map Data Point Select", true},
-    {"point", kit::MENU_POINT_DISPLAYS, 133, 1450, 1452, 136, 1559, "Map Data Point Select", false},
+    {"plan", kit::kMenuPlan, 109, 1124, 1040, 134, 1531, "Map Plan Area Select", true},
+    {"cross", kit::kMenuCros, 112, 1123, 1066, 135, 1547, "Map Cross Section Select", true},
+    {"time", kit::kMenuTime, 113, 1122, 1080, 136, 1559, "Map Data Point Select", true},
+    {"point", kit::kMenuPointDisplays, 133, 1450, 1452, 136, 1559, "Map Data Point Select", false},
 };
 
 class SelectionDriver : public zvtest::WindowDriver {
@@ -143,13 +143,13 @@ class SelectionDriver : public zvtest::WindowDriver {
     steps_.push_back({"main window", [] {},
                       [] {
                         return !kit::window_test::status_shown().empty() &&
-                               !kit::window_test::button_greyed(kit::BTN_OPEN);
+                               !kit::window_test::button_greyed(kit::kBtnOpen);
                       },
                       30000});
     steps_.push_back({"open",
                       [this] {
                         kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
-                        kit::window_test::click_button(kit::BTN_OPEN);
+                        kit::window_test::click_button(kit::kBtnOpen);
                       },
                       [] { return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; },
                       60000});

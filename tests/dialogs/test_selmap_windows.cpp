@@ -103,11 +103,11 @@ struct SelMapWindows : ::testing::Test {
 TEST_F(SelMapWindows, PlanAreaFromAnUpwardDragReturnsCentreAndPositiveDistance) {
   act = [&](const SelView&, bool drawn) {
     if (!drawn) return;
-    mouse(kit::EV_MOUSE_MOVE, 33, -97);  // no button: the position is only shown
-    mouse(kit::EV_MOUSE_DOWN, 30, -100);
-    mouse(kit::EV_MOUSE_MOVE, 35, -95);
-    mouse(kit::EV_MOUSE_MOVE, 40, -90);
-    mouse(kit::EV_MOUSE_UP, 40, -90);
+    mouse(kit::kEvMouseMove, 33, -97);  // no button: the position is only shown
+    mouse(kit::kEvMouseDown, 30, -100);
+    mouse(kit::kEvMouseMove, 35, -95);
+    mouse(kit::kEvMouseMove, 40, -90);
+    mouse(kit::kEvMouseUp, 40, -90);
     kit::script::push_button(134, 1530);
   };
   float flat = -1, flon = -1, fdist = -1;
@@ -155,9 +155,9 @@ TEST_F(SelMapWindows, PlanAreaAcrossTheDateLineAndZoomCentreAtThePress) {
   // a box with corners at 170 E and 170 W
   act = [&](const SelView& v, bool drawn) {
     if (!drawn || pan_west_to(v, 175, 1341526)) return;
-    mouse(kit::EV_MOUSE_DOWN, 45, 170);
-    mouse(kit::EV_MOUSE_MOVE, 50, -170);
-    mouse(kit::EV_MOUSE_UP, 50, -170);
+    mouse(kit::kEvMouseDown, 45, 170);
+    mouse(kit::kEvMouseMove, 50, -170);
+    mouse(kit::kEvMouseUp, 50, -170);
     kit::script::push_button(134, 1530);
   };
   float flat = 0, flon = 0, fdist = 0;
@@ -175,8 +175,8 @@ TEST_F(SelMapWindows, PlanAreaAcrossTheDateLineAndZoomCentreAtThePress) {
     if (!drawn) return;
     views.push_back(v);
     if (views.size() == 1) {
-      mouse(kit::EV_MOUSE_DOWN, 45, -100);
-      mouse(kit::EV_MOUSE_UP, 45, -100);
+      mouse(kit::kEvMouseDown, 45, -100);
+      mouse(kit::kEvMouseUp, 45, -100);
       kit::script::push_button(134, 1461);
     } else {
       kit::script::push_button(134, 1531);
@@ -194,8 +194,8 @@ TEST_F(SelMapWindows, CrossSectionStartFollowsThePointerAndALineCrossesTheDateLi
   // moving before any press sets the start; the end stays 0 with the caller's letters
   act = [&](const SelView&, bool drawn) {
     if (!drawn) return;
-    mouse(kit::EV_MOUSE_MOVE, 30, -100);
-    mouse(kit::EV_MOUSE_MOVE, 35, -90);
+    mouse(kit::kEvMouseMove, 30, -100);
+    mouse(kit::kEvMouseMove, 35, -90);
     kit::script::push_button(135, 1546);
   };
   float sl = -1, so = -1, el = -1, eo = -1;
@@ -215,11 +215,11 @@ TEST_F(SelMapWindows, CrossSectionStartFollowsThePointerAndALineCrossesTheDateLi
   // a line from 175 E to 170 W
   act = [&](const SelView& v, bool drawn) {
     if (!drawn || pan_west_to(v, 175, 1351534)) return;
-    mouse(kit::EV_MOUSE_DOWN, 50, 175);
-    mouse(kit::EV_MOUSE_MOVE, 48, -175);
-    mouse(kit::EV_MOUSE_MOVE, 45, -170);
-    mouse(kit::EV_MOUSE_UP, 45, -170);
-    mouse(kit::EV_MOUSE_MOVE, 47, -178);  // after the release the points stay
+    mouse(kit::kEvMouseDown, 50, 175);
+    mouse(kit::kEvMouseMove, 48, -175);
+    mouse(kit::kEvMouseMove, 45, -170);
+    mouse(kit::kEvMouseUp, 45, -170);
+    mouse(kit::kEvMouseMove, 47, -178);  // after the release the points stay
     kit::script::push_button(135, 1546);
   };
   MAPSELECTCROS(sl, sn, so, se, el, en, eo, ee, st);
@@ -243,14 +243,14 @@ TEST_F(SelMapWindows, DataPointAgreesWithTheProjectionUnderThePointer) {
     float lat = 0, lone = 0;
     act = [&](const SelView&, bool drawn) {
       if (!drawn) return;
-      mouse(kit::EV_MOUSE_MOVE, 30, -110);
+      mouse(kit::kEvMouseMove, 30, -110);
       pixel(37.3f, -98.7f, px, py);
       under(px, py, lat, lone);
-      kit::script::push_mouse(kit::EV_MOUSE_MOVE, pane, px, py);
+      kit::script::push_mouse(kit::kEvMouseMove, pane, px, py);
       if (c.click) {
-        kit::script::push_mouse(kit::EV_MOUSE_DOWN, pane, px, py);
-        kit::script::push_mouse(kit::EV_MOUSE_UP, pane, px, py);
-        mouse(kit::EV_MOUSE_MOVE, 25, -80);  // moves after the click change nothing
+        kit::script::push_mouse(kit::kEvMouseDown, pane, px, py);
+        kit::script::push_mouse(kit::kEvMouseUp, pane, px, py);
+        mouse(kit::kEvMouseMove, 25, -80);  // moves after the click change nothing
       }
       kit::script::push_button(136, 1558);
     };
@@ -288,8 +288,8 @@ TEST_F(SelMapWindows, MissingWorldMapIsReportedAndPointsCanStillBePicked) {
   std::remove(pd.at("MAPFIL/WORLD.MAP").c_str());
   act = [&](const SelView&, bool drawn) {
     if (!drawn) return;
-    mouse(kit::EV_MOUSE_DOWN, 40, -105);
-    mouse(kit::EV_MOUSE_UP, 40, -105);
+    mouse(kit::kEvMouseDown, 40, -105);
+    mouse(kit::kEvMouseUp, 40, -105);
     kit::script::push_button(136, 1558);
   };
   float flat = 0, flon = 0;
@@ -323,9 +323,9 @@ TEST_F(SelMapWindows, PlanWindowPictureWithCoastlinesGraticuleAndARubberBox) {
   const std::string made = pd.at("selmap_plan.png");
   act = [&](const SelView&, bool drawn) {
     if (drawn) {
-      mouse(kit::EV_MOUSE_DOWN, 32, -105);
-      mouse(kit::EV_MOUSE_MOVE, 42, -85);
-      mouse(kit::EV_MOUSE_UP, 42, -85);
+      mouse(kit::kEvMouseDown, 32, -105);
+      mouse(kit::kEvMouseMove, 42, -85);
+      mouse(kit::kEvMouseUp, 42, -85);
       return;
     }
     if (kit::script::pending_events() == 0) {
@@ -350,9 +350,9 @@ TEST_F(SelMapWindows, PlanClearKeepsTheMapWhereItWas) {
     if (!drawn) return;
     views.push_back(v);
     if (views.size() == 1) {
-      mouse(kit::EV_MOUSE_DOWN, 70, -100);
-      mouse(kit::EV_MOUSE_MOVE, 60, -90);
-      mouse(kit::EV_MOUSE_UP, 60, -90);
+      mouse(kit::kEvMouseDown, 70, -100);
+      mouse(kit::kEvMouseMove, 60, -90);
+      mouse(kit::kEvMouseUp, 60, -90);
       kit::script::push_button(134, 1460);  // Clear
     } else {
       kit::script::push_button(134, 1531);

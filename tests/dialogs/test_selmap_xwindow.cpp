@@ -166,13 +166,13 @@ class SelMapXWindow : public zvtest::MainWindowTest {
         return PointerSteps::Step{[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, type, x, y)); }, {}};
       };
       std::vector<PointerSteps::Step> s;
-      s.push_back(mouse(kit::EV_MOUSE_DOWN, ax, ay));
+      s.push_back(mouse(kit::kEvMouseDown, ax, ay));
       if (dialog != 136) {
-        s.push_back(mouse(kit::EV_MOUSE_MOVE, (ax + bx) / 2, (ay + by) / 2));
-        s.push_back(mouse(kit::EV_MOUSE_MOVE, bx, by));
-        s.push_back(mouse(kit::EV_MOUSE_UP, bx, by));
+        s.push_back(mouse(kit::kEvMouseMove, (ax + bx) / 2, (ay + by) / 2));
+        s.push_back(mouse(kit::kEvMouseMove, bx, by));
+        s.push_back(mouse(kit::kEvMouseUp, bx, by));
       } else {
-        s.push_back(mouse(kit::EV_MOUSE_UP, ax, ay));
+        s.push_back(mouse(kit::kEvMouseUp, ax, ay));
       }
       s.push_back({[=] {
                      kit::Image shot;
@@ -286,7 +286,7 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
       return;
     }
     std::vector<PointerSteps::Step> s;
-    for (int type : {kit::EV_MOUSE_DOWN, kit::EV_MOUSE_UP})
+    for (int type : {kit::kEvMouseDown, kit::kEvMouseUp})
       s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, type, col, row)); }, {}});
     s.push_back({[=] {
       // the marker sits where the pointer was pressed on the screen
@@ -339,7 +339,7 @@ TEST_F(SelMapXWindow, HoverShowsThePositionUnderThePointer) {
       pixel(pane, 41.0f, -97.0f, px, py);
       under(pane, px, py, a_lat, a_lon);
       std::vector<PointerSteps::Step> s;
-      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py)); }, {}, true});
+      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::kEvMouseMove, px, py)); }, {}, true});
       s.push_back({[=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
                      lat_shown = kit::window_test::text_shown(r.dialog, r.lat);
                      ns_shown = kit::window_test::text_shown(r.dialog, r.ns);
@@ -429,8 +429,8 @@ TEST_F(SelMapXWindow, OpensAboveTheMainWindowAndKeepsTheKeys) {
     kit::window_test::pump(100);
     kit::Event e;
     while (kit::take_event(e)) {
-      EXPECT_NE(e.type, kit::EV_KEY) << "a key of window " << e.v[0] << " reached the program";
-      EXPECT_NE(e.type, kit::EV_MOUSE_DOWN) << "a press on window " << e.v[0] << " reached the program";
+      EXPECT_NE(e.type, kit::kEvKey) << "a key of window " << e.v[0] << " reached the program";
+      EXPECT_NE(e.type, kit::kEvMouseDown) << "a press on window " << e.v[0] << " reached the program";
     }
   }
 }

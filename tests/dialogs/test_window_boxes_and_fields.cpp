@@ -217,25 +217,25 @@ class Driver : public zvtest::WindowDriver {
     open_model("syn", "26121200.SYN");
     draw("base", "HGHT 500");
     // 1. a line typed while a box is up
-    box_then_line("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "", 120, true);
+    box_then_line("about", [] { kit::window_test::pick_menu(kit::kMenuAbout); }, "", 120, true);
     box_then_line("obsbox",
                   [] {
-                    kit::window_test::queue_answer(kit::ANS_YES);
-                    kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                    kit::window_test::queue_answer(kit::kAnsYes);
+                    kit::window_test::pick_menu(kit::kMenuDeleteObs);
                   },
                   "Observation Files Deleted", 0, true);
-    box_then_line("cflist", [] { kit::window_test::click_button(kit::BTN_CHANGE_FILE); }, "", 104, true);
+    box_then_line("cflist", [] { kit::window_test::click_button(kit::kBtnChangeFile); }, "", 104, true);
     // 2. the Station ID windows
-    station_window("plan", kit::MENU_PLAN, 109, 1038, 1040, 110, {{1041, "KDEN"}}, 1043);
-    station_window("cross", kit::MENU_CROS, 112, 1064, 1066, 111, {{1044, "KSTL"}, {1045, "KDEN"}}, 1047);
-    station_window("sounding", kit::MENU_POINT_DISPLAYS, 133, 1449, 1452, 110, {{1041, "KOUN"}}, 1043);
+    station_window("plan", kit::kMenuPlan, 109, 1038, 1040, 110, {{1041, "KDEN"}}, 1043);
+    station_window("cross", kit::kMenuCros, 112, 1064, 1066, 111, {{1044, "KSTL"}, {1045, "KDEN"}}, 1047);
+    station_window("sounding", kit::kMenuPointDisplays, 133, 1449, 1452, 110, {{1041, "KOUN"}}, 1043);
     // 3. values refused at OK
-    refused("level", [] { kit::window_test::pick_menu(kit::MENU_SPECS_LEVEL); }, 106,
+    refused("level", [] { kit::window_test::pick_menu(kit::kMenuSpecsLevel); }, 106,
             [] { kit::window_test::type_in_dialog(106, 1018, "HGHT"); }, 1027, 1028);
-    refused("colour", [] { kit::window_test::pick_menu(kit::MENU_PROPERTIES); }, 125,
+    refused("colour", [] { kit::window_test::pick_menu(kit::kMenuProperties); }, 125,
             [] { kit::window_test::type_in_dialog(103, 1153, "500"); }, 1466, 1467);
-    refused("obsconvert", [] { kit::window_test::pick_menu(kit::MENU_CONVERT_OBS); }, 121, {}, 1111, 1112);
-    refused("crosskind", [] { kit::window_test::pick_menu(kit::MENU_CROS); }, 112,
+    refused("obsconvert", [] { kit::window_test::pick_menu(kit::kMenuConvertObs); }, 121, {}, 1111, 1112);
+    refused("crosskind", [] { kit::window_test::pick_menu(kit::kMenuCros); }, 112,
             [] { kit::window_test::type_in_dialog(112, 1060, "Z"); }, 1065, 1066);
     // 4. the file changed from the menu to a file of another grid
     open_model("cnv", "26121200.CNV");
@@ -245,7 +245,7 @@ class Driver : public zvtest::WindowDriver {
                    return true;
                  },
                  1000});
-    s.push_back({"change", [] { kit::window_test::pick_menu(kit::MENU_FILE_CHANGE); },
+    s.push_back({"change", [] { kit::window_test::pick_menu(kit::kMenuFileChange); },
                  [] {
                    if (!dialog_up(104) || !kit::window_test::window_viewable(104)) return false;
                    kit::window_test::pump(200);

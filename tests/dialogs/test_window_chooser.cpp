@@ -46,7 +46,7 @@ class ChooserDriver : public zvtest::WindowDriver {
     s.push_back({"first open",
                  [] {
                    kit::window_test::move_pointer(2, 1020);
-                   kit::window_test::click_button(kit::BTN_OPEN);
+                   kit::window_test::click_button(kit::kBtnOpen);
                  },
                  [this] {
                    if (!chooser_up()) return false;
@@ -77,7 +77,7 @@ class ChooserDriver : public zvtest::WindowDriver {
     s.push_back({"chooser",
                  [this] {
                    clicked_ = false;
-                   kit::window_test::pick_menu(kit::MENU_FILE_OPEN);
+                   kit::window_test::pick_menu(kit::kMenuFileOpen);
                  },
                  [this] {
                    int x = 0, y = 0, w = 0, h = 0;

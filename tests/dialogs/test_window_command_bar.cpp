@@ -100,7 +100,7 @@ class Driver : public zvtest::WindowDriver {
     return kit::window_test::press_dialog_button(dialog, ok);
   }
   void download(const std::string& tag) {
-    steps_.push_back({tag + " category", [] { kit::window_test::pick_menu(kit::MENU_DOWNLOAD_REGULAR); },
+    steps_.push_back({tag + " category", [] { kit::window_test::pick_menu(kit::kMenuDownloadRegular); },
                       [] { return pick_entry(115, 1084, 1, 1086); }, 20000});
     steps_.push_back({tag + " selection", [] {}, [] { return pick_entry(116, 1085, 1, 1088); }, 20000});
   }
@@ -122,7 +122,7 @@ class Driver : public zvtest::WindowDriver {
                    return true;
                  },
                  60000});
-    s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
+    s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::kMenuPlan); },
                  [] {
                    if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
                    kit::window_test::pump(200);
@@ -160,7 +160,7 @@ class Driver : public zvtest::WindowDriver {
     // 2. the toolbar's listing up with the pointer resting on it; a click
     // into the command bar and a line typed at once; then the pointer back
     // on the listing and the next line typed at once
-    s.push_back({"ls", [] { kit::window_test::click_button(kit::BTN_LIST); },
+    s.push_back({"ls", [] { kit::window_test::click_button(kit::kBtnList); },
                  [this] {
                    if (!dialog_up(102) || !kit::window_test::window_viewable(102)) return false;
                    int x = 0, y = 0;
@@ -185,8 +185,8 @@ class Driver : public zvtest::WindowDriver {
     // 5. the downloaded reports deleted
     s.push_back({"obs delete",
                  [] {
-                   kit::window_test::queue_answer(kit::ANS_YES);
-                   kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                   kit::window_test::queue_answer(kit::kAnsYes);
+                   kit::window_test::pick_menu(kit::kMenuDeleteObs);
                  },
                  [this] {
                    bool above = false;
@@ -218,7 +218,7 @@ class Driver : public zvtest::WindowDriver {
                    note("again_started", std::to_string(count_of(log(), "STARTED 'FETCHWX'")));
                    shot("download_again");
                    // the box at QUIT naming the download still running
-                   kit::window_test::queue_answer(kit::ANS_OK);
+                   kit::window_test::queue_answer(kit::kAnsOk);
                    return true;
                  },
                  20000});

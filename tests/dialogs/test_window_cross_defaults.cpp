@@ -29,7 +29,7 @@ class Driver : public zvtest::WindowDriver {
     auto& s = steps_;
     window_up_and_recording();
     open_model("cnv", "26121200.CNV");
-    s.push_back({"cross up", [] { kit::window_test::pick_menu(kit::MENU_CROS); },
+    s.push_back({"cross up", [] { kit::window_test::pick_menu(kit::kMenuCros); },
                  [this] {
                    if (!dialog_up(112) || !kit::window_test::window_viewable(112)) return false;
                    kit::window_test::pump(300);

@@ -121,7 +121,7 @@ class Driver : public zvtest::WindowDriver {
 
     // 1. Plan View through its dialog, OK with what it offers
     wait_idle("plan");
-    s.push_back({"plan up", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
+    s.push_back({"plan up", [] { kit::window_test::pick_menu(kit::kMenuPlan); },
                  [] { return dialog_up(kPlanDialog) && kit::window_test::window_viewable(kPlanDialog); }, 20000});
     s.push_back({"plan ok", [] {}, [] { return click_control(kPlanDialog, kPlanOk); }, 10000});
     keep_panel("plan_drawn", plan_);

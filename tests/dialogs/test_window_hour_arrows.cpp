@@ -100,14 +100,14 @@ class Driver : public zvtest::WindowDriver {
     open_model("syn", "26121200.SYN");
     type_line("h0", "HGHT 500", Until::Picture, [] { kit::clear_recording(); },
               [this](const std::string&) { seen("h0"); });
-    arrow("up", kit::BTN_FHR_UP, "FHR=   6");
+    arrow("up", kit::kBtnFhrUp, "FHR=   6");
     redraw("go", [] { kit::window_test::press_dialog_button(101, 1); });
-    arrow("down", kit::BTN_FHR_DOWN, "FHR=   0");
-    redraw("re", [] { kit::window_test::click_button(kit::BTN_REDISPLAY); });
+    arrow("down", kit::kBtnFhrDown, "FHR=   0");
+    redraw("re", [] { kit::window_test::click_button(kit::kBtnRedisplay); });
     // to the last hour and one step past it
     for (const char* h : {"6", "12", "18", "24"})
-      arrow(std::string("to") + h, kit::BTN_FHR_UP, std::string("FHR=") + std::string(4 - std::string(h).size(), ' ') + h);
-    arrow("past", kit::BTN_FHR_UP, "FHR=  24");
+      arrow(std::string("to") + h, kit::kBtnFhrUp, std::string("FHR=") + std::string(4 - std::string(h).size(), ' ') + h);
+    arrow("past", kit::kBtnFhrUp, "FHR=  24");
   }
 };
 

@@ -66,7 +66,7 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " closed", [] { kit::window_test::press_dialog_button(kListing, kListingOk); },
                       [] { return !dialog_up(kListing); }, 20000});
     steps_.push_back({tag,
-                      [] { kit::window_test::click_button(kit::BTN_LIST); },
+                      [] { kit::window_test::click_button(kit::kBtnList); },
                       [this, tag] {
                         if (!dialog_up(kListing) || !zvtest::nothing_holds() || !zvtest::waits_for_command(log()))
                           return false;

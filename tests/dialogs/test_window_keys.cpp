@@ -150,7 +150,7 @@ class Driver : public zvtest::WindowDriver {
     s.push_back({"tab to list", [] { click_command_bar(); },
                  [this] {
                    if (!kit::window_test::command_has_focus()) return false;
-                   note("list_tabs", std::to_string(tab_to("tool:" + std::to_string(kit::BTN_LIST), 40)));
+                   note("list_tabs", std::to_string(tab_to("tool:" + std::to_string(kit::kBtnList), 40)));
                    type_keys("\n");
                    return true;
                  },
@@ -167,11 +167,11 @@ class Driver : public zvtest::WindowDriver {
     s.push_back({"listing gone", [] {}, [] { return !dialog_up(102) && nothing_holds(); }, 20000});
     // 3. Cancel reached with Tab: Enter (and Space) cancel
     wait_idle("plan");
-    cancel_by_keys("plan", [] { kit::window_test::pick_menu(kit::MENU_PLAN); }, 109, 1040, "\n");
-    cancel_by_keys("cross", [] { kit::window_test::pick_menu(kit::MENU_CROS); }, 112, 1066, "\n");
-    cancel_by_keys("cross_space", [] { kit::window_test::pick_menu(kit::MENU_CROS); }, 112, 1066, " ");
+    cancel_by_keys("plan", [] { kit::window_test::pick_menu(kit::kMenuPlan); }, 109, 1040, "\n");
+    cancel_by_keys("cross", [] { kit::window_test::pick_menu(kit::kMenuCros); }, 112, 1066, "\n");
+    cancel_by_keys("cross_space", [] { kit::window_test::pick_menu(kit::kMenuCros); }, 112, 1066, " ");
     // 4. Properties: Enter in a colour field is OK
-    s.push_back({"properties", [] { kit::window_test::pick_menu(kit::MENU_PROPERTIES); },
+    s.push_back({"properties", [] { kit::window_test::pick_menu(kit::kMenuProperties); },
                  [this] {
                    if (!dialog_up(125) || !kit::window_test::window_viewable(125)) return false;
                    // the colour page's Green field of its first row, in the
@@ -213,7 +213,7 @@ class Driver : public zvtest::WindowDriver {
   void map_select(const std::string& tag, const std::string& key) {
     steps_.push_back({tag + " setup",
                       [] {
-                        if (!dialog_up(133)) kit::window_test::pick_menu(kit::MENU_POINT_DISPLAYS);
+                        if (!dialog_up(133)) kit::window_test::pick_menu(kit::kMenuPointDisplays);
                       },
                       [this] {
                         pane_ = -1;
@@ -223,8 +223,8 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " map", [] {},
                       [this, tag, key] {
                         if (pane_ < 0 || !selection_up(true)) return false;
-                        kit::window_test::mouse_in(pane_, kit::EV_MOUSE_DOWN, 120, 120);
-                        kit::window_test::mouse_in(pane_, kit::EV_MOUSE_UP, 120, 120);
+                        kit::window_test::mouse_in(pane_, kit::kEvMouseDown, 120, 120);
+                        kit::window_test::mouse_in(pane_, kit::kEvMouseUp, 120, 120);
                         kit::window_test::pump(200);
                         shot(tag + "_clicked");
                         type_keys(key);

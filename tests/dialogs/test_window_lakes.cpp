@@ -128,7 +128,7 @@ class LakesDriver : public zvtest::WindowDriver {
     auto& s = steps_;
     s.push_back(zvtest::main_window_up());
     open_model("open", "26121200.SYN");
-    s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
+    s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::kMenuPlan); },
                  [] {
                    if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
                    kit::window_test::pump(200);

@@ -74,7 +74,7 @@ class Driver : public zvtest::WindowDriver {
     auto& s = steps_;
     s.push_back({"main window", [] {},
                  [this] {
-                   if (kit::window_test::status_shown().empty() || kit::window_test::button_greyed(kit::BTN_OPEN) ||
+                   if (kit::window_test::status_shown().empty() || kit::window_test::button_greyed(kit::kBtnOpen) ||
                        !kit::window_test::window_viewable(0))
                      return false;
                    kit::window_test::pump(500);
@@ -105,12 +105,12 @@ class Driver : public zvtest::WindowDriver {
                  },
                  30000});
     // the converter started from the File menu; started again while it runs
-    s.push_back({"convert", [] { kit::window_test::pick_menu(kit::MENU_CONVERT_REGULAR); },
+    s.push_back({"convert", [] { kit::window_test::pick_menu(kit::kMenuConvertRegular); },
                  [this] { return count_of(log(), "STARTED 'NGRB2QDX32'") == 1; }, 20000});
     s.push_back({"convert again",
                  [] {
                    kit::record_drawing(true);
-                   kit::window_test::pick_menu(kit::MENU_CONVERT_REGULAR);
+                   kit::window_test::pick_menu(kit::kMenuConvertRegular);
                  },
                  [this] {
                    if (count_of(log(), "NGRB2QDX32 IS STILL RUNNING (PID ") == 0) return false;
@@ -138,7 +138,7 @@ class Driver : public zvtest::WindowDriver {
                  40000});
     draw("after", "HGHT 500");
     // Macro Help: the name typed as the macro is called, then Show
-    s.push_back({"macro help", [] { kit::window_test::pick_menu(kit::MENU_MACRO_HELP); },
+    s.push_back({"macro help", [] { kit::window_test::pick_menu(kit::kMenuMacroHelp); },
                  [this] {
                    if (!dialog_up(119) || !kit::window_test::window_viewable(119)) return false;
                    if (!typed_) {
@@ -166,7 +166,7 @@ class Driver : public zvtest::WindowDriver {
                  20000});
     s.push_back({"macro help closed", [] {}, [] { return !dialog_up(119); }, 10000});
     // the file contents: where the listing opens
-    s.push_back({"listing", [] { kit::window_test::click_button(kit::BTN_LIST); },
+    s.push_back({"listing", [] { kit::window_test::click_button(kit::kBtnList); },
                  [this] {
                    int x = 0, y = 0, w = 0, h = 0;
                    if (!kit::window_test::window_place(102, x, y, w, h) || !kit::window_test::window_viewable(102))
@@ -175,7 +175,7 @@ class Driver : public zvtest::WindowDriver {
                    int bx = 0, by = 0, bw = 0, bh = 0, mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
                    kit::window_test::window_place(102, x, y, w, h);
                    note("listing_top", std::to_string(y));
-                   if (kit::window_test::toolbar_button_place(kit::BTN_OPEN, bx, by, bw, bh))
+                   if (kit::window_test::toolbar_button_place(kit::kBtnOpen, bx, by, bw, bh))
                      note("toolbar_bottom", std::to_string(by + bh));
                    if (kit::window_test::window_place(0, mx, my, mw, mh) &&
                        kit::window_test::control_box(101, 1001, cx, cy, cw, ch))

@@ -48,7 +48,7 @@ class Driver : public zvtest::WindowDriver {
   // then "9" typed and OK clicked.
   void plan_view() {
     auto& s = steps_;
-    s.push_back({"plan up", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
+    s.push_back({"plan up", [] { kit::window_test::pick_menu(kit::kMenuPlan); },
                  [this] {
                    if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
                    kit::window_test::pump(300);
@@ -197,7 +197,7 @@ class Driver : public zvtest::WindowDriver {
   void keys_at_question() {
     auto& s = steps_;
     wait_idle("question");
-    s.push_back({"question up", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
+    s.push_back({"question up", [] { kit::window_test::pick_menu(kit::kMenuDeleteObs); },
                  [] {
                    bool above = false;
                    if (kit::window_test::holding_window(above) != "Delete Observation Files") return false;
@@ -238,15 +238,15 @@ class Driver : public zvtest::WindowDriver {
     open_model("syn", "26121200.SYN");
     type_line("base", "HGHT 500", Until::Picture);
     plan_view();
-    line_over_box("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "About ZORVANTIX", "TEMP 850");
+    line_over_box("about", [] { kit::window_test::pick_menu(kit::kMenuAbout); }, "About ZORVANTIX", "TEMP 850");
     keys_at_question();
     // the Change File list (a list and its buttons: nothing to type into)
-    line_over_box("changefile", [] { kit::window_test::pick_menu(kit::MENU_FILE_CHANGE); }, "Grid File Change",
+    line_over_box("changefile", [] { kit::window_test::pick_menu(kit::kMenuFileChange); }, "Grid File Change",
                   "HGHT 700");
     line_over_box("obsbox",
                   [] {
-                    kit::window_test::queue_answer(kit::ANS_YES);
-                    kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                    kit::window_test::queue_answer(kit::kAnsYes);
+                    kit::window_test::pick_menu(kit::kMenuDeleteObs);
                   },
                   "Observation Files Deleted", "HGHT 500");
   }
@@ -309,7 +309,7 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
   EXPECT_EQ(f["question_note"], "Not taken, answer first: xyz");
   EXPECT_EQ(f["question_bar"], "");
   EXPECT_EQ(f["question_bar_after"], "");
-  EXPECT_EQ(f["question_answer"], "-> " + std::to_string(kit::ANS_NO));
+  EXPECT_EQ(f["question_answer"], "-> " + std::to_string(kit::kAnsNo));
   EXPECT_NE(log.find("MESSAGE BOX [Delete Observation Files]"), std::string::npos);
 }
 

@@ -52,7 +52,7 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " up",
                       [] {
                         pointer_on_main();
-                        kit::window_test::pick_menu(kit::MENU_POINT_DISPLAYS);
+                        kit::window_test::pick_menu(kit::kMenuPointDisplays);
                       },
                       [] { return dialog_up(kSounding) && kit::window_test::window_viewable(kSounding); }, 20000});
   }
@@ -123,7 +123,7 @@ class Driver : public zvtest::WindowDriver {
     // 3. the Time Section dialog refusing a level kind "Z": the reason
     // stands whole on the screen
     wait_idle("tkind");
-    steps_.push_back({"time section up", [] { kit::window_test::pick_menu(kit::MENU_TIME); },
+    steps_.push_back({"time section up", [] { kit::window_test::pick_menu(kit::kMenuTime); },
                       [] {
                         if (!dialog_up(kTime) || !kit::window_test::window_viewable(kTime)) return false;
                         kit::window_test::pump(300);
@@ -161,20 +161,20 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({"animation plays", [] { kit::window_test::type_keys("HGHT 500 ANIM\n"); },
                       [this] {
                         if (!kit::window_test::child_mapped(zv::PANELS.IWINANM) ||
-                            kit::window_test::button_greyed(kit::BTN_ANIM_STOP))
+                            kit::window_test::button_greyed(kit::kBtnAnimStop))
                           return false;
                         kit::window_test::pump(300);
                         int x = 0, y = 0, w = 0, h = 0;
-                        if (!kit::window_test::toolbar_button_place(kit::BTN_ANIM_STOP, x, y, w, h)) return false;
+                        if (!kit::window_test::toolbar_button_place(kit::kBtnAnimStop, x, y, w, h)) return false;
                         note("anim_stop_place", std::to_string(x) + " " + std::to_string(y));
                         note("anim_main_place", place_of(0));
                         shot("animation");
-                        kit::window_test::click_button(kit::BTN_ANIM_STOP);
+                        kit::window_test::click_button(kit::kBtnAnimStop);
                         return true;
                       },
                       120000});
     steps_.push_back({"animation stopped", [] {},
-                      [] { return kit::window_test::button_greyed(kit::BTN_ANIM_STOP); }, 30000});
+                      [] { return kit::window_test::button_greyed(kit::kBtnAnimStop); }, 30000});
   }
 
   int looks_ = 0;

@@ -182,7 +182,7 @@ class Driver : public zvtest::WindowDriver {
                    [this, r] {
                      mark();
                      if (r.redraw == Redraw::Go) kit::window_test::press_dialog_button(101, 1);
-                     else if (r.redraw == Redraw::Re) kit::window_test::click_button(kit::BTN_REDISPLAY);
+                     else if (r.redraw == Redraw::Re) kit::window_test::click_button(kit::kBtnRedisplay);
                      else kit::window_test::type_keys("HGHT 500\n");
                    },
                    [this, t] { return drawn("redraw" + t); }, 60000});

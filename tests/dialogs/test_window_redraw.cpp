@@ -114,7 +114,7 @@ class RedrawDriver : public zvtest::WindowDriver {
     s.push_back({"re",
                  [this] {
                    mark();
-                   kit::window_test::click_button(kit::BTN_REDISPLAY);
+                   kit::window_test::click_button(kit::kBtnRedisplay);
                  },
                  [this] {
                    if (!drawn("re")) return false;

@@ -117,7 +117,7 @@ class Driver : public zvtest::WindowDriver {
     // the time section asked for from Display > Time Section, its OK clicked
     line_done("plan_again", "HGHT 500");
     s.push_back({"time menu",
-                 [] { kit::window_test::pick_menu(kit::MENU_TIME); },
+                 [] { kit::window_test::pick_menu(kit::kMenuTime); },
                  [this] {
                    if (!dialog_up(113) || !kit::window_test::window_viewable(113)) return false;
                    kit::window_test::pump(200);

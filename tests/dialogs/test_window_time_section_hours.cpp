@@ -33,7 +33,7 @@ class Driver : public zvtest::WindowDriver {
     auto& s = steps_;
     window_up_and_recording();
     open_model("cnv", "26121200.CNV");
-    s.push_back({"time up", [] { kit::window_test::pick_menu(kit::MENU_TIME); },
+    s.push_back({"time up", [] { kit::window_test::pick_menu(kit::kMenuTime); },
                  [this] {
                    if (!dialog_up(113) || !kit::window_test::window_viewable(113)) return false;
                    kit::window_test::pump(300);

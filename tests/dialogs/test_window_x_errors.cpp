@@ -48,10 +48,10 @@ class Driver : public zvtest::WindowDriver {
   void round(int k) {
     const std::string n = std::to_string(k);
     const bool shoot = k == 0;
-    steps_.push_back({"listing " + n, [] { kit::window_test::click_button(kit::BTN_LIST); },
+    steps_.push_back({"listing " + n, [] { kit::window_test::click_button(kit::kBtnList); },
                       [] {
                         if (!dialog_up(kListing) || !kit::window_test::window_viewable(kListing)) return false;
-                        kit::window_test::pick_menu(kit::MENU_ABOUT);
+                        kit::window_test::pick_menu(kit::kMenuAbout);
                         return true;
                       },
                       20000});

@@ -29,8 +29,8 @@ TEST(ContourKit, ColourFillLandsInTheGraphicsArea) {
   r.title = "contour";
   r.width = 500;
   r.height = 400;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-  ASSERT_TRUE(kit::select_window(kit::ROOT_WINDOW));
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
+  ASSERT_TRUE(kit::select_window(kit::kRootWindow));
   kit::set_colour_model(24);
   kit::clear_window(0xFFFFFF);
   install_contour_services();

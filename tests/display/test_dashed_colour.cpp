@@ -44,8 +44,8 @@ struct DashedColour : ::testing::Test {
     r.title = "dashed";
     r.width = W;
     r.height = H;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    ASSERT_TRUE(kit::select_window(kit::ROOT_WINDOW));
+    ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
+    ASSERT_TRUE(kit::select_window(kit::kRootWindow));
     kit::set_colour_model(24);
     kit::clear_window(0xFFFFFF);
     // The graphics area as start-up leaves it: W by H pixels, clip window

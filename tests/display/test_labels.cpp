@@ -384,7 +384,7 @@ TEST(TextRows, DrawnInsideTheirBand) {
   kit::set_headless_screen(800, 620);
   kit::RootOptions r;
   r.title = "rows";
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   const int g = kit::split_command_bar(0, 0);
   ASSERT_GT(g, 0);
   kit::select_window(g);

@@ -275,7 +275,7 @@ TEST(ProductPicture, GoldenOverlay) {
   kit::set_headless_screen(640, 500);
   kit::RootOptions r;
   r.title = "product";
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   const int g = kit::split_command_bar(0, 0);
   ASSERT_GT(g, 0);
   PANELS.IWINCUR = g;

@@ -330,7 +330,7 @@ TEST_F(PageWords, FourPanelsThenCurrentPanelThenOnePanel) {
   kit::start(kit::BackendKind::Headless);
   kit::RootOptions r;
   r.menu_id = 30001;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   const int pane = kit::split_command_bar(101, 32, nullptr);
   ASSERT_GT(pane, 0);
   PANELS.IWINPNL[0] = PANELS.IWINCUR = pane;
@@ -375,7 +375,7 @@ TEST_F(PageWords, FourPanelsWithoutBanner) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::RootOptions r;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   const int pane = kit::split_command_bar(101, 32, nullptr);
   PANELS.IWINPNL[0] = PANELS.IWINCUR = pane;
   PANELS.CWINDSPBANNER = "NOBANNER";

@@ -37,7 +37,7 @@ class KitFields : public ::testing::Test {
     std::vector<kit::Event> v;
     for (;;) {
       kit::Event e = kit::wait_event();
-      if (e.type == kit::EV_CLOSE || (e.type == kit::EV_BUTTON && e.v[1] == 9003)) break;
+      if (e.type == kit::kEvClose || (e.type == kit::kEvButton && e.v[1] == 9003)) break;
       v.push_back(e);
     }
     return v;
@@ -89,18 +89,18 @@ TEST_F(KitFields, ScriptedUserActionsDeliverTheEventsTheDialogsUse) {
     int type, dialog, field, v2;
   };
   const std::vector<Want> want = {
-      {kit::EV_TAB_CHANGED, 990, 9001, 992}, {kit::EV_TAB_CHANGED, 990, 9001, 993},
-      {kit::EV_FIELD_CHANGED, 992, 9202, 0}, {kit::EV_FIELD_CHANGED, 992, 9202, 0},
-      {kit::EV_FIELD_CHANGED, 992, 9201, 0}, {kit::EV_FIELD_CHANGED, 992, 9203, 0},
-      {kit::EV_FIELD_CHANGED, 991, 9101, 0}, {kit::EV_FIELD_CHANGED, 991, 9102, 0},
-      {kit::EV_FIELD_CHANGED, 991, 9103, 0}, {kit::EV_FIELD_CHANGED, 993, 9302, 0},
+      {kit::kEvTabChanged, 990, 9001, 992}, {kit::kEvTabChanged, 990, 9001, 993},
+      {kit::kEvFieldChanged, 992, 9202, 0}, {kit::kEvFieldChanged, 992, 9202, 0},
+      {kit::kEvFieldChanged, 992, 9201, 0}, {kit::kEvFieldChanged, 992, 9203, 0},
+      {kit::kEvFieldChanged, 991, 9101, 0}, {kit::kEvFieldChanged, 991, 9102, 0},
+      {kit::kEvFieldChanged, 991, 9103, 0}, {kit::kEvFieldChanged, 993, 9302, 0},
   };
   ASSERT_EQ(ev.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(ev[i].type, want[i].type) << i;
     EXPECT_EQ(ev[i].v[0], want[i].dialog) << i;
     EXPECT_EQ(ev[i].v[1], want[i].field) << i;
-    if (want[i].type == kit::EV_TAB_CHANGED) {
+    if (want[i].type == kit::kEvTabChanged) {
       EXPECT_EQ(ev[i].v[2], want[i].v2) << i;
     }
   }
@@ -161,7 +161,7 @@ TEST_F(KitFields, SpinStepsRangesAndPutsOfTheProgram) {
   kit::set_field_live(9204, true);
   ASSERT_TRUE(kit::script::load("type 992 9204 5\n"));
   ASSERT_TRUE(kit::take_event(e));
-  EXPECT_EQ(e.type, kit::EV_FIELD_CHANGED);
+  EXPECT_EQ(e.type, kit::kEvFieldChanged);
   EXPECT_EQ(e.v[1], 9204);
   // a field that is no spin field does not step
   ASSERT_TRUE(kit::script::load("spin 992 9204 up\n"));
@@ -197,7 +197,7 @@ TEST_F(KitFields, ModalListReadsTheChosenEntryAndNothingChosenReadsZero) {
 TEST_F(KitFields, SeparatorInsertedAtRunTimeShowsBetweenTwoItems) {
   kit::RootOptions r;
   r.menu_id = 30001;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   ASSERT_TRUE(kit::insert_menu_item(50000, 50100, "SEVERE"));
   ASSERT_TRUE(kit::insert_menu_separator(50000));
   ASSERT_TRUE(kit::insert_menu_item(50000, 50300, "WINTER"));
@@ -214,8 +214,8 @@ class KitChild : public KitFields {
     kit::RootOptions r;
     r.width = 1000;
     r.height = 700;
-    EXPECT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    int child = kit::open_child({"Map Plan Area Select", 150, 0, 711, 551, kit::WIN_OWNED | kit::WIN_CAPTION});
+    EXPECT_EQ(kit::open_root(r), kit::kRootWindow);
+    int child = kit::open_child({"Map Plan Area Select", 150, 0, 711, 551, kit::kWinOwned | kit::kWinCaption});
     EXPECT_GT(child, 0);
     child_ = child;
     return kit::split_child_dialog(child, 995, 40, bar);
@@ -247,14 +247,14 @@ TEST_F(KitChild, GraphicsPaneGetsPressDragAndReleaseInOrderAndMovesOnlyWhenSwitc
     bool on;
     std::vector<std::array<int, 4>> want;  // type, x, y, button
   } cases[] = {
-      {false, {{kit::EV_MOUSE_DOWN, 100, 120, 1}, {kit::EV_MOUSE_DOWN, 10, 20, 3}}},
+      {false, {{kit::kEvMouseDown, 100, 120, 1}, {kit::kEvMouseDown, 10, 20, 3}}},
       {true,
-       {{kit::EV_MOUSE_MOVE, 5, 5, 1},
-        {kit::EV_MOUSE_DOWN, 100, 120, 1},
-        {kit::EV_MOUSE_MOVE, 150, 160, 1},
-        {kit::EV_MOUSE_MOVE, 200, 210, 1},
-        {kit::EV_MOUSE_UP, 200, 210, 1},
-        {kit::EV_MOUSE_DOWN, 10, 20, 3}}},
+       {{kit::kEvMouseMove, 5, 5, 1},
+        {kit::kEvMouseDown, 100, 120, 1},
+        {kit::kEvMouseMove, 150, 160, 1},
+        {kit::kEvMouseMove, 200, 210, 1},
+        {kit::kEvMouseUp, 200, 210, 1},
+        {kit::kEvMouseDown, 10, 20, 3}}},
   };
   for (const Case& c : cases) {
     kit::set_mouse_reporting(pane, c.on, c.on);
@@ -263,12 +263,12 @@ TEST_F(KitChild, GraphicsPaneGetsPressDragAndReleaseInOrderAndMovesOnlyWhenSwitc
     std::vector<std::array<int, 4>> got;
     for (;;) {
       kit::Event e = kit::wait_event();
-      if (e.type == kit::EV_BUTTON) {
+      if (e.type == kit::kEvButton) {
         EXPECT_EQ(e.v[0], 995);
         EXPECT_EQ(e.v[1], 9506);
         break;
       }
-      ASSERT_NE(e.type, kit::EV_CLOSE);
+      ASSERT_NE(e.type, kit::kEvClose);
       EXPECT_EQ(e.v[0], pane);
       got.push_back({e.type, e.v[2], e.v[3], e.v[1]});
     }

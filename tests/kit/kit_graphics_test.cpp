@@ -87,7 +87,7 @@ TEST(KitGraphics, PaletteRefusesLargeNumbersRgbDrawsRed) {
   ASSERT_TRUE(kit::set_colour(4));  // palette entry 4: blue
   int before = kit::current_colour();
   EXPECT_FALSE(kit::set_colour(300));
-  EXPECT_EQ(kit::last_error(), kit::ERR_COLOUR);
+  EXPECT_EQ(kit::last_error(), kit::kErrColour);
   EXPECT_EQ(kit::current_colour(), before);
   kit::move_to(0.1, 0.5);
   kit::line_to(0.9, 0.5);
@@ -276,7 +276,7 @@ TEST(KitGraphics, AttributesStayWhenAnotherWindowIsSelected) {
   int g = small_pane();
   kit::set_colour(kit::rgb(10, 20, 30));
   kit::set_line_style(2);
-  kit::select_window(kit::ROOT_WINDOW);
+  kit::select_window(kit::kRootWindow);
   kit::select_window(g);
   EXPECT_EQ(kit::current_colour(), kit::rgb(10, 20, 30));
   EXPECT_EQ(kit::line_style(), 2);
@@ -421,7 +421,7 @@ TEST(KitPictures, SaveAndReloadEveryFormat) {
   kit::Image before = kit::grab_area();
   EXPECT_NE(kit::load_picture(dir.at("missing.png")), 0);
   EXPECT_EQ(kit::grab_area().px, before.px);
-  EXPECT_EQ(kit::save_picture(dir.at("x.gif")), kit::ERR_FORMAT);
+  EXPECT_EQ(kit::save_picture(dir.at("x.gif")), kit::kErrFormat);
   // a damaged file is refused too
   dir.write_text("bad.bmp", "BMxxxx");
   EXPECT_NE(kit::load_picture(dir.at("bad.bmp")), 0);
@@ -474,7 +474,7 @@ TEST(KitPictures, GoldenPattern) {
 TEST(KitPictures, AreaRowsAreThoseRowsOfTheWholeArea) {
   const int g = small_pane();
   draw_pattern();
-  for (const int win : {g, static_cast<int>(kit::ROOT_WINDOW)}) {
+  for (const int win : {g, static_cast<int>(kit::kRootWindow)}) {
     kit::select_window(win);
     const kit::Image all = kit::grab_area();
     ASSERT_GT(all.height, 20);
@@ -508,11 +508,11 @@ TEST(KitPictures, RootPictureHoldsThePanes) {
   int g = small_pane();
   kit::select_window(g);
   kit::clear_window(kit::rgb(0, 0, 255));
-  kit::select_window(kit::ROOT_WINDOW);
+  kit::select_window(kit::kRootWindow);
   kit::Image all = kit::grab_area();
   EXPECT_EQ(all.width, kW);
   EXPECT_EQ(all.at(5, 5), kit::rgb(0, 0, 255));
-  EXPECT_EQ(kit::print_area(dir.at("print.png")) == 0 || kit::peek_error() == kit::ERR_NO_PRINTER, true);
+  EXPECT_EQ(kit::print_area(dir.at("print.png")) == 0 || kit::peek_error() == kit::kErrNoPrinter, true);
   EXPECT_TRUE(std::filesystem::exists(dir.at("print.png")));
 }
 

@@ -26,9 +26,9 @@ TEST(KitOs, RunProgramByArgumentVector) {
   // nothing was expanded into a file named by a shell
   EXPECT_FALSE(fs::exists(dir.at("&")));
   EXPECT_EQ(kit::os::run_program({"/no/such/program-zv"}), -1);
-  EXPECT_EQ(kit::last_error(), kit::ERR_RUN_FAILED);
+  EXPECT_EQ(kit::last_error(), kit::kErrRunFailed);
   EXPECT_EQ(kit::os::run_program({}), -1);
-  EXPECT_EQ(kit::last_error(), kit::ERR_RUN_FAILED);
+  EXPECT_EQ(kit::last_error(), kit::kErrRunFailed);
   // working folder of the child, ours unchanged
   std::string here = kit::os::current_dir();
   fs::create_directories(dir.at("sub"));

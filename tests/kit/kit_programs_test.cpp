@@ -92,13 +92,13 @@ TEST_F(KitPrograms, ArgumentVectorArrivesUnchangedAndTheExitStatusReachesTheCall
 TEST_F(KitPrograms, MissingProgramIsReportedAtOnceAndPathIsSearchedAfterTheFolder) {
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(kit::os::start_program({"NGRB2QDX32", "x"}), -1);
-  EXPECT_EQ(kit::last_error(), kit::ERR_NOT_FOUND);
-  EXPECT_EQ(kit::error_text(kit::ERR_NOT_FOUND), "Program not found");
+  EXPECT_EQ(kit::last_error(), kit::kErrNotFound);
+  EXPECT_EQ(kit::error_text(kit::kErrNotFound), "Program not found");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   EXPECT_EQ(kit::os::running_children(), 0);
   EXPECT_EQ(kit::os::start_program({}), -1);
   EXPECT_EQ(kit::os::start_program({(dir_ / "nothing").string()}), -1);
-  EXPECT_EQ(kit::last_error(), kit::ERR_NOT_FOUND);
+  EXPECT_EQ(kit::last_error(), kit::kErrNotFound);
   // a program of the system is found on PATH
   EXPECT_FALSE(kit::os::find_program("true").empty());
   int pid = kit::os::start_program({"true"});
@@ -143,7 +143,7 @@ TEST_F(KitPrograms, EditorSavesScriptedContentsAtomically) {
   EXPECT_EQ(slurp(f), "KOKC 1200 NEW\nKDFW 1200 ADDED");
   // a missing file is reported, nothing is created
   EXPECT_FALSE(kit::edit_file("Editor", (dir_ / "none.obs").string()));
-  EXPECT_EQ(kit::last_error(), kit::ERR_FILE_OPEN);
+  EXPECT_EQ(kit::last_error(), kit::kErrFileOpen);
   EXPECT_FALSE(fs::exists(dir_ / "none.obs"));
 }
 
@@ -165,14 +165,14 @@ TEST_F(KitPrograms, SaveIntoAReadOnlyFolderReportsTheErrorAndKeepsTheOldFile) {
     kit::reset();
     ASSERT_TRUE(kit::script::load("edit NEW CONTENTS\n"));
     EXPECT_FALSE(kit::edit_file("Editor", f)) << f;
-    EXPECT_EQ(kit::last_error(), kit::ERR_FILE_WRITE) << f;
+    EXPECT_EQ(kit::last_error(), kit::kErrFileWrite) << f;
     EXPECT_EQ(slurp(f), old) << f;
     bool told = false;
     for (const std::string& l : kit::transcript())
       if (l.find("MESSAGE BOX [File Error] Cannot save the file") != std::string::npos) told = true;
     EXPECT_TRUE(told) << f;
     EXPECT_FALSE(kit::os::replace_file(f, "X")) << f;
-    EXPECT_EQ(kit::last_error(), kit::ERR_FILE_WRITE) << f;
+    EXPECT_EQ(kit::last_error(), kit::kErrFileWrite) << f;
     EXPECT_EQ(slurp(f), old) << f;
   }
   ::chmod(dir_.c_str(), 0755);

@@ -22,7 +22,7 @@ int open_main() {
 }
 
 TEST_F(KitSession, ScriptedSessionWithFourTitledPanels) {
-  ASSERT_EQ(open_main(), kit::ROOT_WINDOW);
+  ASSERT_EQ(open_main(), kit::kRootWindow);
   int bar = -1;
   int g = kit::split_command_bar(101, 32, &bar);
   ASSERT_GT(g, 0);
@@ -53,36 +53,36 @@ TEST_F(KitSession, ScriptedSessionWithFourTitledPanels) {
       "button 101 2\n"
       "answer yes\n"));
   kit::Event ev = kit::wait_event();
-  EXPECT_EQ(ev.type, kit::EV_BUTTON);
+  EXPECT_EQ(ev.type, kit::kEvButton);
   EXPECT_EQ(ev.v[0], 101);
   EXPECT_EQ(ev.v[1], 1);
   ASSERT_TRUE(kit::dialog_select(101));
   EXPECT_EQ(kit::get_string(1001), " level 500 & temp");
   ev = kit::wait_event();
-  EXPECT_EQ(ev.type, kit::EV_MENU);
+  EXPECT_EQ(ev.type, kit::kEvMenu);
   EXPECT_EQ(ev.value(), 40101);
   ev = kit::wait_event();
-  EXPECT_EQ(ev.type, kit::EV_BUTTON);
+  EXPECT_EQ(ev.type, kit::kEvButton);
   EXPECT_EQ(ev.value(), 2);
   EXPECT_EQ(kit::message_box("Question", "Delete it?\nReally?", kit::MsgButtons::YesNo,
                              kit::MsgIcon::Question),
-            kit::ANS_YES);
+            kit::kAnsYes);
   EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Question] Delete it?|Really? -> 6");
   // bytes of a damaged file reach the box as printable text only
   kit::message_box("Error", std::string("FIELD: NAME = \x01\xff\0Z", 18));
   EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Error] FIELD: NAME = ???Z -> 1");
   // script used up: a close request, and pending queries never block
   ev = kit::wait_event();
-  EXPECT_EQ(ev.type, kit::EV_CLOSE);
+  EXPECT_EQ(ev.type, kit::kEvClose);
   kit::Event none;
   EXPECT_FALSE(kit::take_event(none));
 }
 
 TEST_F(KitSession, EmptyScriptNeverBlocks) {
   open_main();
-  EXPECT_EQ(kit::wait_event().type, kit::EV_CLOSE);
-  EXPECT_EQ(kit::message_box("E", "x", kit::MsgButtons::Ok), kit::ANS_OK);
-  EXPECT_EQ(kit::message_box("E", "x", kit::MsgButtons::YesNo), kit::ANS_NO);
+  EXPECT_EQ(kit::wait_event().type, kit::kEvClose);
+  EXPECT_EQ(kit::message_box("E", "x", kit::MsgButtons::Ok), kit::kAnsOk);
+  EXPECT_EQ(kit::message_box("E", "x", kit::MsgButtons::YesNo), kit::kAnsNo);
   EXPECT_EQ(kit::select_file_open("Select QDX Data File"), "");
   EXPECT_FALSE(kit::last_dialog_ok());
   EXPECT_EQ(kit::last_error(), 0);  // cancelling is no error
@@ -106,7 +106,7 @@ TEST_F(KitSession, CommonDialogAnswersFromScript) {
   ASSERT_TRUE(kit::dialog_load(120));
   EXPECT_EQ(kit::dialog_show(kit::ShowMode::Modal), 1);
   EXPECT_FALSE(kit::script::load("bogus 1\n"));
-  EXPECT_EQ(kit::last_error(), kit::ERR_SYNTAX);
+  EXPECT_EQ(kit::last_error(), kit::kErrSyntax);
   EXPECT_EQ(kit::last_error(), 0);  // cleared when read
 }
 
@@ -135,7 +135,7 @@ TEST_F(KitSession, ToolbarStatesTipsAndRuntimeItems) {
   kit::shutdown_windows();
   open_main();
   EXPECT_TRUE(kit::item_state(40102, kit::ItemState::Enabled));
-  int anim = kit::open_child({"Animation Control", 750, 0, 160, 30, kit::WIN_OWNED, 30102});
+  int anim = kit::open_child({"Animation Control", 750, 0, 160, 30, kit::kWinOwned, 30102});
   ASSERT_GT(anim, 0);
   EXPECT_EQ(kit::window_info(anim).title, "Animation Control");
   EXPECT_TRUE(kit::item_exists(40119));
@@ -147,7 +147,7 @@ TEST_F(KitSession, ToolbarStatesTipsAndRuntimeItems) {
 TEST_F(KitSession, WindowBackendFallsBackWithoutDiscardingWindows) {
   open_main();
   EXPECT_EQ(kit::start(kit::BackendKind::Window), kit::BackendKind::Headless);
-  EXPECT_TRUE(kit::window_exists(kit::ROOT_WINDOW));
+  EXPECT_TRUE(kit::window_exists(kit::kRootWindow));
 }
 
 TEST_F(KitSession, SplitFailuresGiveMinusOne) {
@@ -174,7 +174,7 @@ TEST_F(KitSession, DialogFieldsAreTyped) {
   EXPECT_TRUE(kit::put_string(1095, "line 1\r\nline 2\r\n"));
   EXPECT_EQ(kit::get_string(1095), "line 1\r\nline 2\r\n");
   EXPECT_FALSE(kit::put_string(4242, "x"));
-  EXPECT_EQ(kit::last_error(), kit::ERR_NO_FIELD);
+  EXPECT_EQ(kit::last_error(), kit::kErrNoField);
 
   // a general dialog with every kind of field
   ASSERT_TRUE(kit::load_resources_text(
@@ -226,7 +226,7 @@ TEST_F(KitSession, DialogFieldsAreTyped) {
 
 TEST_F(KitSession, ResourceErrorsAreReported) {
   EXPECT_FALSE(kit::load_resources_text("dialog 5 \"x\"\n  frobnicate 1\nend\n"));
-  EXPECT_EQ(kit::last_error(), kit::ERR_SYNTAX);
+  EXPECT_EQ(kit::last_error(), kit::kErrSyntax);
   EXPECT_FALSE(kit::load_resources_text("menu 1\n popup \"a\"\n"));
   EXPECT_FALSE(kit::dialog_load(5));
 }
@@ -241,7 +241,7 @@ TEST_F(KitSession, DialogLoopsEndWhenTheScriptIsUsedUp) {
   for (;;) {
     kit::Event e = kit::wait_event();
     ASSERT_LT(++guard, 10);
-    if (e.type != kit::EV_BUTTON) continue;
+    if (e.type != kit::kEvButton) continue;
     if (e.value() != 1094) {
       EXPECT_EQ(e.value(), 1093);  // the Close button answers for the user
       break;
@@ -250,7 +250,7 @@ TEST_F(KitSession, DialogLoopsEndWhenTheScriptIsUsedUp) {
   }
   EXPECT_EQ(searches, 1);
   kit::dialog_unload();
-  EXPECT_EQ(kit::wait_event().type, kit::EV_CLOSE);
+  EXPECT_EQ(kit::wait_event().type, kit::kEvClose);
 }
 
 TEST_F(KitSession, ModalDialogTakesScriptedFields) {
@@ -300,8 +300,8 @@ TEST_F(KitSession, ScriptedResizeLaysThePanesOut) {
   EXPECT_EQ(kit::window_info(lr.first).height, 500);
   ASSERT_TRUE(kit::script::load("resize 0 800 452\n"));
   kit::Event e = kit::wait_event();
-  EXPECT_EQ(e.type, kit::EV_RESIZE);
-  EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, 800);
+  EXPECT_EQ(e.type, kit::kEvResize);
+  EXPECT_EQ(kit::window_info(kit::kRootWindow).width, 800);
   EXPECT_EQ(kit::window_info(lr.first).width, 400);
   EXPECT_EQ(kit::window_info(lr.second).width, 400);
   EXPECT_EQ(kit::window_info(lr.second).x, 400);
@@ -312,10 +312,10 @@ TEST_F(KitSession, ScriptedResizeLaysThePanesOut) {
 TEST_F(KitSession, PostedEventsComeFirst) {
   kit::script::push_menu(40014);
   kit::Event e;
-  e.type = kit::EV_RESIZE;
+  e.type = kit::kEvResize;
   e.v[2] = 800;
   kit::post_event(e);
-  EXPECT_EQ(kit::wait_event().type, kit::EV_RESIZE);
+  EXPECT_EQ(kit::wait_event().type, kit::kEvResize);
   EXPECT_EQ(kit::wait_event().value(), 40014);
 }
 

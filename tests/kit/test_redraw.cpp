@@ -71,7 +71,7 @@ TEST(KitRedraw, SavedPictureIsDrawnAgainAtTheNewSize) {
     draw_picture();
     const std::string file = pd.at("DA.BMP");
     ASSERT_EQ(kit::save_picture(file), 0);
-    ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, c.w, c.h + 20));
+    ASSERT_TRUE(kit::resize_window(kit::kRootWindow, c.w, c.h + 20));
     kit::select_window(g);
     ASSERT_EQ(kit::area_width(), c.w);
     ASSERT_EQ(kit::area_height(), c.h);
@@ -113,7 +113,7 @@ TEST(KitRedraw, SameSizeIsPastedAndChangedFilesAreOnlyPasted) {
   // save again from the loaded window: the drawing came along
   const std::string again = pd.at("AGAIN.BMP");
   ASSERT_EQ(kit::save_picture(again), 0);
-  ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 320, 260));
+  ASSERT_TRUE(kit::resize_window(kit::kRootWindow, 320, 260));
   kit::select_window(g);
   ASSERT_EQ(kit::load_picture(again), 0);
   kit::Image big = kit::grab_area();
@@ -178,8 +178,8 @@ TEST(KitRedraw, MemoryPictureIsThePictureSavedWhateverChangesTheWindowAfter) {
          ASSERT_EQ(kit::load_picture(other), 0);
        }},
       {"the window resized", [](int g, const std::string&) {
-         ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 100, 80));
-         ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 160, 140));
+         ASSERT_TRUE(kit::resize_window(kit::kRootWindow, 100, 80));
+         ASSERT_TRUE(kit::resize_window(kit::kRootWindow, 160, 140));
          kit::select_window(g);
        }},
       {"nothing", [](int, const std::string&) {}},
@@ -275,9 +275,9 @@ TEST(KitRedraw, ChildPlacedBesideOrBelowTheMainWindow) {
   // through open_child: the maximised root of the headless screen
   kit::reset();
   kit::RootOptions r;
-  r.flags |= kit::WIN_MAXIMISED;
+  r.flags |= kit::kWinMaximised;
   kit::open_root(r);
-  int anim = kit::open_child({"Animation Control", 750, 0, 160, 30, kit::WIN_OWNED | kit::WIN_BESIDE_ROOT, 0});
+  int anim = kit::open_child({"Animation Control", 750, 0, 160, 30, kit::kWinOwned | kit::kWinBesideRoot, 0});
   ASSERT_GT(anim, 0);
   kit::WindowInfo i = kit::window_info(anim);
   EXPECT_GE(i.y, 100);  // well below the menu, toolbar and command bar

@@ -91,10 +91,10 @@ class KitWindow : public ::testing::Test {
     r.menu_id = 30001;
     r.toolbar_id = 30101;
     r.title = " ZORVANTIX  V6.29-T5 08/01/2026";
-    r.flags = kit::WIN_CAPTION | kit::WIN_SIZABLE | kit::WIN_SYSMENU | kit::WIN_STATUSBAR;
+    r.flags = kit::kWinCaption | kit::kWinSizable | kit::kWinSysmenu | kit::kWinStatusbar;
     r.width = 900;
     r.height = 620;
-    EXPECT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    EXPECT_EQ(kit::open_root(r), kit::kRootWindow);
     int bar = -1;
     int panel = kit::split_command_bar(101, 32, &bar);
     EXPECT_GT(panel, 0);
@@ -104,7 +104,7 @@ class KitWindow : public ::testing::Test {
     c.y = 0;
     c.width = 160;
     c.height = 30;
-    c.flags = kit::WIN_OWNED;
+    c.flags = kit::kWinOwned;
     int anm = kit::open_child(c);
     EXPECT_GT(anm, 0);
     kit::attach_toolbar(anm, 30102);
@@ -131,7 +131,7 @@ TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
   ASSERT_TRUE(kit::window_test::press_enter());
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_BUTTON);
+  EXPECT_EQ(ev->type, kit::kEvButton);
   EXPECT_EQ(ev->v[0], 101);
   EXPECT_EQ(ev->v[1], 1);  // GO
   // the line comes with the event, taken at the Enter, and the field is
@@ -166,7 +166,7 @@ TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
   EXPECT_GT(red, 50);
   EXPECT_NE(kit::window_test::status_shown().find("HGHT 500 MB  F000"), std::string::npos);
   // the status bar shows dark text pixels
-  kit::WindowInfo ri = kit::window_info(kit::ROOT_WINDOW);
+  kit::WindowInfo ri = kit::window_info(kit::kRootWindow);
   int dark = 0;
   for (int y = cy + ri.height - 18; y < cy + ri.height - 2; ++y)
     for (int x = 4; x < 200; ++x) {
@@ -183,7 +183,7 @@ TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
   EXPECT_EQ(line, "X");
   // another event carries no line
   kit::Event other;
-  other.type = kit::EV_MENU;
+  other.type = kit::kEvMenu;
   kit::post_event(other);
   ASSERT_TRUE(kit::take_event(other));
   EXPECT_FALSE(kit::taken_line(line));
@@ -195,14 +195,14 @@ TEST_F(KitWindow, MenuAndToolbarGiveTheSameEventsAsHeadlessAndGreyedOnesAreInert
   ASSERT_TRUE(kit::window_test::pick_menu(40006));
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_MENU);
-  EXPECT_EQ(ev->v[0], kit::ROOT_WINDOW);
+  EXPECT_EQ(ev->type, kit::kEvMenu);
+  EXPECT_EQ(ev->v[0], kit::kRootWindow);
   EXPECT_EQ(ev->v[1], 40006);
 
   ASSERT_TRUE(kit::window_test::click_button(40101));
   ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->type, kit::kEvMenu);
   EXPECT_EQ(ev->v[1], 40101);
   EXPECT_EQ(kit::window_test::tooltip_shown(40101), "Open QDX File");
 
@@ -223,7 +223,7 @@ TEST_F(KitWindow, MenuAndToolbarGiveTheSameEventsAsHeadlessAndGreyedOnesAreInert
   ASSERT_TRUE(kit::window_test::click_button(40115));
   ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->type, kit::kEvMenu);
   EXPECT_EQ(ev->v[1], 40115);
 }
 
@@ -235,8 +235,8 @@ TEST_F(KitWindow, ResizeLaysOutAgainAndThePanelIsRedrawnFromTheSavedImage) {
   ASSERT_TRUE(kit::window_test::resize_main(1100, 760));
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_RESIZE);
-  EXPECT_EQ(ev->v[0], kit::ROOT_WINDOW);
+  EXPECT_EQ(ev->type, kit::kEvResize);
+  EXPECT_EQ(ev->v[0], kit::kRootWindow);
   EXPECT_EQ(ev->v[2], 1100);
   kit::WindowInfo pi = kit::window_info(panel);
   EXPECT_EQ(pi.width, 1100);
@@ -305,7 +305,7 @@ TEST_F(KitWindow, EveryToolbarButtonStaysInTheNarrowedWindow) {
     ASSERT_TRUE(kit::window_test::resize_main(width, 560));
     auto ev = next_event();
     ASSERT_TRUE(ev);
-    ASSERT_EQ(ev->type, kit::EV_RESIZE);
+    ASSERT_EQ(ev->type, kit::kEvResize);
     ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
     ASSERT_EQ(mw, width);
     const std::vector<Place> narrow = places();
@@ -327,7 +327,7 @@ TEST_F(KitWindow, EveryToolbarButtonStaysInTheNarrowedWindow) {
   }
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->type, kit::kEvMenu);
   EXPECT_EQ(ev->v[1], 40148);
 
   ASSERT_TRUE(kit::window_test::resize_main(900, 620 + 25 + 28));
@@ -354,7 +354,7 @@ TEST_F(KitWindow, ToolbarWrapsToMoreRowsInAVeryNarrowWindow) {
     ASSERT_TRUE(kit::window_test::resize_main(width, 560));
     auto ev = next_event();
     ASSERT_TRUE(ev);
-    ASSERT_EQ(ev->type, kit::EV_RESIZE);
+    ASSERT_EQ(ev->type, kit::kEvResize);
     ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
     ASSERT_EQ(mw, width);
     EXPECT_EQ(mh, 560);  // the window keeps the height it was given
@@ -404,7 +404,7 @@ TEST_F(KitWindow, ToolbarWrapsToMoreRowsInAVeryNarrowWindow) {
   }
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->type, kit::kEvMenu);
   EXPECT_EQ(ev->v[1], 40148);
 
   ASSERT_TRUE(kit::window_test::resize_main(900, 620 + 25 + 28));
@@ -480,10 +480,10 @@ TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswe
   EXPECT_EQ(kit::dialog_show(kit::ShowMode::Modal), 1003);
   kit::dialog_unload(102);
 
-  ASSERT_TRUE(kit::window_test::queue_answer(kit::ANS_YES));
+  ASSERT_TRUE(kit::window_test::queue_answer(kit::kAnsYes));
   EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo,
                              kit::MsgIcon::Question),
-            kit::ANS_YES);
+            kit::kAnsYes);
   ASSERT_TRUE(kit::window_test::queue_file("/tmp/some file.QDX"));
   EXPECT_EQ(kit::select_file_open("Select QDX Data File to Open", "QDX files|*.QDX;*.qdx|All|*.*"),
             "/tmp/some file.QDX");
@@ -498,15 +498,15 @@ TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswe
 // the queued answer of the window stays for the box shown afterwards.
 TEST_F(KitWindow, UnattendedMessageBoxesAreAnsweredWithoutShowingThem) {
   build_main();
-  ASSERT_TRUE(kit::window_test::queue_answer(kit::ANS_YES));
+  ASSERT_TRUE(kit::window_test::queue_answer(kit::kAnsYes));
   kit::set_unattended(true);
-  EXPECT_EQ(kit::message_box("Error", "CONTOUR CONFIGURATION FILE NOT FOUND"), kit::ANS_OK);
+  EXPECT_EQ(kit::message_box("Error", "CONTOUR CONFIGURATION FILE NOT FOUND"), kit::kAnsOk);
   EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo, kit::MsgIcon::Question),
-            kit::ANS_NO);
+            kit::kAnsNo);
   EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Question] Delete the file? -> 7 (unattended)");
   kit::set_unattended(false);
   EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo, kit::MsgIcon::Question),
-            kit::ANS_YES);
+            kit::kAnsYes);
 }
 
 // The test dialog (tab pages, fixed-pitch list, trackbars, spins, swatch)
@@ -519,7 +519,7 @@ void open_plain_root() {
   r.title = "ZORVANTIX";
   r.width = 900;
   r.height = 600;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   kit::window_test::pump(100);
 }
 
@@ -555,7 +555,7 @@ TEST_F(KitWindow, TabPagesListTrackbarsAndSpinsAreShownAndReport) {
   ASSERT_TRUE(kit::window_test::choose_in_dialog(990, 9001, 3));
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_TAB_CHANGED);
+  EXPECT_EQ(ev->type, kit::kEvTabChanged);
   EXPECT_EQ(ev->v[2], 993);
   kit::window_test::pump(200);
   ASSERT_TRUE(kit::window_test::dialog_screenshot(990, shot));
@@ -571,12 +571,12 @@ TEST_F(KitWindow, TabPagesListTrackbarsAndSpinsAreShownAndReport) {
   ASSERT_TRUE(kit::window_test::step_in_dialog(992, 9202, 1, false));
   ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_FIELD_CHANGED);
+  EXPECT_EQ(ev->type, kit::kEvFieldChanged);
   EXPECT_EQ(ev->v[1], 9202);
   ASSERT_TRUE(kit::window_test::type_in_dialog(992, 9202, "7"));
   ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_FIELD_CHANGED);
+  EXPECT_EQ(ev->type, kit::kEvFieldChanged);
   ASSERT_TRUE(kit::window_test::type_in_dialog(992, 9202, "95"));
   EXPECT_FALSE(next_event(300));
   kit::dialog_select(992);
@@ -592,7 +592,7 @@ TEST_F(KitWindow, TabPagesListTrackbarsAndSpinsAreShownAndReport) {
 
 TEST_F(KitWindow, SelectionChildWindowShowsItsDialogPaneAndReportsTheMouse) {
   open_plain_root();
-  int child = kit::open_child({"Map Plan Area Select", 150, 0, 711, 551, kit::WIN_OWNED | kit::WIN_CAPTION});
+  int child = kit::open_child({"Map Plan Area Select", 150, 0, 711, 551, kit::kWinOwned | kit::kWinCaption});
   ASSERT_GT(child, 0);
   int pane = kit::split_child_dialog(child, 995, 40);
   ASSERT_GT(pane, 0);
@@ -620,10 +620,10 @@ TEST_F(KitWindow, SelectionChildWindowShowsItsDialogPaneAndReportsTheMouse) {
   kit::set_mouse_reporting(pane, true, true);
   kit::window_test::pump(300);
 
-  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, 100, 120));
-  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, 180, 200));
-  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, 180, 200));
-  const int want[3][3] = {{kit::EV_MOUSE_DOWN, 100, 120}, {kit::EV_MOUSE_MOVE, 180, 200}, {kit::EV_MOUSE_UP, 180, 200}};
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::kEvMouseDown, 100, 120));
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::kEvMouseMove, 180, 200));
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::kEvMouseUp, 180, 200));
+  const int want[3][3] = {{kit::kEvMouseDown, 100, 120}, {kit::kEvMouseMove, 180, 200}, {kit::kEvMouseUp, 180, 200}};
   for (auto& w : want) {
     auto ev = next_event();
     ASSERT_TRUE(ev);
@@ -633,13 +633,13 @@ TEST_F(KitWindow, SelectionChildWindowShowsItsDialogPaneAndReportsTheMouse) {
     EXPECT_EQ(ev->v[3], w[2]);
   }
   kit::set_mouse_reporting(pane, false, false);
-  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, 20, 20));
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::kEvMouseMove, 20, 20));
   EXPECT_FALSE(next_event(300));
 
   ASSERT_TRUE(kit::window_test::press_dialog_button(995, 9506));
   auto ev = next_event();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(ev->type, kit::EV_BUTTON);
+  EXPECT_EQ(ev->type, kit::kEvButton);
   EXPECT_EQ(ev->v[0], 995);
   EXPECT_EQ(ev->v[1], 9506);
 

@@ -77,7 +77,7 @@ struct Session {
     install_shell_services(*ms);
     kit::script::push_file(pd.at("MODEL/26121200.SYN"));
     int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, 40006, st);
+    dispatch_event(*ms, kit::kEvMenu, 40006, st);
     WINSAVELOAD(2);
     buttons.install();
   }
@@ -85,7 +85,7 @@ struct Session {
     kit::dialog_select(101);
     kit::put_string(1001, line);
     int st = 0;
-    dispatch_event(*ms, kit::EV_BUTTON, 1, st);
+    dispatch_event(*ms, kit::kEvButton, 1, st);
   }
   ~Session() {
     animation_io().reset();
@@ -279,7 +279,7 @@ TEST(Animation, ARunConvertedAgainWhileBuildingFailsNamingTheFramesNotSaved) {
 // building ends, nothing plays, the macro is closed; X also puts the
 // window away.
 TEST(Animation, StopOrCloseWhileBuildingEndsWithoutPlaybackAndClosesTheMacro) {
-  for (const int button : {static_cast<int>(ANIM_STOP), kit::BTN_ANIM_CLOSE}) {
+  for (const int button : {static_cast<int>(ANIM_STOP), kit::kBtnAnimClose}) {
     SCOPED_TRACE(button);
     Session s;
     s.start();
@@ -295,7 +295,7 @@ TEST(Animation, StopOrCloseWhileBuildingEndsWithoutPlaybackAndClosesTheMacro) {
     EXPECT_FALSE(macro_state().file);
     const std::string log = s.pd.read_text("ZORVANTIX.LOG");
     EXPECT_NE(log.find("ANIMATION: STOPPED WHILE BUILDING"), std::string::npos);
-    EXPECT_EQ(log.find("ANIMATION CONTROL CLOSED") != std::string::npos, button == kit::BTN_ANIM_CLOSE);
+    EXPECT_EQ(log.find("ANIMATION CONTROL CLOSED") != std::string::npos, button == kit::kBtnAnimClose);
   }
 }
 
@@ -313,7 +313,7 @@ TEST(Animation, LineEnteredWhileBuildingEndsItAndStaysQueued) {
   EXPECT_NE(s.pd.read_text("ZORVANTIX.LOG").find("ANIMATION: STOPPED WHILE BUILDING"), std::string::npos);
   kit::Event ev;
   ASSERT_TRUE(kit::take_event(ev));
-  EXPECT_EQ(ev.type, kit::EV_BUTTON);
+  EXPECT_EQ(ev.type, kit::kEvButton);
   EXPECT_EQ(ev.v[0], 101);
   EXPECT_EQ(ev.v[1], 1);
   ASSERT_TRUE(kit::dialog_select(101));

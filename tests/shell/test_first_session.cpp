@@ -92,7 +92,7 @@ struct Session {
     install_shell_services(*ms);
     kit::script::push_file(pd.at("MODEL/26121200.SYN"));
     int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, 40006, st);
+    dispatch_event(*ms, kit::kEvMenu, 40006, st);
     WINSAVELOAD(2);
   }
   // A command line from the command bar, then the start of the next pass.
@@ -100,7 +100,7 @@ struct Session {
     kit::dialog_select(101);
     kit::put_string(1001, line);
     int st = 0;
-    dispatch_event(*ms, kit::EV_BUTTON, 1, st);
+    dispatch_event(*ms, kit::kEvButton, 1, st);
     WINSAVELOAD(2);
   }
   std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
@@ -256,9 +256,9 @@ TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
     int w, h;
   } sizes[] = {{1800, 1000}, {900, 560}};
   for (const Size& z : sizes) {
-    ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, z.w, z.h));
+    ASSERT_TRUE(kit::resize_window(kit::kRootWindow, z.w, z.h));
     int st = 0;
-    dispatch_event(*s.ms, kit::EV_RESIZE, 0, st);
+    dispatch_event(*s.ms, kit::kEvResize, 0, st);
     WINSAVELOAD(2);  // the next pass of the main loop
     kit::select_window(PANELS.IWINCUR);
     const kit::Image after = kit::grab_area();
@@ -490,7 +490,7 @@ TEST(FirstSession, StatusBarNamesTheNewFileOnceItIsOpen) {
   };
   kit::script::push_file(s.pd.at("MODEL/26121200.CNV"));
   int st = 0;
-  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  dispatch_event(*s.ms, kit::kEvMenu, 40006, st);
   g_data_hooks.setqcn = keep;
   WINSAVELOAD(2);
   ASSERT_FALSE(while_drawn.empty());
@@ -500,7 +500,7 @@ TEST(FirstSession, StatusBarNamesTheNewFileOnceItIsOpen) {
   kit::script::push_file(s.pd.at("MODEL/26121200.SYN"));
   kit::record_drawing(true);
   kit::clear_recording();
-  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  dispatch_event(*s.ms, kit::kEvMenu, 40006, st);
   kit::record_drawing(false);
   WINSAVELOAD(2);
   int refusals = 0;

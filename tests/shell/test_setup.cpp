@@ -116,7 +116,7 @@ TEST(ProgramFolder, OpenDialogStartsInTheDataFolder) {
   ASSERT_EQ(START_UP(*ms, 1, argv), -1);
   install_shell_services(*ms);
   int st = 0;
-  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40006, st));
+  EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, 40006, st));
   const std::string want =
       "OPEN FILE [Select QDX Data File to Open] in " + fs::canonical(pd.at("MODEL")).string() + " -> cancel";
   EXPECT_TRUE(transcript_has(want)) << want;
@@ -141,7 +141,7 @@ TEST(ProgramFolder, MissingDocumentSaysWhereItWouldBe) {
   } cases[] = {{40027, "ZORVANTIX Users Guide.pdf"}, {40028, "grib1_doc.html"}, {40029, "grib2_doc.html"}};
   for (const Case& c : cases) {
     int st = 0;
-    EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, c.id, st));
+    EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, c.id, st));
     EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] The document is not installed. It would be at " +
                                pd.path()))
         << c.id;

@@ -291,14 +291,14 @@ TEST(Startup, RecallButtonsWalkTheHistory) {
     return kit::get_string(1001);
   };
   for (int k = 1; k <= 25; ++k) {
-    dispatch_event(*ms, kit::EV_BUTTON, 1102, st);
+    dispatch_event(*ms, kit::kEvButton, 1102, st);
     const std::string want = k == 1 ? "C01" : k == 3 ? "C03" : k >= 21 ? "C21" : "";
     if (!want.empty()) {
       EXPECT_EQ(shown(), want) << k;
     }
   }
   for (int k = 1; k <= 5; ++k) {
-    dispatch_event(*ms, kit::EV_BUTTON, 1636, st);
+    dispatch_event(*ms, kit::kEvButton, 1636, st);
     EXPECT_EQ(shown(), k < 5 ? "C21" : "C20") << k;
   }
   SHUTDOWN(0);
@@ -518,7 +518,7 @@ TEST(MainLoop, ButtonsLogAndRunTheirCommand) {
   };
   for (const Case& c : cases) {
     int st = 0;
-    EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, c.id, st)) << c.id;
+    EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, c.id, st)) << c.id;
     auto l = log_lines(pd);
     std::size_t at = l.size();
     for (std::size_t i = 0; i < l.size(); ++i)
@@ -531,9 +531,9 @@ TEST(MainLoop, ButtonsLogAndRunTheirCommand) {
     }
   }
   int st = 0;
-  EXPECT_TRUE(dispatch_event(*ms, kit::EV_MENU, 40014, st));
-  EXPECT_TRUE(dispatch_event(*ms, kit::EV_CLOSE, 0, st));
-  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40016, st));  // no row: next pass
+  EXPECT_TRUE(dispatch_event(*ms, kit::kEvMenu, 40014, st));
+  EXPECT_TRUE(dispatch_event(*ms, kit::kEvClose, 0, st));
+  EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, 40016, st));  // no row: next pass
   SHUTDOWN(0);
 }
 
@@ -626,8 +626,8 @@ TEST(Startup, WindowSizeBeyondTheKitLimitIsClamped) {
     fresh_kit();
     auto ms = std::make_unique<MainState>();
     ASSERT_EQ(START_UP(*ms, 1, kArgv0), -1) << c.w;
-    EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, c.ew) << c.w;
-    EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).height, c.eh) << c.w;
+    EXPECT_EQ(kit::window_info(kit::kRootWindow).width, c.ew) << c.w;
+    EXPECT_EQ(kit::window_info(kit::kRootWindow).height, c.eh) << c.w;
     EXPECT_EQ(has_line(log_lines(pd), " MESSAGE BOX [Window Size] WINDOW SIZE "), c.message) << c.w;
     SHUTDOWN(0);
   }
@@ -636,9 +636,9 @@ TEST(Startup, WindowSizeBeyondTheKitLimitIsClamped) {
   kit::RootOptions ro;
   ro.width = 99999;
   ro.height = 99999;
-  ASSERT_EQ(kit::open_root(ro), kit::ROOT_WINDOW);
-  EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, limit);
-  EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).height, limit);
+  ASSERT_EQ(kit::open_root(ro), kit::kRootWindow);
+  EXPECT_EQ(kit::window_info(kit::kRootWindow).width, limit);
+  EXPECT_EQ(kit::window_info(kit::kRootWindow).height, limit);
 }
 
 // DELETE typed in the command bar removes a checked data file of the data

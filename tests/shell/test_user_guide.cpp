@@ -236,7 +236,7 @@ TEST(UserGuide, HelpMenuHandsTheGuideToTheViewer) {
   int st = 0;
 
   // No viewer anywhere.
-  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
+  EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, 40027, st));
   EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] No document viewer is installed (xdg-open was not found). "
                              "The document is at " +
                              guide));
@@ -245,7 +245,7 @@ TEST(UserGuide, HelpMenuHandsTheGuideToTheViewer) {
   // line.
   pd.write_text("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
   fs::permissions(pd.at("xdg-open"), fs::perms::owner_all);
-  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
+  EXPECT_FALSE(dispatch_event(*ms, kit::kEvMenu, 40027, st));
   const fs::path args = pd.at("xdg-open.args");
   for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   ASSERT_TRUE(fs::exists(args)) << "the viewer was not started";

@@ -37,7 +37,7 @@ class Driver : public zvtest::WindowDriver {
 
  private:
   static bool playing() {
-    return kit::window_test::child_mapped(zv::PANELS.IWINANM) && !kit::window_test::button_greyed(kit::BTN_ANIM_STOP);
+    return kit::window_test::child_mapped(zv::PANELS.IWINANM) && !kit::window_test::button_greyed(kit::kBtnAnimStop);
   }
   void build() override {
     steps_.push_back(zvtest::main_window_up());
@@ -76,14 +76,14 @@ class Driver : public zvtest::WindowDriver {
                         // the server's pointer pressed where the button is
                         // seen: a window over it would take the click
                         int x = 0, y = 0, w = 0, h = 0;
-                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_STOP, x, y, w, h) &&
+                        if (kit::window_test::toolbar_button_place(kit::kBtnAnimStop, x, y, w, h) &&
                             kit::window_test::click_at(x + w / 2, y + h / 2))
                           note("real_click", "1");
                         else
-                          kit::window_test::click_button(kit::BTN_ANIM_STOP);
+                          kit::window_test::click_button(kit::kBtnAnimStop);
                       },
                       [this] {
-                        if (!kit::window_test::button_greyed(kit::BTN_ANIM_STOP)) return false;
+                        if (!kit::window_test::button_greyed(kit::kBtnAnimStop)) return false;
                         note("stopped", "1");
                         shot("stopped");
                         return true;
@@ -96,7 +96,7 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({"strip click",
                       [this] {
                         int x = 0, y = 0, w = 0, h = 0;
-                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_STOP, x, y, w, h) &&
+                        if (kit::window_test::toolbar_button_place(kit::kBtnAnimStop, x, y, w, h) &&
                             kit::window_test::click_at(x + w / 2, y + h + 12))
                           note("strip_clicked", "1");
                       },
@@ -108,13 +108,13 @@ class Driver : public zvtest::WindowDriver {
     // window away; the command bar then goes on taking lines
     steps_.push_back({"close",
                       [this] {
-                        note("close_greyed", kit::window_test::button_greyed(kit::BTN_ANIM_CLOSE) ? "1" : "0");
+                        note("close_greyed", kit::window_test::button_greyed(kit::kBtnAnimClose) ? "1" : "0");
                         int x = 0, y = 0, w = 0, h = 0;
-                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_CLOSE, x, y, w, h) &&
+                        if (kit::window_test::toolbar_button_place(kit::kBtnAnimClose, x, y, w, h) &&
                             kit::window_test::click_at(x + w / 2, y + h / 2))
                           note("real_close_click", "1");
                         else
-                          kit::window_test::click_button(kit::BTN_ANIM_CLOSE);
+                          kit::window_test::click_button(kit::kBtnAnimClose);
                       },
                       [this] {
                         if (kit::window_test::child_mapped(zv::PANELS.IWINANM)) return false;
@@ -148,7 +148,7 @@ class Driver : public zvtest::WindowDriver {
                       },
                       [this] {
                         if (count_of(log(), "GETIT1: TEMP      850") <= runs_) return false;
-                        if (!kit::window_test::button_greyed(kit::BTN_ANIM_STOP)) return false;
+                        if (!kit::window_test::button_greyed(kit::kBtnAnimStop)) return false;
                         note("line_while_playing", "1");
                         shot("line_while_playing");
                         return true;

@@ -67,7 +67,7 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " chooser",
                       [this] {
                         clicked_ = false;
-                        kit::window_test::pick_menu(kit::MENU_FILE_OPEN);
+                        kit::window_test::pick_menu(kit::kMenuFileOpen);
                       },
                       [this, tag, typed] {
                         int x = 0, y = 0, w = 0, h = 0;
@@ -136,7 +136,7 @@ class Driver : public zvtest::WindowDriver {
   void delete_yes(const std::string& tag, int item, const std::string& done_title) {
     steps_.push_back({tag + " yes",
                       [item] {
-                        kit::window_test::queue_answer(kit::ANS_YES);
+                        kit::window_test::queue_answer(kit::kAnsYes);
                         kit::window_test::pick_menu(item);
                       },
                       [done_title] {
@@ -165,7 +165,7 @@ class Driver : public zvtest::WindowDriver {
     open_typed("absolute", folder() + "/MODEL/26121200.SYN", "LOG:FILE ALREADY OPENED");
     draw("after_reopen", "HGHT 500");
     // WAFS: the question first, Enter answers No
-    steps_.push_back({"wafs question", [] { kit::window_test::pick_menu(kit::MENU_DELETE_WAFS); },
+    steps_.push_back({"wafs question", [] { kit::window_test::pick_menu(kit::kMenuDeleteWafs); },
                       [this] {
                         bool above = false;
                         if (kit::window_test::holding_window(above) != "Delete WAFS GRIB Files") return false;
@@ -189,10 +189,10 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       15000});
-    delete_yes("wafs", kit::MENU_DELETE_WAFS, "WAFS GRIB Files Deleted");
-    delete_yes("mos", kit::MENU_DELETE_MOS, "MOS GRIB Files Deleted");
+    delete_yes("wafs", kit::kMenuDeleteWafs, "WAFS GRIB Files Deleted");
+    delete_yes("mos", kit::kMenuDeleteMos, "MOS GRIB Files Deleted");
     // the observation question: shot for its lines (a count stays on its folder's line)
-    steps_.push_back({"obs question", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
+    steps_.push_back({"obs question", [] { kit::window_test::pick_menu(kit::kMenuDeleteObs); },
                       [this] {
                         bool above = false;
                         if (kit::window_test::holding_window(above) != "Delete Observation Files") return false;
@@ -207,7 +207,7 @@ class Driver : public zvtest::WindowDriver {
                         return zvtest::nothing_holds();
                       },
                       15000});
-    delete_yes("obs", kit::MENU_DELETE_OBS, "Observation Files Deleted");
+    delete_yes("obs", kit::kMenuDeleteObs, "Observation Files Deleted");
   }
 
   int runs_ = 0;

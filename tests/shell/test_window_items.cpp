@@ -118,7 +118,7 @@ class Driver : public zvtest::WindowDriver {
     // then Yes to its question; the count box takes Enter
     s.push_back({"grib delete",
                  [] {
-                   kit::window_test::queue_answer(kit::ANS_YES);
+                   kit::window_test::queue_answer(kit::kAnsYes);
                    kit::window_test::pick_menu(40032);
                  },
                  [this] {
@@ -330,7 +330,7 @@ class Driver : public zvtest::WindowDriver {
   // click, runs it, and the map and the field are drawn again there.
   void add_zoom_pan_steps() {
     for (int k = 0; k < 6; ++k) {
-      const int id = kit::BTN_ZOOM_OUT + k;
+      const int id = kit::kBtnZoomOut + k;
       const std::string tag = "item6_" + std::to_string(k + 1);
       steps_.push_back({"zoom/pan " + std::to_string(k + 1),
                         [this, id, tag] {
@@ -389,7 +389,7 @@ class Driver : public zvtest::WindowDriver {
   // the question answers its default, No; then Yes: only the observation
   // files go, the count box says how many.  The fronts item after Yes.
   void add_delete_steps() {
-    steps_.push_back({"obs delete question", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
+    steps_.push_back({"obs delete question", [] { kit::window_test::pick_menu(kit::kMenuDeleteObs); },
                       [this] {
                         // until it lies above the main window (a window
                         // manager frames and stacks a new box some time
@@ -414,8 +414,8 @@ class Driver : public zvtest::WindowDriver {
                       15000});
     steps_.push_back({"obs delete yes",
                       [] {
-                        kit::window_test::queue_answer(kit::ANS_YES);
-                        kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                        kit::window_test::queue_answer(kit::kAnsYes);
+                        kit::window_test::pick_menu(kit::kMenuDeleteObs);
                       },
                       [this] {
                         if (kit::window_test::holding_window(held_) != "Observation Files Deleted") return false;
@@ -439,9 +439,9 @@ class Driver : public zvtest::WindowDriver {
                       15000});
     steps_.push_back({"fronts delete yes",
                       [] {
-                        kit::window_test::queue_answer(kit::ANS_YES);
-                        kit::window_test::queue_answer(kit::ANS_OK);
-                        kit::window_test::pick_menu(kit::MENU_DELETE_FRONTS);
+                        kit::window_test::queue_answer(kit::kAnsYes);
+                        kit::window_test::queue_answer(kit::kAnsOk);
+                        kit::window_test::pick_menu(kit::kMenuDeleteFronts);
                       },
                       [this] {
                         if (count_of(log(), "MESSAGE BOX [Frontal Position Files Deleted]") == 0) return false;

@@ -37,7 +37,7 @@ struct MainSession {
   // A data file opened through File > Open and its file dialog.
   void open(const std::string& path) {
     kit::script::push_file(path);
-    dispatch(kit::EV_MENU, 40006);
+    dispatch(kit::kEvMenu, 40006);
   }
   // A menu item or toolbar button with the answers its dialog is to get.
   void menu(int id, const std::string& script) {
@@ -45,7 +45,7 @@ struct MainSession {
     if (!script.empty()) {
       ASSERT_TRUE(kit::script::load(script));
     }
-    dispatch(kit::EV_MENU, id);
+    dispatch(kit::kEvMenu, id);
   }
   // A line typed on the command bar and GO.
   void command(const std::string& line) {
@@ -54,7 +54,7 @@ struct MainSession {
     go();
   }
   // GO with what the command bar holds.
-  void go() { dispatch(kit::EV_BUTTON, 1); }
+  void go() { dispatch(kit::kEvButton, 1); }
   // One event through the main loop's dispatch, then the start of its next
   // pass (the saved pictures shown again).
   void dispatch(int type, int value) {

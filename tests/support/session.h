@@ -73,7 +73,7 @@ inline void open_sample_session(const ProgDir& pd) {
   r.title = "ZORVANTIX";
   r.width = 900;
   r.height = 600;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   ASSERT_NO_FATAL_FAILURE(open_sample_run());
 }
 

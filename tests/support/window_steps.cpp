@@ -134,7 +134,7 @@ void WindowDriver::open_model(const std::string& tag, const std::string& name, s
   steps_.push_back({tag,
                     [this, name] {
                       kit::window_test::queue_file(folder() + "/MODEL/" + name);
-                      kit::window_test::click_button(kit::BTN_OPEN);
+                      kit::window_test::click_button(kit::kBtnOpen);
                     },
                     [this, name, then] {
                       if (!nothing_holds() || !waits_for_command(log()) ||
@@ -318,7 +318,7 @@ void MainWindowTest::SetUp() {
   r.menu_id = menu_;
   r.width = 900;
   r.height = 600;
-  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
   kit::window_test::pump(100);
 }
 
@@ -344,7 +344,7 @@ bool nothing_holds() {
 Step main_window_up() {
   return {"main window", [] {},
           [] {
-            return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(kit::BTN_OPEN) &&
+            return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(kit::kBtnOpen) &&
                    kit::window_test::window_viewable(0);
           },
           30000};

@@ -87,7 +87,7 @@ bool child_screenshot(int child, Image& img);
 // The main window with one of its menus opened (the title as in the
 // resources, "&Products"), as it is on the screen; the menu is closed again.
 bool menu_screenshot(std::string_view title, Image& img);
-// A mouse press, move or release (EV_MOUSE_DOWN / MOVE / UP) at a pixel of
+// A mouse press, move or release (kEvMouseDown / MOVE / UP) at a pixel of
 // a graphics pane or child window (column, row from the top-left corner of
 // its drawing surface, as events give them).  With the server's test
 // extension the server's own pointer is moved and pressed there, so the

@@ -447,8 +447,8 @@ bool mouse_in(int window, int type, int x, int y, int button) {
     if (!root_position(w, v->x() + x, v->y() + v->title_h + y, rx, ry)) return false;
     Display* d = x_display();
     XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
-    if (type == EV_MOUSE_DOWN) XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
-    if (type == EV_MOUSE_UP) XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+    if (type == kEvMouseDown) XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+    if (type == kEvMouseUp) XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
     take_x_events();
     return true;
   }
@@ -458,8 +458,8 @@ bool mouse_in(int window, int type, int x, int y, int button) {
   Fl::e_x_root = w->x() + Fl::e_x;
   Fl::e_y_root = w->y() + Fl::e_y;
   Fl::e_keysym = FL_Button + button;
-  Fl::e_state = type == EV_MOUSE_UP ? 0 : (type == EV_MOUSE_MOVE ? FL_BUTTON1 : FL_BUTTON1);
-  int e = type == EV_MOUSE_DOWN ? FL_PUSH : type == EV_MOUSE_UP ? FL_RELEASE : FL_DRAG;
+  Fl::e_state = type == kEvMouseUp ? 0 : (type == kEvMouseMove ? FL_BUTTON1 : FL_BUTTON1);
+  int e = type == kEvMouseDown ? FL_PUSH : type == kEvMouseUp ? FL_RELEASE : FL_DRAG;
   return v->handle(e) != 0;
 }
 
