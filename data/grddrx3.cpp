@@ -165,12 +165,24 @@ std::string header_damaged(const std::string& inventory) {
          " WAS WRITTEN WITH (ITS CHECK WORD DIFFERS) - CONVERT THE RUN AGAIN";
 }
 
+// Whether the navigation of the grid description refuses the header by
+// itself, naming what no grid can have (navigation() below): the header
+// check leaves it that more telling reason.  The WAFS descriptions
+// (element 100 of 1 or 2) are not checked there.
+bool navigation_refuses(const unsigned char* header) {
+  const DirHeader h = decode_header(header);
+  if (h.gds[99] == 1 || h.gds[99] == 2) return false;
+  return !gds_navigation_problem(h.gds).empty() || !gds_window_problem(h.gds, h.ixs, h.ixe, h.jys, h.jye).empty();
+}
+
 // Inventory index (INVIDX) of the run date; false when the inventory cannot
 // be opened (error 4) or does not vouch for the data file's header (its
 // octets header, record 1's): an inventory that keeps the header's check
 // word refuses a header that differs from it, whatever element was
 // damaged (a moved first point draws the fields elsewhere).
-bool build_invidx(const RunDate& d, std::string_view fullname, const unsigned char* header) {
+// navigated: the grid description is navigated after (and refused there
+// when no grid can have it).
+bool build_invidx(const RunDate& d, std::string_view fullname, const unsigned char* header, bool navigated) {
   INVIDX.INVHOUR.fill(0);
   INVIDX.INVCOUNT = 0;
   INVIDX.INVGEN = 0;
@@ -218,7 +230,8 @@ bool build_invidx(const RunDate& d, std::string_view fullname, const unsigned ch
     return false;
   }
   if (qdx::header_mark_overwritten(rec) ||
-      (first.header_checked && first.header_check != qdx::header_check(header))) {
+      (first.header_checked && first.header_check != qdx::header_check(header) &&
+       !(navigated && navigation_refuses(header)))) {
     g_damaged_reason = header_damaged(shown);
     logline("grddrx3 : " + g_damaged_reason);
     return false;
@@ -358,7 +371,7 @@ class Grddrx3 final : public dirshared::DirectoryRead {
   Go use_current() override {
     df_.close();
     dirshared::set_run_date(date_);
-    if (build_invidx(date_, name, head_.data())) return Go::On;
+    if (build_invidx(date_, name, head_.data(), false)) return Go::On;
     no_inventory();
     err = 4;
     return Go::Refused;
@@ -797,7 +810,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     err = 6;
     return Go::Refused;
   }
-  if (!build_invidx(date_, name, head_.data())) {
+  if (!build_invidx(date_, name, head_.data(), true)) {
     no_inventory();
     err = 4;
     return Go::Refused;

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -415,26 +417,29 @@ TEST(CheckWord, Crc32GivesThePublishedCheckValueAndTheBitwiseAnswersAtAnyLengthA
 TEST(DamagedRun, EveryBitOfTheHeadersGridDescriptionFlippedIsRefusedByName) {
   const std::string data = "MODEL/23010100.GFS", inv = "MODEL/2023-01-01-00/GFS.INV";
   QdxFixture fx;
-  // the refusals said so far
-  const auto refusals = [&] {
-    const std::string log = fx.log();
-    const std::string said =
-        "ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS DAMAGED: IT IS NOT THE "
-        "HEADER THE RUN'S INVENTORY MODEL/2023-01-01-00/GFS.INV WAS WRITTEN WITH (ITS CHECK WORD DIFFERS) - CONVERT "
-        "THE RUN AGAIN";
-    // a version word damaged into no version is named so before
-    const std::string no_version = "ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID DESCRIPTION: ";
-    int n = 0;
-    for (const std::string& t : {said, no_version})
-      for (std::size_t at = log.find(t); at != std::string::npos; at = log.find(t, at + 1)) ++n;
-    return n;
+  // whether the log says, past what was read of it, that the header is
+  // damaged (a version word damaged into no version, and navigation no grid
+  // can have, are named so before the header check)
+  std::streamoff seen = 0;
+  const auto said_damaged = [&] {
+    std::ifstream in(fx.dir.at("ZORVANTIX.LOG"), std::ios::binary);
+    in.seekg(seen);
+    const std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    seen += static_cast<std::streamoff>(more.size());
+    for (const char* t : {"ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS DAMAGED: IT "
+                          "IS NOT THE HEADER THE RUN'S INVENTORY MODEL/2023-01-01-00/GFS.INV WAS WRITTEN WITH (ITS "
+                          "CHECK WORD DIFFERS) - CONVERT THE RUN AGAIN",
+                          "ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID DESCRIPTION: ",
+                          "GRID NAVIGATION CANNOT BE READ - "})
+      if (more.find(t) != std::string::npos) return true;
+    return false;
   };
   // the open's status, and whether it said the header is damaged
   const auto open_says = [&](bool& named) {
-    const int before = refusals();
+    said_damaged();
     QdxFixture::reset_state();
     const int st = open_converted("MODEL\\23010100.GFS");
-    named = refusals() > before;
+    named = said_damaged();
     return st;
   };
   fx.layout.gds = qdxw::gds_211(3);
