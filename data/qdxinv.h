@@ -94,16 +94,6 @@ inline std::uint32_t header_check(const unsigned char* hdr) {
   return crc32(hdr + 24, 432 - 24, crc32(hdr, 16));
 }
 
-// Record 1's header check mark overwritten: the word or mark octets hold
-// something other than a whole mark with its word, or nothing.
-inline bool header_mark_overwritten(const unsigned char* rec) {
-  namespace L = inv_layout;
-  if (std::memcmp(rec + L::HEADER_MARK_AT, HEADER_MARK, 4) == 0) return false;
-  for (int i = 0; i < 8; ++i)
-    if (rec[L::HEADER_CHECK + i] != 0) return true;
-  return false;
-}
-
 // A grid-record file name a header record may give: a plain name of the
 // run's folder (the grid files lie beside their inventory), never a path.
 // Text read from a run's file as a message shows it: a character that is
@@ -136,12 +126,19 @@ inline bool plain_grid_name(std::string_view n) {
 // conversion number (the converters clear every record before they fill
 // it) a record without the mark has its check word and mark bytes zero;
 // anything else there is damage, and the record's check would be skipped.
-inline bool check_mark_overwritten(const unsigned char* rec) {
-  namespace L = inv_layout;
-  if (std::memcmp(rec + L::CHECK_MARK_AT, CHECK_MARK, 4) == 0) return false;
+// The word at word_at and its mark in the 4 octets after it.
+inline bool mark_overwritten(const unsigned char* rec, int word_at, const char (&mark)[4]) {
+  if (std::memcmp(rec + word_at + 4, mark, 4) == 0) return false;
   for (int i = 0; i < 8; ++i)
-    if (rec[L::CHECK + i] != 0) return true;
+    if (rec[word_at + i] != 0) return true;
   return false;
+}
+inline bool check_mark_overwritten(const unsigned char* rec) {
+  return mark_overwritten(rec, inv_layout::CHECK, CHECK_MARK);
+}
+// The same of record 1's header check word.
+inline bool header_mark_overwritten(const unsigned char* rec) {
+  return mark_overwritten(rec, inv_layout::HEADER_CHECK, HEADER_MARK);
 }
 
 // The encoders fill the bytes they name of a record of INV_RECLEN bytes
