@@ -13,8 +13,10 @@
 
 #include <sys/stat.h>
 
+#include "data/qdxwriter.h"
 #include "kit/keptfile.h"
 #include "support/batch_folder.h"
+#include "tools/qdxlatlon.h"
 
 namespace fs = std::filesystem;
 
@@ -263,6 +265,130 @@ TEST(MapOutlineRuns, PlantedCachesAndDeadTemporariesCostNothing) {
   EXPECT_EQ(bytes_of(f, "OFF"), first);
   EXPECT_FALSE(fs::exists(f.pd.at("MAPOUTLN.CCH")));
   EXPECT_FALSE(fs::exists(f.pd.at("MAPPIXEL.CCH")));
+}
+
+// Outlines at and beyond the west edge of a latitude-longitude grid lie
+// where the grid's projection puts them.  The grid of the GrADS benchmark
+// (91 x 51 points a degree apart from 140W, 15N) and a map of test lines:
+// meridians at 141W (a degree west of the first column), 140W (on it),
+// 139W, 130W and 60W, parallels at 15N (the first row), 20N, 40N and 60N.
+// On a latitude-longitude grid the picture is an affine image of the plate
+// carree (PROJ's eqc); the lines' pixel places must keep the ratios of
+// their eqc coordinates, taken from PROJ's cs2cs:
+//   cs2cs +proj=longlat +R=6371200 +to +proj=eqc +R=6371200
+//   141W -15678976.840, 140W -15567778.422, 139W -15456580.005,
+//   130W -14455794.249, 60W -6671905.038 (x, metres); 60N 6671905.038,
+//   40N 4447936.692, 20N 2223968.346, 15N 1667976.260 (y, metres).
+// (An earlier build drew every point at or west of 140W a degree, about
+// nine pixels, east of its place: the 141W border on the 140W meridian.)
+TEST(MapOutlineRuns, OutlinesWestOfALatLonGridLieWhereItsProjectionPutsThem) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  qdxlatlon::Grid g = qdxlatlon::grid(91, 51, 1.0);
+  g.lat1 = 15.0;
+  g.lon1 = -140.0;
+  {
+    zv::qdxw::FileLayout layout;
+    std::vector<zv::qdxw::Field> fields;
+    qdxlatlon::make(g, pd.at("MODEL"), layout, fields);
+    // described as the benchmark's file (tools/fieldpair) is: the base
+    // point a step south-west of the first point, the northern latitude
+    layout.gds[3] = (15 + 50) * 1000;
+    layout.gds[4] = (360 - 140 - 1) * 1000;
+    layout.gds[6] = (15 - 1) * 1000;
+    ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  }
+  // the outline file: records of 250 (latitude, longitude) pairs of 4-byte
+  // numbers in hundredths of a degree, longitude west positive, a line's
+  // last latitude raised by 50000, the points' end and the file's end
+  // marked 666666
+  struct Line {
+    double lat1, lon1, lat2, lon2;
+  };
+  const Line lines[] = {{40, 141, 50, 141}, {40, 140, 50, 140}, {40, 139, 50, 139}, {40, 130, 50, 130},
+                        {40, 60, 50, 60},   {60, 100, 60, 90},  {40, 100, 40, 90}, {20, 100, 20, 90},
+                        {15, 100, 15, 90}};
+  std::vector<std::int32_t> rec;
+  for (const Line& l : lines) {
+    for (int k = 0; k <= 20; ++k) {
+      const double lat = l.lat1 + (l.lat2 - l.lat1) * k / 20.0, lon = l.lon1 + (l.lon2 - l.lon1) * k / 20.0;
+      rec.push_back(static_cast<std::int32_t>(std::lround(lat * 100)) + (k == 20 ? 50000 : 0));
+      rec.push_back(static_cast<std::int32_t>(std::lround(lon * 100)));
+    }
+  }
+  ASSERT_LT(rec.size(), 500u);
+  rec.push_back(666666);
+  rec.resize(500, 0);
+  rec.push_back(666666);
+  rec.resize(1000, 0);
+  std::vector<unsigned char> bytes;
+  for (std::int32_t v : rec)
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k)));
+  pd.write_bytes("MAPFIL/EDGE.MAP", bytes);
+  pd.write_text("USER/MAPFILE.DAT", "EDGE.MAP Magenta 1 0\n");
+  // the benchmark's window, a picture area of 800 x 600 (settings lines
+  // 100-102: not maximised, width, height), where 141W is in the picture
+  {
+    std::string cfg = pd.read_text("USER/ZORVCFG.DAT"), out;
+    std::size_t at = 0;
+    for (int line = 1; at < cfg.size(); ++line) {
+      std::size_t e = cfg.find('\n', at);
+      if (e == std::string::npos) e = cfg.size();
+      out += line == 100 ? "0" : line == 101 ? "   800" : line == 102 ? "   652" : cfg.substr(at, e - at);
+      out += '\n';
+      at = e + 1;
+    }
+    pd.write_text("USER/ZORVCFG.DAT", out);
+  }
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {qdxlatlon::file_name(g), "HGHT 500/SAVS EDGE"}, 180, why), 0)
+      << why;
+  kit::Image im;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/EDGE.PNG"), im), 0);
+  // the columns and rows that hold many of the lines' pixels (a meridian
+  // is about 80 pixels tall, a parallel about 80 wide)
+  const int magenta = kit::rgb(255, 0, 255);
+  std::vector<int> per_col(static_cast<std::size_t>(im.width)), per_row(static_cast<std::size_t>(im.height));
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x)
+      if (im.px[static_cast<std::size_t>(y) * im.width + x] == magenta) {
+        ++per_col[static_cast<std::size_t>(x)];
+        ++per_row[static_cast<std::size_t>(y)];
+      }
+  const auto places = [](const std::vector<int>& counts) {
+    // each run of busy columns (rows) by its middle
+    std::vector<double> at;
+    for (std::size_t i = 0; i < counts.size();) {
+      if (counts[i] < 40) {
+        ++i;
+        continue;
+      }
+      std::size_t e = i;
+      while (e < counts.size() && counts[e] >= 40) ++e;
+      at.push_back((static_cast<double>(i) + static_cast<double>(e - 1)) / 2);
+      i = e;
+    }
+    return at;
+  };
+  const std::vector<double> xs = places(per_col), ys = places(per_row);
+  const auto listed = [](const std::vector<double>& v) {
+    std::string t;
+    for (double d : v) t += " " + std::to_string(d);
+    return t;
+  };
+  ASSERT_EQ(xs.size(), 5u) << "the five meridians, at" << listed(xs) << " in " << im.width << " x " << im.height;
+  ASSERT_EQ(ys.size(), 4u) << "the four parallels, at" << listed(ys);
+  const double ex[5] = {-15678976.840, -15567778.422, -15456580.005, -14455794.249, -6671905.038};
+  const double ey[4] = {6671905.038, 4447936.692, 2223968.346, 1667976.260};  // top to bottom
+  // pixels a metre from the meridians of 130W and 60W, the parallels of 60N
+  // and 20N, well inside the grid; every line where that scale puts it,
+  // within the rounding of the lines to whole pixels (a degree is about
+  // nine pixels)
+  const double sx = (xs[4] - xs[3]) / (ex[4] - ex[3]), sy = (ys[2] - ys[0]) / (ey[2] - ey[0]);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(xs[static_cast<std::size_t>(k)], xs[3] + (ex[k] - ex[3]) * sx, 1.5) << "meridian " << k;
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(ys[static_cast<std::size_t>(k)], ys[0] + (ey[k] - ey[0]) * sy, 1.5) << "parallel " << k;
 }
 
 }  // namespace
