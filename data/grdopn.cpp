@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,11 @@ const std::string& grdopn_message() { return msgstrng(); }
 void CHEKIT(const Chars<8>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour,
             int& status) {
   status = -973;
-  std::vector<float> local;
+  // written whole by the read (not cleared first)
+  std::unique_ptr<float[]> local;
   if (!grid) {
-    local.resize(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
-    grid = local.data();
+    local = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
+    grid = local.get();
   }
   int st = 0;
   GETIT1(name, grid, nx, ny, level, hour, st);
@@ -578,17 +580,17 @@ bool FileOpen::read_directory() {
 bool FileOpen::check_latitudes() {
   if (!FILVER.LQDXFIL) return true;
   int st = 0;
-  std::vector<float> work;
+  // a buffer of the read's window, written whole by the read (not cleared
+  // first)
+  std::unique_ptr<float[]> work;
   float* g = stack_;
-  if (!g) {
-    work.resize(static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1));
-    g = work.data();
-  }
   int wx = 0, wy = 0;
   getit_window(wx, wy);
-  if (!stack_) {
-    work.resize(static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
-    g = work.data();
+  if (!g) {
+    const std::size_t n = std::max(static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1),
+                                   static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
+    work = std::make_unique_for_overwrite<float[]>(n);
+    g = work.get();
   }
   CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
   if (st == 0) return true;
