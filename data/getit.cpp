@@ -298,7 +298,7 @@ class ProcessedFieldRead {
     const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
     if (!grid_file_matches(reclen)) return;
     const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
-    if (whole_as_stored(w, n, nx, ny)) {
+    if (buf != nullptr && whole_as_stored(w, n, nx, ny)) {
       // read straight into the caller's grid: its memory touched once, no
       // copy of the record made
       auto* into = reinterpret_cast<unsigned char*>(buf);
@@ -613,7 +613,8 @@ class ProcessedFieldRead {
   // one buffer (no copy of the whole record made): every row when its
   // check word is kept (the word is taken over all of them), else only the
   // rows the window takes (a thinned window reads a few rows of a large
-  // grid).
+  // grid).  Without a buffer the record is checked and its extremes taken,
+  // no value kept.
   void cut_window(const FieldWindow& w, std::int64_t reclen, float* buf, int nx, int ny) {
     const int scols = w.scols(), srows = w.srows(), step = w.step;
     const int c1 = w.wx1 - w.sx1 + 1, c2 = w.wx2 - w.sx1 + 1, r1 = w.wy1 - w.sy1 + 1, r2 = w.wy2 - w.sy1 + 1;
@@ -634,9 +635,12 @@ class ProcessedFieldRead {
     std::uint32_t word = checked_ ? check_prefix() : 0;
     int orow = 0;
     int next = r1;  // the next row the window takes
+    // every row from the first when the check word is taken over them, else
+    // the window's rows: a piece of them together when they follow each
+    // other, one at a time when the window is thinned
+    const bool all_rows = checked_ || step == 1;
     for (int first = checked_ ? 1 : r1; first <= srows;) {
-      // the rows of this piece: from first, all of them or the window's next
-      const int last = checked_ ? std::min(srows, first + per - 1) : first;
+      const int last = all_rows ? std::min(srows, first + per - 1) : first;
       const std::size_t len = rowbytes * static_cast<std::size_t>(last - first + 1);
       if (grec_ < 1 || !gf_.read_at(at + static_cast<std::int64_t>(first - 1) * static_cast<std::int64_t>(rowbytes),
                                     piece.get(), len)) {
@@ -646,16 +650,14 @@ class ProcessedFieldRead {
       if (checked_) word = qdx::crc32(piece.get(), len, word);
       for (; next <= last && next <= r2 && orow < ny; next += step, ++orow) {
         const unsigned char* rowp = piece.get() + static_cast<std::size_t>(next - first) * rowbytes;
-        float* out = buf + static_cast<std::size_t>(orow) * nx;
-        if (step == 1 && !ens && !pres_msl && c2 <= scols) {
+        float* out = buf ? buf + static_cast<std::size_t>(orow) * nx : nullptr;
+        if (step == 1 && !ens && !pres_msl && c2 <= scols && std::endian::native == std::endian::little) {
           // The common case: a stretch of the row as stored.
           const int cnt = std::min(c2 - c1 + 1, nx);
           const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
-          if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
-          else
-            for (int oc = 0; oc < cnt; ++oc) out[oc] = le::get_f32(in + static_cast<std::size_t>(oc) * 4);
-          row_extremes(out, cnt, vmin, vmax);
+          if (out) std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
+          // (the piece holds whole rows of 4-byte values from its start)
+          row_extremes(out ? out : reinterpret_cast<const float*>(in), cnt, vmin, vmax);
           continue;
         }
         int oc = 0;
@@ -663,7 +665,7 @@ class ProcessedFieldRead {
           float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
           if (ens && v == 0.0f) v = -0.0001f;
           if (pres_msl && v > 2000.0f) v *= 0.01f;
-          out[oc] = v;
+          if (out) out[oc] = v;
           vmin = std::min(vmin, finite_or_missing(v));
           vmax = std::max(vmax, finite_or_missing(v));
         }
@@ -734,6 +736,17 @@ void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level
             int& status) {
   const std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   GETIT1(name, std::span<float>(buf, n), nx, ny, level, hour, status);
+}
+
+void GETIT1_CHECK(const Chars<8>& name, int nx, int ny, const Name4& level, std::int16_t hour, int& status) {
+  const std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  if (FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4)) {
+    // read, checked and its extremes logged as GETIT1 does, into no grid
+    read_field(name, nullptr, n, nx, ny, level, hour, status);
+    return;
+  }
+  const auto grid = std::make_unique_for_overwrite<float[]>(std::max<std::size_t>(n, 1));
+  GETIT1(name, grid.get(), nx, ny, level, hour, status);
 }
 
 namespace {

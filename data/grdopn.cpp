@@ -87,14 +87,12 @@ const std::string& grdopn_message() { return msgstrng(); }
 void CHEKIT(const Chars<8>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour,
             int& status) {
   status = -973;
-  // written whole by the read (not cleared first)
-  std::unique_ptr<float[]> local;
-  if (!grid) {
-    local = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
-    grid = local.get();
-  }
   int st = 0;
-  GETIT1(name, grid, nx, ny, level, hour, st);
+  // without a grid the field is read and checked, its values not kept
+  if (grid)
+    GETIT1(name, grid, nx, ny, level, hour, st);
+  else
+    GETIT1_CHECK(name, nx, ny, level, hour, st);
   status = st;
 }
 
@@ -580,19 +578,10 @@ bool FileOpen::read_directory() {
 bool FileOpen::check_latitudes() {
   if (!FILVER.LQDXFIL) return true;
   int st = 0;
-  // a buffer of the read's window, written whole by the read (not cleared
-  // first)
-  std::unique_ptr<float[]> work;
-  float* g = stack_;
   int wx = 0, wy = 0;
   getit_window(wx, wy);
-  if (!g) {
-    const std::size_t n = std::max(static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1),
-                                   static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
-    work = std::make_unique_for_overwrite<float[]>(n);
-    g = work.get();
-  }
-  CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
+  // into the stack when there is one, else read and checked only
+  CHEKIT(Chars<8>("ALAT"), stack_, wx, wy, Name4(" SFC"), 0, st);
   if (st == 0) return true;
   status_ = -99;
   // a grid-record file that is not the data file's own is named
