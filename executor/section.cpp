@@ -400,6 +400,9 @@ void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
 }
 
 void section_progress() {
+  // in automatic mode nobody watches the text rows: the row is not drawn
+  // (a picture's work is its own), the run log keeps the levels read
+  if (LAUTOMODE) return;
   char buf[64];
   std::snprintf(buf, sizeof buf, "  PROCESSING LEVEL %.4s -- FOR TIME%4d           ",
                 std::string(GRIDHDR.LEVEL.view()).c_str(), static_cast<int>(GRIDHDR.FHR));
