@@ -605,6 +605,13 @@ int section_levels(int kind, int user_slot) {
   return 0;
 }
 
+// The level kind of a section shown again: the saved one, unless ALVL came
+// just before (all pressure levels of the file, as the word asks).
+int saved_level_kind(int kind) {
+  if (DSPSTA.LALLLV) return kind;
+  return LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+}
+
 int level_kind_for(const Item& w, bool isentropic, bool height) {
   (void)w;
   if (LVLTIM.IULVL == 10) return 10;
@@ -1103,7 +1110,7 @@ int cross_operands(const SectionWord& sw, std::span<const Item> items, std::span
   const bool again = sw.word == "CROS";
   if (!again && !sw.second.is_blank() && station_ends(second, third, e)) return 0;
   if (!DSPSTA.LXSDEF || !read_cross_file(e, again)) return section_not_defined('X');
-  if (again) kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+  if (again) kind = saved_level_kind(kind);
   return 0;
 }
 
@@ -1471,7 +1478,7 @@ int time_operands(const SectionWord& sw, std::span<const Item> items, std::span<
     return 0;
   }
   if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, again)) return section_not_defined('T');
-  if (again) kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+  if (again) kind = saved_level_kind(kind);
   return 0;
 }
 
@@ -1527,6 +1534,39 @@ void refuse_too_few_hours(int held, bool geometry_only, const std::string& hours
   refuse(what + " (HOURS IN THE FILE:" + file_hours + ")");
 }
 
+// A section on the preset hours of a file that holds more hours with
+// fields: which hours it leaves out, and the word that takes them all.
+void tell_hours_left_out(const std::vector<int>& axis) {
+  std::vector<std::int16_t> have;
+  if (GDFHRS(have, 1000) != 0) return;
+  const bool lists_fields = std::any_of(have.begin(), have.end(), [](std::int16_t h) { return hour_holds_fields(h); });
+  std::vector<int> out;
+  for (const std::int16_t h : have)
+    if ((!lists_fields || hour_holds_fields(h)) && std::find(axis.begin(), axis.end(), h) == axis.end())
+      out.push_back(h);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (out.empty()) return;
+  // (a long run's many hours: the first and last few, and how many)
+  std::string hours;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out.size() > 10 && k == 4) {
+      hours += " ...";
+      k = out.size() - 3;
+      continue;
+    }
+    hours += " " + std::to_string(out[k]);
+  }
+  if (out.size() > 10) hours += " (" + std::to_string(out.size()) + " HOURS)";
+  const bool one = out.size() == 1;
+  const std::string note = std::string("TIME SECTION: THE PRESET HOURS OF USER/INITGRID.SPC ARE TAKEN; ") +
+                           (one ? "HOUR" : "HOURS") + hours + " OF THE FILE " + (one ? "IS" : "ARE") +
+                           " LEFT OUT - WRITE ATIM BEFORE THE SECTION (ATIM/TSCT 40 100) FOR ALL THE FILE'S HOURS";
+  logline(" " + note);
+  g_exec_hooks.wtqdxmsg(note);
+  if (LAUTOMODE) keep_job_note(note);
+}
+
 // The section's hours of the hour kind, the hours left out said; status 0,
 // else the set-up's status.
 int take_hours(int hour_kind) {
@@ -1550,6 +1590,7 @@ int take_hours(int hour_kind) {
     LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);
   LVLTIM.TINC = static_cast<std::int16_t>(step);
   LVLTIM.IUTIM = static_cast<std::int16_t>(hour_kind);
+  if (hour_kind == 1) tell_hours_left_out(axis);
   return 0;
 }
 
