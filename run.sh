@@ -1,12 +1,12 @@
 #!/bin/sh
-# ./run.sh [DIR]: install what is missing, build (Release), prepare a program
+# ./run.sh [DIR]: install what is missing, build (Release, build/release), prepare a program
 # folder in DIR (default build/run) and run the main job there.
 set -e
 ROOT=$(cd "$(dirname "$0")" && pwd)
 DIR=${1:-$ROOT/build/run}
 "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF >/dev/null
-cmake --build "$ROOT/build/release"
+# The optimised build the tests check too (scripts/build-release.sh).
+"$ROOT/scripts/build-release.sh" "$ROOT"
 "$ROOT/scripts/prepare-folder.sh" "$ROOT/build/release" "$DIR"
 DIR=$(cd "$DIR" && pwd)
 cd "$DIR"
