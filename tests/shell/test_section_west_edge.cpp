@@ -7,8 +7,10 @@
 // section at a point in the first mesh is taken.  On the same run: a time
 // section on the preset hours says which hours of the file it leaves out,
 // a tendency (ISAL) at the file's last hour says why it is blank, the
-// section reset (9999) is plan view again, and XWID or XNRO alone on a line
-// end well.
+// section reset (9999) is plan view again, XWID or XNRO alone on a line
+// end well, words made from pressure levels are refused by name on a
+// section's heights or isentropic levels, and LTM keeps a section's ends in
+// its title.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -193,6 +195,73 @@ TEST(SectionWestEdge, TheResetIsPlanViewAgain) {
   const int below_labels = 70;
   EXPECT_EQ(zvtest::pixels_differing(plan, xreset, below_labels), 0);
   EXPECT_EQ(zvtest::pixels_differing(plan, treset, below_labels), 0);
+}
+
+// Words made from fields on pressure levels, on a section's heights or
+// isentropic levels: refused by name with the section that draws them; on
+// pressure levels the same lines draw.
+struct LevelWord {
+  const char* setup;
+  const char* word;
+  int rc;
+  const char* reason;  // on standard error; "" when the line ends 0
+};
+
+const LevelWord kLevelWords[] = {
+    {"XSCH 40 120 40 100", "GEOS", 3, "GEOS IS MADE FROM THE HEIGHTS OF PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"TSCH 40 100", "ISAL", 3, "ISAL IS MADE FROM THE HEIGHTS OF PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"XSCH 40 120 40 100", "QVCT", 3, "QVCT IS MADE FROM THE TEMPERATURE ON PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"XSCI 40 120 40 100", "FVCTNU", 3,
+     "FVCTNU IS MADE FROM THE TEMPERATURE ON PRESSURE LEVELS: A SECTION ON ISENTROPIC LEVELS"},
+    {"XSCH 40 120 40 100", "PVU", 3, "PVU NEEDS A LISTED PRESSURE LEVEL, NOT H"},
+    {"XSCT 40 120 40 100", "QVCT", 0, ""},
+    {"XSCT 40 120 40 100", "GEOS", 0, ""},
+};
+
+class SectionLevelWords : public ::testing::TestWithParam<LevelWord> {};
+
+TEST_P(SectionLevelWords, AreDrawnOrRefusedByName) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  const LevelWord& w = GetParam();
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/LVW.CMD", std::string("EMAC\n") + w.setup + "\nDUMP " + w.word + "\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "LVW."}, 300, why, pd.at("LVW.ERR"));
+  const std::string err = pd.read_text("LVW.ERR");
+  EXPECT_EQ(rc, w.rc) << why << err;
+  if (*w.reason != '\0') EXPECT_NE(err.find(w.reason), std::string::npos) << err;
+  EXPECT_EQ(err.find("nothing was done"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(WestEdgeRun, SectionLevelWords, ::testing::ValuesIn(kLevelWords));
+
+// LTM writes the valid time on the title line that named the section's
+// ends: they stay on it.
+TEST(SectionWestEdge, TitleWithTheValidTimeKeepsTheEnds) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/LTMX.CMD", "EMAC\nXSCT 40 120 40 100\nTEMP LTM\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.W36", "LTMX."}, 300, why), 0) << why;
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  EXPECT_NE(labels.find("VT 00 UTC SAT 12 DEC 2026  40N/120W=> 40N/100W"), std::string::npos) << labels;
+}
+
+// CROS right after ALVL shows the section again on every pressure level of
+// the convective sample (19, 1000 to 100 hPa every 50), not the preset list.
+TEST(SectionWestEdge, ShownAgainAfterAlvlTakesAllLevels) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
+  pd.write_text("MACROS/ALLV.CMD", "EMAC\nXSCT 35 100 45 90\nDUMP TEMP\nALVL\nCROS\nDUMP TEMP\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.CNV", "ALLV."}, 300, why), 0) << why;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_LT(d[0].ny, 19);
+  EXPECT_EQ(d[1].ny, 19 + 1);  // a row a level and the label row
 }
 
 }  // namespace
