@@ -14,10 +14,19 @@ echo "running the main job in $DIR"
 status=0
 # The main job is a batch run: no window, whatever the desktop has.
 start=$(date +%s)
+# The pictures this run makes are those newer than the mark (a folder used
+# before keeps the pictures of earlier runs).
+MARK=$(mktemp "$DIR/.run-start.XXXXXX")
+trap 'rm -f "$MARK"' EXIT
 ZV_KIT_HEADLESS=1 ./zorvantix $(cat "$ROOT/scripts/main-job.args") || status=$?
 echo "main job took $(( $(date +%s) - start )) s"
 echo "main job ended with status $status"
 echo "run log: $DIR/ZORVANTIX.LOG"
-echo "pictures: $DIR/PRTFIL/"
-ls -1 "$DIR/PRTFIL" 2>/dev/null | grep -v '^\.keep$' | sed "s|^|  $DIR/PRTFIL/|"
+made=$(find "$DIR/PRTFIL" -maxdepth 1 -type f -newer "$MARK" ! -name .keep 2>/dev/null | sort)
+if [ -n "$made" ]; then
+  echo "pictures made by this run, in $DIR/PRTFIL/:"
+  printf '%s\n' "$made" | sed 's|^|  |'
+else
+  echo "no picture made by this run (earlier ones stay in $DIR/PRTFIL/)"
+fi
 exit $status

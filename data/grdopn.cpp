@@ -417,6 +417,14 @@ bool FileOpen::read_qdx_header(const std::string& label) {
                    std::to_string(h) + " " + std::to_string(k) + ")");
       return false;
     }
+    // a version 3 or 4 run whose version word was damaged reads as version
+    // 2: its inventory, which keeps its header's check word, refuses it
+    if (ver == 2) {
+      if (const std::string why = header_refused_by_inventory(path_, pr); !why.empty()) {
+        read_failure(why);
+        return false;
+      }
+    }
     FILVER.FILEVERSION = static_cast<std::int16_t>(ver);
     logline(lbl);
     if (!read_record1(f, 24, hdr, 24)) return false;

@@ -25,3 +25,7 @@ if [ -n "$JOBS" ]; then
 else
   cmake --build "$ROOT/build/release"
 fi
+# The build is whole and current now, even when it found nothing to do: the
+# tests take its program and tools for a sanitizer build made before this
+# moment (tests/support/child.cpp, the guide check, the word sweep).
+touch "$ROOT/build/release/built.stamp"
