@@ -10,7 +10,8 @@
 // section reset (9999) is plan view again, XWID or XNRO alone on a line
 // end well, words made from pressure levels are refused by name on a
 // section's heights or isentropic levels, and LTM keeps a section's ends in
-// its title.
+// its title.  The pressure at the ground of a run every 3 hours to 48 is
+// valued at every hour of a time section over all hours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -262,6 +263,44 @@ TEST(SectionWestEdge, ShownAgainAfterAlvlTakesAllLevels) {
   ASSERT_EQ(d.size(), 2u);
   EXPECT_LT(d[0].ny, 19);
   EXPECT_EQ(d[1].ny, 19 + 1);  // a row a level and the label row
+}
+
+// The pressure at the ground in a time section over every hour of a run
+// every 3 hours to 48: a value at each hour, the file's own (the analytic
+// field at the point: 100W is 260E, a column of the grid).
+std::string every_three_hours_afresh(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  sg::Grid g;
+  g.nx = 41;  // 240E .. 280E
+  g.ny = 21;  // 30N .. 50N
+  g.lat1 = 30.0;
+  g.lon1 = 240.0;
+  g.ext = "P03";
+  g.surface = true;
+  g.hours.clear();
+  for (int h = 0; h <= 48; h += 3) g.hours.push_back(h);
+  return sg::write_run(pd, g);
+}
+
+TEST(SectionWestEdge, SurfacePressureAtEveryHourOfTheRun) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  static const zvtest::MadeOnce made(every_three_hours_afresh);
+  ASSERT_EQ(made.copy_into(pd), "");
+  pd.write_text("MACROS/PSFC.CMD", "EMAC\nATIM\nTSCT 40 100\nDUMP PSFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.P03", "PSFC."}, 300, why), 0) << why;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 1u);
+  const std::vector<int> cols = zvtest::section_data_columns(d[0]);
+  ASSERT_EQ(cols.size(), 17u);  // hours 0, 3, ... 48
+  const int nx = d[0].nx;
+  for (std::size_t k = 0; k < cols.size(); ++k) {
+    const int hour = 3 * static_cast<int>(k);
+    EXPECT_NEAR(d[0].v[static_cast<std::size_t>(nx + cols[k])], sg::surface_pressure(40.0, 260.0, hour), 0.05)
+        << "hour " << hour;
+  }
 }
 
 }  // namespace
