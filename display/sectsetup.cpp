@@ -25,6 +25,7 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
+#include "common/gdsblk.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
 #include "common/dspsta.h"
@@ -357,6 +358,27 @@ void grid_position(float lat, float lon, float& x, float& y) {
   // (in the turn of the window's columns on a grid that goes round the earth)
   x = mapnav::near_window(x) / f + n.GPOLEI;
   y = y / f + n.GPOLEJ;
+}
+
+// The grid positions of a cross section's two ends.  On a latitude-longitude
+// grid that does not go round the earth, each end is placed on its own, so
+// two ends off the grid on either side of the turn's seam would be joined
+// the long way round the earth, over the grid (120E to 100E drawn across
+// the Americas); the second end is then taken in the turn nearest the
+// first, so the section runs the shorter way, as on a global grid.  Ends
+// both on the grid keep the path the grid holds (a grid wider than half the
+// earth).
+void section_ends_position(float la1, float lo1, float la2, float lo2, float& x1, float& y1, float& x2, float& y2) {
+  grid_position(la1, lo1, x1, y1);
+  grid_position(la2, lo2, x2, y2);
+  const auto& g = GDSBLK.IGDS;  // latitude-longitude: g[8] the column step in thousandths of a degree
+  if (CSTMAP.LCSTMAP || !(GRIDNAV.IPJTYP == "LTLN") || g[0] != 0 || g[8] <= 0 || mapnav::turn_columns() > 0 ||
+      !std::isfinite(x1) || !std::isfinite(x2))
+    return;
+  const float turn = 360000.0f / static_cast<float>(g[8]) / unthinned_factor();
+  if (!(turn > 0.0f) || std::fabs(x2 - x1) <= 0.5f * turn) return;
+  if (on_display_grid(la1, lo1, 1.0f) && on_display_grid(la2, lo2, 1.0f)) return;
+  x2 -= turn * std::round((x2 - x1) / turn);
 }
 
 // The earth position of a grid position of grid_position.
@@ -793,8 +815,7 @@ std::string position_text(float lat, float lon_west) {
 // two ends (latitude, west-positive longitude), as the section's points are.
 void path_positions(const float* v, int n, std::vector<float>& lat, std::vector<float>& lon) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  grid_position(v[0], v[1], x1, y1);
-  grid_position(v[2], v[3], x2, y2);
+  section_ends_position(v[0], v[1], v[2], v[3], x1, y1, x2, y2);
   lat.assign(static_cast<std::size_t>(n + 1), 0.0f);
   lon.assign(static_cast<std::size_t>(n + 1), 0.0f);
   for (int k = 0; k <= n; ++k) {
@@ -855,8 +876,7 @@ void cross_points(std::span<int> counters) {
   const int nlvl = LVLTIM.NLVL;
   float x1, y1, x2, y2;
   DSPSTA.CTCALC = true;
-  grid_position(SECTDEF.XLAT1, SECTDEF.XLON1, x1, y1);
-  grid_position(SECTDEF.XLAT2, SECTDEF.XLON2, x2, y2);
+  section_ends_position(SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2, x1, y1, x2, y2);
   DSPSTA.CTCALC = false;
   if (!CSTMAP.LCSTMAP) {
     x1 -= static_cast<float>(GRIDHDR.IXS - 1);

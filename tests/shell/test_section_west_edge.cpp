@@ -4,7 +4,9 @@
 // first column or in its first mesh runs from its west end to its east end
 // (not the long way round the earth), has data from the edge eastwards
 // equal to the analytic field, and says when an end is off the grid; a time
-// section at a point in the first mesh is taken.  On the same run: a time
+// section at a point in the first mesh is taken; ends off the grid on
+// either side of its turn seam are joined the short way, off the grid.  On
+// the same run: a time
 // section on the preset hours says which hours of the file it leaves out,
 // a tendency (ISAL) at the file's last hour says why it is blank, the
 // section reset (9999) is plan view again, XWID or XNRO alone on a line
@@ -157,6 +159,24 @@ TEST(SectionWestEdge, TimeSectionInTheFirstMeshIsTaken) {
       EXPECT_NEAR(d[0].v[static_cast<std::size_t>(k * nx + i)], sg::temperature(40.0, 230.1, p) - 273.15, 0.05)
           << p << " hPa";
     }
+}
+
+// Ends written with the wrong sign (125E and 65E for 125W and 65W) lie
+// west of the grid's turn seam: the section between them runs the short way
+// (through Asia), off the grid, and is refused with the sign's hint; it is
+// not drawn the long way round the earth across the grid.
+TEST(SectionWestEdge, EndsOffTheGridAcrossItsSeamAreJoinedTheShortWay) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/ASIA.CMD", "EMAC\nXSCT 40 -125 40 -65\nTEMP\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "ASIA."}, 300, why, pd.at("ASIA.ERR"));
+  const std::string err = pd.read_text("ASIA.ERR");
+  EXPECT_EQ(rc, 3) << why << err;
+  EXPECT_NE(err.find("CROSS SECTION IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -125 IS 125E"),
+            std::string::npos)
+      << err;
 }
 
 TEST(SectionWestEdge, ATendencyAtTheLastHourSaysItNeedsALaterHour) {
