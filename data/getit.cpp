@@ -322,11 +322,14 @@ class ProcessedFieldRead {
   unsigned char rec_name_[8] = {}, rec_level_[4] = {};
   RegularFile gf_;
 
-  void refuse(const std::string& bad) {
+  // Refuses the field, saying why in the run log, on the text screen and as
+  // the command's failure.  A refusal for the run's files (converted again,
+  // damaged) counts as a run fault unless run_fault is false.
+  void refuse(const std::string& bad, bool run_fault = true) {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
+    if (run_fault) ++AUTORUN.NRUNFAULT;
     g_damaged_reason = bad;  // an open that reads the field says it
     status_ = 1;
   }
@@ -504,13 +507,10 @@ class ProcessedFieldRead {
     std::string gwhy = "no such file";
     if (!gname_.empty() && !gpath.empty() && gf_.open(gpath, gwhy)) return true;
     grid_file_error(gname_);
-    const std::string bad = "GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
-                            std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy);
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;
-    status_ = 1;
+    // (not counted among the run faults)
+    refuse("GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
+               std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy),
+           false);
     return false;
   }
 
@@ -534,12 +534,7 @@ class ProcessedFieldRead {
     if (data_folder_being_written(run_data_folder(folder_)))
       bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
              "CONVERSION HAS ENDED";
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
-    g_damaged_reason = bad;  // an open that reads the field says it
-    status_ = 1;
+    refuse(bad);
     return false;
   }
 
