@@ -76,6 +76,15 @@ MapNav map_nav() {
   return n;
 }
 
+void set_display_nav(const FileNav& n) {
+  GridNavBlock& g = GRIDNAV;
+  g.DLONVT = n.glonvt;
+  g.DPOLEI = n.gpolei;
+  g.DPOLEJ = n.gpolej;
+  g.DMESHL = n.gmeshl;
+  g.DTRULAT = n.trulat;
+}
+
 std::vector<double> MapNav::key() const {
   std::vector<double> k = {static_cast<double>(ipjcode), dlonvt, dpolei, dpolej, dmeshl, dtrulat, alat11, alon11,
                            static_cast<double>(nxgrd), static_cast<double>(nygrd), static_cast<double>(idx1),

@@ -92,5 +92,9 @@ struct MapNav {
 
 // The map's navigation as GRIDNAV and GRDSUB hold it now.
 MapNav map_nav();
+// The display copies of GRIDNAV made from the file's navigation n (its
+// orientation, pole, mesh and true latitude), as a directory read leaves
+// them for the map.
+void set_display_nav(const FileNav& n);
 
 }  // namespace zv

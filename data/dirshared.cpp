@@ -397,20 +397,11 @@ void user_grid_navigation() {
 }
 
 void display_nav_and_subset() {
-  GRIDNAV.DLONVT = GRIDNAV.GLONVT;
-  GRIDNAV.DPOLEI = GRIDNAV.GPOLEI;
-  GRIDNAV.DPOLEJ = GRIDNAV.GPOLEJ;
-  GRIDNAV.DMESHL = GRIDNAV.GMESHL;
-  GRIDNAV.DTRULAT = GRIDNAV.TRULAT;
+  set_display_nav(file_nav());
   set_row_spacing();
-  GRDSUB.IXSQ = GRIDNAV.IDX1;
-  GRDSUB.IXEQ = GRIDNAV.IDX2;
-  GRDSUB.JYSQ = GRIDNAV.IDY1;
-  GRDSUB.JYEQ = GRIDNAV.IDY2;
-  GRDSUB.ISBSKP = 1;
-  // the whole stored grid: no column past the last
-  GRDSUB.NTURN = 0;
-  GRDSUB.XNEAR = 0;
+  // the display window unthinned, the whole stored grid: no column past the last
+  const MapNav m = map_nav();
+  GRDSUB = GrdSubBlock{m.idx1, m.idx2, m.idy1, m.idy2, 1, 0, 0.0f};
 }
 
 FrontBulletins front_bulletins() {
