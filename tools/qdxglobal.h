@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 
 namespace zv::qdxglobal {
@@ -86,14 +87,18 @@ inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayo
   };
   add("ALAT", " SFC", false, [](double la, double) { return la; });
   add("ALON", " SFC", false, [](double, double lo) { return lo; });
-  add("DMAP", " SFC", false, [&](double la, double) { return g.step * 111111.11 * std::max(std::cos(la * RAD), 0.01); });
-  add("FFFF", " SFC", false, [](double la, double) { return 1.458E-4 * std::sin(la * RAD); });
+  // the distance along a row (kept above a hundredth of the equator's next
+  // to a pole) and the Coriolis parameter, with the earth's constants the
+  // converters use
+  add("DMAP", " SFC", false,
+      [&](double la, double) { return g.step * kMetresPerDegree * std::max(std::cos(la * RAD), 0.01); });
+  add("FFFF", " SFC", false, [](double la, double) { return coriolis_parameter(la); });
   for (const std::string& lv : levels()) {
     const double p = std::stod(lv);
     add("TEMP", lv, true, [p](double la, double lo) { return temperature(la, lo, p); });
     add("UGRD", lv, true, [p](double la, double lo) { return u_wind(la, lo, p); });
     add("VGRD", lv, true, [p](double la, double lo) { return v_wind(la, lo, p); });
-    add("PRES", lv, false, [p](double, double) { return p; });
+    add("PRES", lv, false, [p](double, double) { return p * 100.0; });  // stored in Pa
     add("HGHT", lv, true, [p](double, double) { return 44330.8 * (1.0 - std::pow(p / 1013.25, 0.190263)); });
   }
 }
