@@ -7,6 +7,12 @@
 
 namespace zv {
 
+namespace {
+unsigned long g_displays_drawn = 0;
+}  // namespace
+
+unsigned long displays_drawn() { return g_displays_drawn; }
+
 FrameDecision decide_frame(FrameAsk ask) {
   DspSetBlock& d = DSPSET;
   FrameDecision f;
@@ -24,6 +30,7 @@ FrameDecision decide_frame(FrameAsk ask) {
     case FrameAsk::Display:
       break;
   }
+  ++g_displays_drawn;
   f.new_picture = d.IFRAME == 0;
   // A display that starts a new picture: nothing of a line that failed is
   // on the screen any more.
@@ -35,12 +42,18 @@ FrameDecision decide_frame(FrameAsk ask) {
 
 void frame_new_picture() {
   DSPSET.IFRAME = 0;
-  frame_screen_cleared();
+  AUTORUN.LPICFAIL = false;
 }
 
-void frame_screen_cleared() { AUTORUN.LPICFAIL = false; }
+void frame_screen_cleared() {
+  AUTORUN.LPICFAIL = false;
+  ++g_displays_drawn;
+}
 
-void frame_empty_drawn() { DSPSET.IFRAME = -1; }
+void frame_empty_drawn() {
+  DSPSET.IFRAME = -1;
+  ++g_displays_drawn;
+}
 
 void frame_back() { DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1); }
 

@@ -57,6 +57,11 @@ void frame_on();
 // The counter as it was kept before (a command that must not move it, a
 // plan view returned to, the overlay a window asked for).
 void frame_return_to(int frame);
+// How many displays were drawn since the program started: each display or
+// overlay a frame was decided for, each screen a diagram cleared for
+// itself, each empty frame a section set-up drew.  A line that leaves it
+// unchanged drew nothing (an hour or level step, a setting).
+unsigned long displays_drawn();
 // The display settings DSPSET put back whole as a point display found them,
 // the frame counter with them: a point display (each step of a trajectory)
 // leaves the picture's frame where it was.

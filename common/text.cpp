@@ -69,6 +69,22 @@ std::string tabs_as_blanks(std::string s) {
   return s;
 }
 
+std::vector<std::string> word_rows(std::string_view text, std::size_t width) {
+  std::vector<std::string> rows;
+  std::string_view rest = trim(text);
+  width = std::max<std::size_t>(width, 1);
+  while (!rest.empty()) {
+    std::size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+    }
+    rows.emplace_back(rtrim(rest.substr(0, cut)));
+    rest = ltrim(rest.substr(cut));
+  }
+  return rows;
+}
+
 std::string first_word(std::string& src) {
   std::size_t i = 0;
   while (i < src.size() && src[i] == ' ') ++i;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -32,6 +33,9 @@ std::string rjust(std::string_view s, std::size_t n);
 bool kw_equal(std::string_view a, std::string_view b);
 // A command line as the language reads it: a tab is a blank between words.
 std::string tabs_as_blanks(std::string s);
+// A text in rows of at most `width` characters, each broken after a word
+// (a word longer than a row is broken inside); blanks between rows dropped.
+std::vector<std::string> word_rows(std::string_view text, std::size_t width);
 // Copy the first blank-delimited word of src and blank it in src.
 std::string first_word(std::string& src);
 // A whole number of 1 to 6 digits, blanks around it allowed; false (v

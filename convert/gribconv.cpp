@@ -244,6 +244,9 @@ struct Existing {
   std::string damaged;   // why it cannot be read ("" when it can)
   int generation = 0;
   std::vector<Listed> fields;  // grid_file and record set
+  // what each grid-record file was when the inventory was written (the
+  // file's name: its identity, when the inventory keeps one)
+  std::map<std::string, qdx::FileId> ids;
   // when the inventory was last changed (put in place): a grid-record file
   // changed at or after it was written or renamed since the inventory
   // named its records (a writer killed between its renames, a file put
@@ -311,6 +314,7 @@ Existing read_existing(const std::string& path) {
       ex.fields.clear();
       return ex;
     }
+    ex.ids.emplace(gname, h.id);
     for (int k = first; k <= last; ++k) {
       const qdx::InvField f = qdx::decode_inv_field(b.data() + static_cast<std::size_t>(k - 1) * R);
       Listed e;
@@ -754,7 +758,7 @@ class Converter {
       const std::string path = o_.out_dir + "/" + name_with(out, ext);
       std::error_code ec;
       if (!fs::exists(fs::symlink_status(path, ec))) return false;  // a new file
-      if (same_grid_on_disk(out, path)) {
+      if (same_grid_on_disk(out, path, ext)) {
         const Existing ex = read_existing(out.layout.inv_dir + "/" + ext + ".INV");
         return ex.damaged.empty() && lists_geometry(ex.fields);
       }
@@ -905,6 +909,14 @@ class Converter {
       }
     }
     out.hour_files.clear();
+    // what each new grid-record file is, for the inventory (a later batch
+    // keeps the hour without reading it while it stays that file)
+    std::map<int, qdx::FileId> made;
+    for (const auto& [h, t] : out.hour_temp)
+      if (struct stat st {}; ::lstat(t.c_str(), &st) == 0) made[h] = file_id(st);
+    for (Listed& e : out.entries)
+      if (e.r.grid_file.empty())
+        if (auto it = made.find(e.f.hour); it != made.end()) e.r.id = it->second;
     // the directory and the inventory in hour order, each hour's fields in
     // the order of its grid-record file
     std::stable_sort(out.entries.begin(), out.entries.end(),
@@ -1003,7 +1015,23 @@ class Converter {
     const std::string base = o_.octants.empty() ? kind_letter(out.grid.tpl) + std::to_string(out.grid.nx) : o_.area_code;
     std::string ext = base;
     for (char c = 'A';; ++c) {
-      if (!other_output_named(out, ext) && same_grid_on_disk(out, o_.out_dir + "/" + name_with(out, ext))) break;
+      if (!other_output_named(out, ext)) {
+        const std::string path = o_.out_dir + "/" + name_with(out, ext);
+        const Held held = held_at(out, path, ext);
+        if (held == Held::Nothing || held == Held::Same) break;
+        if (held == Held::Mendable) {
+          log_.error(path + ": ITS HEADER IS DAMAGED (ITS CHECK WORD DIFFERS FROM THE ONE ITS INVENTORY " + ext +
+                     ".INV KEEPS); ITS INVENTORY NAMES THIS RUN ON THIS CONVERSION'S GRID: THE HEADER IS WRITTEN "
+                     "AGAIN FROM THE GRID AND THE RUN'S FIELDS ARE KEPT");
+          break;
+        }
+        if (held == Held::Damaged) {
+          fields_lost_ = true;
+          log_.error(path + ": ITS HEADER IS DAMAGED (ITS CHECK WORD DIFFERS FROM THE ONE ITS INVENTORY " + ext +
+                     ".INV KEEPS, WHICH IS NOT OF THIS CONVERSION'S GRID): THE FILE IS LEFT AS IT IS AND NOT ADDED "
+                     "TO - DELETE IT AND CONVERT ITS RUN AGAIN");
+        }
+      }
       if (c > 'Z') {
         fail(out, "CANNOT WRITE " + file_name(out) + ": the processed data folder holds files of this run on 27 "
                   "other grids under its names - delete the run's old files and convert again");
@@ -1031,23 +1059,38 @@ class Converter {
     return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + ext;
   }
 
-  // No file at path, or one of the run on the same grid (window, grid
-  // description, run time); a file too short for its header is replaced.
-  static bool same_grid_on_disk(const Output& out, const std::string& path) {
+  // What the processed data folder holds at path (the run's file named
+  // with ext) for the output: nothing (or a file too short for its header,
+  // which is replaced), the run on the same grid (window, grid description,
+  // run time), a file of another grid, or a file whose header is damaged
+  // (it differs from the check word its inventory keeps): mendable when
+  // that word is of this output's header (the run on this grid, its header
+  // written again), else not.
+  enum class Held { Nothing, Same, Other, Mendable, Damaged };
+  static Held held_at(const Output& out, const std::string& path, const std::string& ext) {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    if (!fs::exists(fs::symlink_status(path, ec))) return Held::Nothing;
     std::string why;
     FilePtr in = open_regular(path, why);
     unsigned char b[qdx::HDR_BYTES];
-    if (!in || std::fread(b, 1, sizeof b, in.get()) != sizeof b) return true;
+    if (!in || std::fread(b, 1, sizeof b, in.get()) != sizeof b) return Held::Nothing;
     const qdxw::FileLayout& l = out.layout;
     const dirshared::DirHeader h = dirshared::decode_header(b);
-    if (h.ixs != l.ixs || h.ixe != l.ixe || h.jys != l.jys || h.jye != l.jye || h.date.yr != l.yr ||
-        h.date.mo != l.mo || h.date.da != l.da || h.date.hr != l.hr)
-      return false;
-    for (int i = 0; i < 100; ++i)
-      if (h.gds[static_cast<std::size_t>(i)] != l.gds[static_cast<std::size_t>(i)]) return false;
-    return true;
+    bool same = !(h.ixs != l.ixs || h.ixe != l.ixe || h.jys != l.jys || h.jye != l.jye || h.date.yr != l.yr ||
+                  h.date.mo != l.mo || h.date.da != l.da || h.date.hr != l.hr);
+    for (int i = 0; same && i < 100; ++i) same = h.gds[static_cast<std::size_t>(i)] == l.gds[static_cast<std::size_t>(i)];
+    if (same) return Held::Same;
+    // the inventory of that name in the run's folder, its record 1
+    FilePtr inv = open_regular(l.inv_dir + "/" + ext + ".INV", why);
+    unsigned char r1[qdx::INV_RECLEN];
+    if (!inv || std::fread(r1, 1, sizeof r1, inv.get()) != sizeof r1) return Held::Other;
+    const qdx::InvFirst first = qdx::decode_inv_first(r1);
+    if (!first.header_checked || first.header_check == qdx::header_check(b)) return Held::Other;
+    return first.header_check == qdxw::layout_header_check(l) ? Held::Mendable : Held::Damaged;
+  }
+  static bool same_grid_on_disk(const Output& out, const std::string& path, const std::string& ext) {
+    const Held held = held_at(out, path, ext);
+    return held == Held::Nothing || held == Held::Same || held == Held::Mendable;
   }
 
   // The hours past the most a file holds (in hour order, of this
@@ -1093,6 +1136,14 @@ class Converter {
     std::vector<unsigned char> rec(n);
     std::map<std::string, FilePtr> opened;
     std::vector<Listed> stay;
+    std::map<int, std::vector<std::string>> mixed;  // hour: the fields kept in it
+    // the hours of which this conversion brings fields of the GRIB files
+    // (not only the geometry grids it computes)
+    std::set<int> from_messages;
+    for (const Listed& e : out.entries)
+      if (e.f.hour != 0 || std::none_of(std::begin(GEOMETRY), std::end(GEOMETRY),
+                                        [&](const char* g) { return e.f.name == g; }))
+        from_messages.insert(e.f.hour);
     for (const Listed& e : ex.fields) {
       const qdxw::Field& f = e.f;
       const qdxw::InvRecord& r = e.r;
@@ -1134,16 +1185,58 @@ class Converter {
       c.r.record = 0;
       c.r.grid_file.clear();
       out.entries.push_back(std::move(c));
+      if (from_messages.count(f.hour)) mixed[f.hour].push_back(f.name + " " + f.level);
+    }
+    // an hour this conversion brings that keeps fields of the one before (a
+    // message of it damaged or left out this time): its fields come from two
+    // conversions, which is said with every field kept
+    for (const auto& [hour, names] : mixed) {
+      std::string list;
+      for (const std::string& nm : names) list += (list.empty() ? "" : ", ") + nm;
+      log_.error(file_name(out) + ": HOUR " + std::to_string(hour) + " HOLDS FIELDS OF TWO CONVERSIONS: " +
+                 std::to_string(names.size()) + (names.size() == 1 ? " FIELD" : " FIELDS") +
+                 " KEPT FROM " +
+                 (ex.generation > 0 ? "CONVERSION " + std::to_string(ex.generation) : std::string("THE CONVERSION BEFORE")) +
+                 " (THIS CONVERSION DOES NOT BRING " +
+                 (names.size() == 1 ? "IT" : "THEM") + "): " + list + "; ITS OTHER FIELDS ARE THIS CONVERSION'S");
     }
     keep_checked(out, ex, stay);
     return true;
   }
 
+  // What a file is (its identity as an inventory keeps it).
+  static qdx::FileId file_id(const struct stat& st) {
+    qdx::FileId id;
+    id.known = true;
+    id.size = static_cast<std::int64_t>(st.st_size);
+    id.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.inode = static_cast<std::int64_t>(st.st_ino);
+    return id;
+  }
+
+  // Whether a kept grid-record file (st, named grid_file) may have changed
+  // since the inventory before was written: changed after the inventory
+  // was put in place, or of another size, modification time or serial
+  // number than the inventory keeps.  An inventory that keeps no identity
+  // (of an older converter) vouches for no file changed at or after it was
+  // put in place: the writers put the grid-record files in place just
+  // before their inventory, within the same tick of the file times.
+  static bool changed_since(const struct stat& st, const Existing& ex, const std::string& grid_file) {
+    const auto& c = st.st_ctim;
+    const bool after = c.tv_sec > ex.changed.tv_sec || (c.tv_sec == ex.changed.tv_sec && c.tv_nsec > ex.changed.tv_nsec);
+    if (after) return true;
+    const auto it = ex.ids.find(grid_file);
+    if (it == ex.ids.end() || !it->second.known)
+      return c.tv_sec == ex.changed.tv_sec && c.tv_nsec == ex.changed.tv_nsec;
+    return !(it->second == file_id(st));
+  }
+
   // The fields of the file before left in the grid-record files of hours
   // this conversion does not bring: kept when their file is a regular file
-  // of the run's folder holding their records and, where it was changed
-  // since the inventory was written, each record is the field its check
-  // word names.  A field that is not is named on standard error and left
+  // of the run's folder holding their records and, where it may have
+  // changed since the inventory was written (changed_since), each record
+  // is the field its check word names.  A file that has not is not read:
+  // a batch reads what it adds, whatever the hours the run keeps.  A field that is not is named on standard error and left
   // out of the new inventory (the rest of its hour stays readable), and the
   // hours that lost fields are named with how to mend them.
   void keep_checked(Output& out, const Existing& ex, const std::vector<Listed>& stay) {
@@ -1152,7 +1245,7 @@ class Converter {
     struct Source {
       std::string why;  // why none of its records is kept ("" when read)
       bool changed = false;
-      std::int64_t size = 0;
+      qdx::FileId id;  // what the file is now
       FilePtr f;
     };
     std::map<std::string, Source> sources;
@@ -1174,9 +1267,8 @@ class Converter {
         } else if (!S_ISREG(st.st_mode))
           src.why = "is not a regular file (a FIFO or a device)";
         else {
-          src.size = st.st_size;
-          src.changed = st.st_ctim.tv_sec > ex.changed.tv_sec ||
-                        (st.st_ctim.tv_sec == ex.changed.tv_sec && st.st_ctim.tv_nsec >= ex.changed.tv_nsec);
+          src.id = file_id(st);
+          src.changed = changed_since(st, ex, e.r.grid_file);
           if (src.changed) {
             std::string why;
             src.f = open_regular(from, why);
@@ -1187,7 +1279,7 @@ class Converter {
       std::string why;
       if (!src.why.empty())
         why = from + " " + src.why;
-      else if (static_cast<std::int64_t>(static_cast<std::size_t>(e.r.record) * n) > src.size)
+      else if (static_cast<std::int64_t>(static_cast<std::size_t>(e.r.record) * n) > src.id.size)
         why = "its record " + std::to_string(e.r.record) + " in " + from + " is past the file's end";
       else if (src.changed && e.r.checked &&
                (std::fseek(src.f.get(), static_cast<long>(static_cast<std::size_t>(e.r.record - 1) * n), SEEK_SET) != 0 ||
@@ -1197,6 +1289,7 @@ class Converter {
               "inventory)";
       if (why.empty()) {
         out.entries.push_back(e);
+        out.entries.back().r.id = src.id;
         continue;
       }
       --kept_;

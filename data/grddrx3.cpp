@@ -147,21 +147,47 @@ std::string inventory_problem(const std::string& folder, const std::string& path
   return "THE RUN'S INVENTORY " + inv + " CANNOT BE OPENED - " + what;
 }
 
-// Inventory index (INVIDX) of the run date; false when the inventory cannot
-// be opened (error 4).
-bool build_invidx(const RunDate& d, std::string_view fullname) {
-  INVIDX.INVHOUR.fill(0);
-  INVIDX.INVCOUNT = 0;
-  INVIDX.INVGEN = 0;
-  INVIDX.INVDATE = date_folder(d.yr, d.mo, d.da, d.hr);
+// The name of a data file's inventory: the part of its name after the
+// last full stop (all of it without one), and ".INV".
+std::string inventory_name(std::string_view fullname) {
   // The full name: CURFIL keeps only 45 characters.
   std::string cur(rtrim(ltrim(fullname)));
   // A folder part given with the name is not part of the inventory name.
   const auto slash = cur.find_last_of("\\/");
   if (slash != std::string::npos) cur = cur.substr(slash + 1);
-  auto dot = cur.rfind('.');
-  std::string part = dot == std::string::npos ? cur : cur.substr(dot + 1);
-  std::string invnam = part + ".INV";
+  const auto dot = cur.rfind('.');
+  return (dot == std::string::npos ? cur : cur.substr(dot + 1)) + ".INV";
+}
+
+std::string header_damaged(const std::string& inventory) {
+  return "ERROR READING FORECAST FILE - ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID "
+         "DESCRIPTION) IS DAMAGED: IT IS NOT THE HEADER THE RUN'S INVENTORY " + inventory +
+         " WAS WRITTEN WITH (ITS CHECK WORD DIFFERS) - CONVERT THE RUN AGAIN";
+}
+
+// Whether the navigation of the grid description refuses the header by
+// itself, naming what no grid can have (navigation() below): the header
+// check leaves it that more telling reason.  The WAFS descriptions
+// (element 100 of 1 or 2) are not checked there.
+bool navigation_refuses(const unsigned char* header) {
+  const DirHeader h = decode_header(header);
+  if (h.gds[99] == 1 || h.gds[99] == 2) return false;
+  return !gds_navigation_problem(h.gds).empty() || !gds_window_problem(h.gds, h.ixs, h.ixe, h.jys, h.jye).empty();
+}
+
+// Inventory index (INVIDX) of the run date; false when the inventory cannot
+// be opened (error 4) or does not vouch for the data file's header (its
+// octets header, record 1's): an inventory that keeps the header's check
+// word refuses a header that differs from it, whatever element was
+// damaged (a moved first point draws the fields elsewhere).
+// navigated: the grid description is navigated after (and refused there
+// when no grid can have it).
+bool build_invidx(const RunDate& d, std::string_view fullname, const unsigned char* header, bool navigated) {
+  INVIDX.INVHOUR.fill(0);
+  INVIDX.INVCOUNT = 0;
+  INVIDX.INVGEN = 0;
+  INVIDX.INVDATE = date_folder(d.yr, d.mo, d.da, d.hr);
+  const std::string invnam = inventory_name(fullname);
   INVIDX.INVNAM = invnam;
   if (invnam.size() > 25) {
     logline("grddrx3 : INVENTORY NAME TOO LONG: " + invnam);
@@ -203,6 +229,13 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
     logline("grddrx3 : " + g_damaged_reason);
     return false;
   }
+  if (qdx::header_mark_overwritten(rec) ||
+      (first.header_checked && first.header_check != qdx::header_check(header) &&
+       !(navigated && navigation_refuses(header)))) {
+    g_damaged_reason = header_damaged(shown);
+    logline("grddrx3 : " + g_damaged_reason);
+    return false;
+  }
   INVIDX.INVGEN = first.generation;
   if (n > 2000) {
     n = 2000;
@@ -229,6 +262,25 @@ std::string inventory_hours() {
   }
   return s.empty() ? "NONE" : s;
 }
+
+}  // namespace
+
+std::string header_refused_by_inventory(std::string_view name, const unsigned char* header) {
+  const RunDate d = decode_header(header).date;
+  const std::string invnam = inventory_name(name);
+  if (invnam.size() > 25) return {};
+  const std::string path = resolve_in(inventory_folder(d.yr, d.mo, d.da, d.hr), invnam);
+  RegularFile inv;
+  std::string why;
+  if (path.empty() || !inv.open(path, why)) return {};
+  unsigned char rec[qdx::INV_RECLEN];
+  if (!inv.read_at(0, rec, qdx::INV_RECLEN)) return {};
+  const qdx::InvFirst first = qdx::decode_inv_first(rec);
+  if (!first.header_checked || first.header_check == qdx::header_check(header)) return {};
+  return header_damaged(seen_from_program_folder(path));
+}
+
+namespace {
 
 // Navigation from the grid description; returns 0 or error 2 / 3.
 int navigation(std::string_view name) {
@@ -307,7 +359,7 @@ class Grddrx3 final : public dirshared::DirectoryRead {
   Go use_current() override {
     df_.close();
     dirshared::set_run_date(date_);
-    if (build_invidx(date_, name)) return Go::On;
+    if (build_invidx(date_, name, head_.data(), false)) return Go::On;
     no_inventory();
     err = 4;
     return Go::Refused;
@@ -358,6 +410,7 @@ class Grddrx3 final : public dirshared::DirectoryRead {
   TextFile ensf_;  // ENSPROB.DSP, the entries of an ensemble-probability file
   std::int64_t fsize_ = 0;
   DirHeader h1_;
+  std::array<unsigned char, qdx::HDR_BYTES> head_{};  // record 1's header as read
   RunDate date_;
   bool ens_ = false;
   qdx::RecLen rl_{};
@@ -395,6 +448,7 @@ Grddrx3::Go Grddrx3::first_record() {
     return Go::Refused;
   }
   df_.close();
+  std::copy_n(rec1.begin(), head_.size(), head_.begin());
   h1_ = decode_header(rec1.data());
   set_header_blocks(h1_);
   GDSBLK.IGDS = h1_.gds;
@@ -744,7 +798,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     err = 6;
     return Go::Refused;
   }
-  if (!build_invidx(date_, name)) {
+  if (!build_invidx(date_, name, head_.data(), true)) {
     no_inventory();
     err = 4;
     return Go::Refused;

@@ -17,4 +17,10 @@ std::string data_file_path(std::string_view name);
 // Folder of the inventory of a run (DATDIR/MODEL/YYYY-MM-DD-HH), resolved.
 std::string inventory_folder(int yr, int mo, int da, int hr);
 
+// The reason a data file whose header (its first qdx::HDR_BYTES octets)
+// reads as another version is refused when the run's folder holds an
+// inventory of its name that keeps a header check word the header does not
+// match (a version 3 or 4 file whose version word was damaged); "" else.
+std::string header_refused_by_inventory(std::string_view name, const unsigned char* header);
+
 }  // namespace zv

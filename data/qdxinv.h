@@ -19,6 +19,23 @@ namespace zv::qdx {
 struct InvFirst {
   int last_header = 0;
   int generation = 0;
+  // the check word of the data file's header (header_check) when the
+  // writer keeps one (HEADER_MARK beside it)
+  bool header_checked = false;
+  std::uint32_t header_check = 0;
+};
+
+// What a grid-record file was when its inventory was written: its size,
+// modification time (nanoseconds since 1970) and file serial number (inode).
+// A file of the same three and not changed since its inventory was put in
+// place is the file the inventory's check words were taken of: a converter
+// adding hours to the run keeps it without reading it again.
+struct FileId {
+  bool known = false;  // the inventory keeps one (ID_MARK beside it)
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t inode = 0;
+  bool operator==(const FileId&) const = default;
 };
 
 // A header record: the grid-record file of one hour and the range of its
@@ -27,6 +44,7 @@ struct InvHour {
   std::string grid_file;  // as stored: 25 characters, blank-padded
   int hour = 0;
   int first = 0, last = 0;
+  FileId id;  // of the grid-record file, when the writer keeps it
 };
 
 // A field record: where the field of a name, level and hour lies in its
@@ -55,9 +73,26 @@ inline constexpr int CHECK = 41;        // field record: check word
 inline constexpr int CHECK_MARK_AT = 45;  // field record: CHECK_MARK when the check word is there
 inline constexpr int RECORD = 53;       // field record: record in the grid-record file
 inline constexpr int COMPRESS = 61;     // field record: compression flag (version 4)
+inline constexpr int HEADER_CHECK = 33;    // record 1: the data file header's check word
+inline constexpr int HEADER_MARK_AT = 37;  // record 1: HEADER_MARK when it is there
+inline constexpr int ID_MARK_AT = 37;      // header record: ID_MARK when the file's identity is there
+inline constexpr int ID_SIZE = 41;         // header record: the grid-record file's size (64 bits)
+inline constexpr int ID_MTIME = 49;        // header record: its modification time in ns (64 bits)
+inline constexpr int ID_INODE = 57;        // header record: its serial number (64 bits)
 }  // namespace inv_layout
 
 inline constexpr std::string_view INV_LABEL = "ZORVANTIX INVENTORY";
+inline constexpr char HEADER_MARK[4] = {'Z', 'V', 'H', 'D'};
+inline constexpr char ID_MARK[4] = {'Z', 'V', 'I', 'D'};
+
+// The check word of a data file's header (hdr: its first HDR_BYTES
+// octets): the CRC-32 of octets 0-15 (model, grid size, window) and 24-431
+// (run time, grid description).  NRECFL and LSTREC, which the number of
+// fields sets, are left out: a converter adding to a run compares the word
+// with its own header's.
+inline std::uint32_t header_check(const unsigned char* hdr) {
+  return crc32(hdr + 24, 432 - 24, crc32(hdr, 16));
+}
 
 // A grid-record file name a header record may give: a plain name of the
 // run's folder (the grid files lie beside their inventory), never a path.
@@ -91,12 +126,19 @@ inline bool plain_grid_name(std::string_view n) {
 // conversion number (the converters clear every record before they fill
 // it) a record without the mark has its check word and mark bytes zero;
 // anything else there is damage, and the record's check would be skipped.
-inline bool check_mark_overwritten(const unsigned char* rec) {
-  namespace L = inv_layout;
-  if (std::memcmp(rec + L::CHECK_MARK_AT, CHECK_MARK, 4) == 0) return false;
+// The word at word_at and its mark in the 4 octets after it.
+inline bool mark_overwritten(const unsigned char* rec, int word_at, const char (&mark)[4]) {
+  if (std::memcmp(rec + word_at + 4, mark, 4) == 0) return false;
   for (int i = 0; i < 8; ++i)
-    if (rec[L::CHECK + i] != 0) return true;
+    if (rec[word_at + i] != 0) return true;
   return false;
+}
+inline bool check_mark_overwritten(const unsigned char* rec) {
+  return mark_overwritten(rec, inv_layout::CHECK, CHECK_MARK);
+}
+// The same of record 1's header check word.
+inline bool header_mark_overwritten(const unsigned char* rec) {
+  return mark_overwritten(rec, inv_layout::HEADER_CHECK, HEADER_MARK);
 }
 
 // The encoders fill the bytes they name of a record of INV_RECLEN bytes
@@ -106,7 +148,22 @@ inline void encode_inv_first(const InvFirst& f, unsigned char* rec) {
   le::put_text(rec + L::TEXT, INV_LABEL, L::TEXT_BYTES);
   le::put_i32(rec + L::COUNT, f.last_header);
   le::put_i32(rec + L::GENERATION, f.generation);
+  if (f.header_checked) {
+    le::put_i32(rec + L::HEADER_CHECK, static_cast<std::int32_t>(f.header_check));
+    std::copy(std::begin(HEADER_MARK), std::end(HEADER_MARK), rec + L::HEADER_MARK_AT);
+  }
 }
+
+namespace detail {
+inline void put_i64(unsigned char* p, std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  le::put_u32(p, static_cast<std::uint32_t>(u));
+  le::put_u32(p + 4, static_cast<std::uint32_t>(u >> 32));
+}
+inline std::int64_t get_i64(const unsigned char* p) {
+  return static_cast<std::int64_t>(std::uint64_t{le::get_u32(p)} | std::uint64_t{le::get_u32(p + 4)} << 32);
+}
+}  // namespace detail
 
 inline void encode_inv_hour(const InvHour& h, unsigned char* rec) {
   namespace L = inv_layout;
@@ -114,6 +171,12 @@ inline void encode_inv_hour(const InvHour& h, unsigned char* rec) {
   le::put_i32(rec + L::HOUR, h.hour);
   le::put_i32(rec + L::FIRST, h.first);
   le::put_i32(rec + L::LAST, h.last);
+  if (h.id.known) {
+    std::copy(std::begin(ID_MARK), std::end(ID_MARK), rec + L::ID_MARK_AT);
+    detail::put_i64(rec + L::ID_SIZE, h.id.size);
+    detail::put_i64(rec + L::ID_MTIME, h.id.mtime_ns);
+    detail::put_i64(rec + L::ID_INODE, h.id.inode);
+  }
 }
 
 inline void encode_inv_field(const InvField& f, unsigned char* rec) {
@@ -132,7 +195,12 @@ inline void encode_inv_field(const InvField& f, unsigned char* rec) {
 
 inline InvFirst decode_inv_first(const unsigned char* rec) {
   namespace L = inv_layout;
-  return {le::get_i32(rec + L::COUNT), le::get_i32(rec + L::GENERATION)};
+  InvFirst f;
+  f.last_header = le::get_i32(rec + L::COUNT);
+  f.generation = le::get_i32(rec + L::GENERATION);
+  f.header_checked = std::memcmp(rec + L::HEADER_MARK_AT, HEADER_MARK, 4) == 0;
+  f.header_check = static_cast<std::uint32_t>(le::get_i32(rec + L::HEADER_CHECK));
+  return f;
 }
 
 inline InvHour decode_inv_hour(const unsigned char* rec) {
@@ -142,6 +210,12 @@ inline InvHour decode_inv_hour(const unsigned char* rec) {
   h.hour = le::get_i32(rec + L::HOUR);
   h.first = le::get_i32(rec + L::FIRST);
   h.last = le::get_i32(rec + L::LAST);
+  h.id.known = std::memcmp(rec + L::ID_MARK_AT, ID_MARK, 4) == 0;
+  if (h.id.known) {
+    h.id.size = detail::get_i64(rec + L::ID_SIZE);
+    h.id.mtime_ns = detail::get_i64(rec + L::ID_MTIME);
+    h.id.inode = detail::get_i64(rec + L::ID_INODE);
+  }
   return h;
 }
 

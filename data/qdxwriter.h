@@ -43,6 +43,7 @@ struct InvRecord {
   bool checked = false;
   int record = 0;
   std::string grid_file;
+  qdx::FileId id;  // of the hour's grid-record file (the hour's first field's is written)
 };
 
 struct FileLayout {
@@ -102,6 +103,32 @@ inline std::uint32_t field_check(const Field& f, const unsigned char* rec, std::
   return qdx::record_check(name, level, f.hour, rec, n);
 }
 
+// The header of the data file's directory records (qdx::HDR_BYTES octets
+// at p, which the caller clears first).
+inline void header_image(const FileLayout& s, int nrecfl, int lstrec, unsigned char* p) {
+  le::put_text(p, s.model, 4);
+  le::put_i32(p + 4, header_igdsiz(s));
+  le::put_i16(p + 8, s.ixs);
+  le::put_i16(p + 10, s.ixe);
+  le::put_i16(p + 12, s.jys);
+  le::put_i16(p + 14, s.jye);
+  le::put_i32(p + 16, nrecfl);
+  le::put_i32(p + 20, lstrec);
+  le::put_i16(p + 24, s.yr);
+  le::put_i16(p + 26, s.mo);
+  le::put_i16(p + 28, s.da);
+  le::put_i16(p + 30, s.hr);
+  for (int i = 0; i < 100; ++i) le::put_i32(p + 32 + 4 * i, s.gds[static_cast<std::size_t>(i)]);
+  le::put_i32(p + 436, s.ens ? 1 : 0);
+}
+
+// The check word of the header the layout gives (qdx::header_check).
+inline std::uint32_t layout_header_check(const FileLayout& s) {
+  unsigned char h[qdx::HDR_BYTES] = {};
+  header_image(s, 0, 0, h);
+  return qdx::header_check(h);
+}
+
 // The data file's directory records for the fields (only their names,
 // levels and hours are used); an empty string on success, else what went
 // wrong.
@@ -133,20 +160,7 @@ inline std::string directory_image(const FileLayout& s, const std::vector<Field>
   file.assign(static_cast<std::size_t>(lstrec) * rl.iflnth, 0);
   for (int d = 0; d < ndir; ++d) {
     unsigned char* p = file.data() + static_cast<std::size_t>(d) * nrecfl * rl.iflnth;
-    le::put_text(p, s.model, 4);
-    le::put_i32(p + 4, igdsiz);
-    le::put_i16(p + 8, s.ixs);
-    le::put_i16(p + 10, s.ixe);
-    le::put_i16(p + 12, s.jys);
-    le::put_i16(p + 14, s.jye);
-    le::put_i32(p + 16, nrecfl);
-    le::put_i32(p + 20, lstrec);
-    le::put_i16(p + 24, s.yr);
-    le::put_i16(p + 26, s.mo);
-    le::put_i16(p + 28, s.da);
-    le::put_i16(p + 30, s.hr);
-    for (int i = 0; i < 100; ++i) le::put_i32(p + 32 + 4 * i, s.gds[i]);
-    le::put_i32(p + 436, s.ens ? 1 : 0);
+    header_image(s, nrecfl, lstrec, p);
     for (int e = 0; e < nrecfl; ++e) {
       unsigned char* q = p + qdx::HDR_BYTES + static_cast<std::size_t>(e) * eb;
       const std::size_t fi = static_cast<std::size_t>(d) * per + e;
@@ -183,15 +197,22 @@ inline void inventory_image(const FileLayout& s, const std::vector<Field>& field
   const auto by_hour = fields_by_hour(fields);
   const int nh = static_cast<int>(by_hour.size());
   inv.assign(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
-  qdx::encode_inv_first({1 + nh, s.generation}, inv.data());
+  // a file with a conversion number carries its header's check word, as
+  // the converters write it
+  qdx::InvFirst first;
+  first.last_header = 1 + nh;
+  first.generation = s.generation;
+  first.header_checked = s.generation != 0;
+  if (first.header_checked) first.header_check = layout_header_check(s);
+  qdx::encode_inv_first(first, inv.data());
   int h = 0;
   int next_field_rec = 2 + nh;
   for (const auto& [hour, idx] : by_hour) {
     ++h;
     unsigned char* hp = inv.data() + static_cast<std::size_t>(h) * qdx::INV_RECLEN;
-    const std::string& named = rec_of(idx.front()).grid_file;
-    qdx::encode_inv_hour({named.empty() ? grid_file_name(s, hour) : named, hour, next_field_rec,
-                          next_field_rec + static_cast<int>(idx.size()) - 1},
+    const InvRecord& head = rec_of(idx.front());
+    qdx::encode_inv_hour({head.grid_file.empty() ? grid_file_name(s, hour) : head.grid_file, hour, next_field_rec,
+                          next_field_rec + static_cast<int>(idx.size()) - 1, head.id},
                          hp);
     next_field_rec += static_cast<int>(idx.size());
   }

@@ -252,13 +252,23 @@ int time_kind_of(char letter) {
   }
 }
 namespace {
+// True when a data file's display grid is set up.
+bool grid_open() {
+  const auto& n = GRIDNAV;
+  return n.IDX2 > n.IDX1 && n.IDY2 > n.IDY1;
+}
+// A value the section cannot be drawn with: refused beside its field, the
+// dialog stays up with its values for another.
+void refuse_in_dialog(int field, const std::string& why) {
+  logline(why);
+  kit::refuse_field(field, why);
+}
 // A kind letter that is none of the kinds: refused beside its field, the
 // dialog stays up for another.
 void refuse_kind(int field, char letter, const char* what, const char* kinds) {
   const std::string why = std::string(what) + " KIND \"" + std::string(1, letter) + "\" IS NOT A " + what +
                           " KIND (" + kinds + ")";
-  logline(why);
-  kit::refuse_field(field, why);
+  refuse_in_dialog(field, why);
 }
 }  // namespace
 char level_letter(int kind) {
@@ -565,9 +575,7 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
     // Ends saved on a run of another grid that lie wholly off the open
     // grid would only bring the set-up's prompt for other ends: the
     // dialog offers its places on the open grid instead.
-    const auto& n = GRIDNAV;
-    const bool grid_open = n.IDX2 > n.IDX1 && n.IDY2 > n.IDY1;
-    have_ends = line_ok && (!grid_open || section_end_on_grid(SECTDEF.XLAT1, SECTDEF.XLON1) ||
+    have_ends = line_ok && (!grid_open() || section_end_on_grid(SECTDEF.XLAT1, SECTDEF.XLON1) ||
                             section_end_on_grid(SECTDEF.XLAT2, SECTDEF.XLON2));
     if (line_ok && recs.size() > 1) {
       const auto& r = recs[1];
@@ -828,9 +836,15 @@ void MENUDISPLAYTIMEENTRY(std::string& command, int& status) {
         if (tk != 0) LVLTIM.IUTIM = static_cast<std::int16_t>(tk);
         if (f.lat.letter == ' ') f.lat.letter = 'N';
         if (f.lon.letter == ' ') f.lon.letter = 'W';
-        answer(command, status,
-               time_lines(LVLTIM.IUTIM, lkind, f.tname, f.lname, signed_degrees(f.lat.mag, f.lat.letter, LAT),
-                          signed_degrees(f.lon.mag, f.lon.letter, LON)));
+        const float tlat = signed_degrees(f.lat.mag, f.lat.letter, LAT);
+        const float tlon = signed_degrees(f.lon.mag, f.lon.letter, LON);
+        if (grid_open() && !section_end_on_grid(tlat, tlon)) {
+          // said here, the dialog's values kept: the set-up would only ask
+          // for another point on the text line and draw the section before
+          refuse_in_dialog(F_LAT, "TIME SECTION POINT IS OFF THE GRID - CHOOSE A POINT ON THE MAP");
+          break;
+        }
+        answer(command, status, time_lines(LVLTIM.IUTIM, lkind, f.tname, f.lname, tlat, tlon));
         done = true;
         break;
       }
@@ -862,9 +876,12 @@ struct Point {
   bool ensemble = false;
 
   int group() const { return point_group(type) - 1; }
+  // One point for every kind of display: the one shown is the one drawn,
+  // whichever kind is chosen (the file keeps a place per group for the
+  // files written before; each gets the point).
   void store() {
-    mem.lat[static_cast<std::size_t>(group())] = lat;
-    mem.lon[static_cast<std::size_t>(group())] = lon;
+    mem.lat.fill(lat);
+    mem.lon.fill(lon);
   }
   // Magnitudes, letters and grid position of the point into the fields.
   void show_point(bool grid_too = true) const {
@@ -913,9 +930,6 @@ struct Point {
   }
   void set_type(int t) {
     type = t;
-    lat = mem.lat[static_cast<std::size_t>(group())];
-    lon = mem.lon[static_cast<std::size_t>(group())];
-    show_point();
     controls();
   }
   void changed(int field) {
@@ -949,6 +963,9 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
   p.mem.lon.fill(MAPCTR.FLON);
   read_point_memory(p.mem);
   p.type = p.mem.type >= 1 && p.mem.type <= 6 ? p.mem.type : 1;
+  // the point of the display drawn last
+  p.lat = p.mem.lat[static_cast<std::size_t>(p.group())];
+  p.lon = p.mem.lon[static_cast<std::size_t>(p.group())];
   bool animate = false;
   // The station the point was last chosen by, with the fields it wrote: the
   // answer names the station while the fields still hold its position.
@@ -962,8 +979,6 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
     kit::put_radio(F_FWD, p.direction + 1);
     kit::put_radio(F_NOENS, p.ensemble ? 2 : 1);
     kit::put_check(F_ANIM, animate);
-    p.lat = p.mem.lat[static_cast<std::size_t>(p.group())];
-    p.lon = p.mem.lon[static_cast<std::size_t>(p.group())];
     p.show_point();
     kit::set_field_enabled(F_ANIM, p.type <= 4);
     kit::set_field_enabled(F_FWD, p.type == 6);

@@ -10,6 +10,7 @@
 
 #include "common/cfgset.h"
 #include "common/coltab.h"
+#include "common/datafile.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/text.h"
@@ -93,7 +94,23 @@ std::string_view wtqdxln_text(std::string_view text) {
   return t;
 }
 
-void WTQDXLN(int irow, std::string_view text) { GRFTXT(irow, 1, 2, wtqdxln_text(text)); }
+void WTQDXLN(int irow, std::string_view text) {
+  const std::string_view t = rtrim(text);
+  const std::size_t lim = LNARRW ? 74 : 78;
+  // A message too long for its row, in the window: the row shows its start
+  // cut after a word, " ..." at its end, and the whole message stands at
+  // the foot of the picture in rows broken after words, so that its end
+  // (where a refusal says what to do) is seen.  A batch job's pictures keep
+  // the row as it was; its standard error and run log have the whole text.
+  if ((irow == 0 || irow == 1) && t.size() > lim && !LAUTOMODE) {
+    const bool indented = !t.empty() && t.front() == ' ';
+    const std::string head = (indented ? " " : "") + word_rows(t, lim - 4 - (indented ? 1 : 0)).front() + " ...";
+    GRFTXT(irow, 1, 2, head);
+    WTFOOTLN(word_rows(t, 76));
+    return;
+  }
+  GRFTXT(irow, 1, 2, wtqdxln_text(text));
+}
 
 void WTFOOTLN(const std::vector<std::string>& lines) {
   const RowMetrics m = row_metrics();

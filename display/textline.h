@@ -21,7 +21,9 @@ void WTPROMPT(std::string_view text);
 // A command line begins: the messages of the previous one may be covered.
 void text_rows_new_command();
 
-// Writes text (trailing blanks removed, cut to 78 / 74 characters) into row irow.
+// Writes text (trailing blanks removed, cut to 78 / 74 characters) into row
+// irow.  A longer message in row 0 or 1 of the window is cut after a word
+// with " ..." and written whole at the foot (WTFOOTLN).
 void WTQDXLN(int irow, std::string_view text);
 // Writes lines into the text rows at the foot of the graphics area (the last
 // line on the row above the lowest), clear of the picture's title rows at its

@@ -353,10 +353,10 @@ void place_beside(int rx, int ry, int rw, int rh, int sw, int sh, int w, int h, 
   if (rx + rw + gap + w <= sw) {  // right of the root, level with its top
     x = rx + rw + gap;
     y = std::max(0, ry);
-  } else if (ry + rh + gap + h <= sh) {  // below the root, at its left edge
-    x = std::max(0, rx);
-    y = ry + rh + gap;
-  } else {  // no room beside it: over the lower right corner of its picture
+  } else {
+    // no room beside it: over the lower right corner of its picture (below
+    // the root it would lie apart from the picture its buttons animate,
+    // away where the eye does not look)
     x = std::max(0, std::min(rx + rw, sw) - w - gap);
     y = std::max(0, std::min(ry + rh, sh) - h - gap - status_h);
   }

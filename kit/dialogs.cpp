@@ -644,10 +644,33 @@ int step_decimals(double step) {
 }  // namespace
 
 namespace {
-// Why a number field does not take a text ("" when it does).  An unfinished
-// number (empty, a sign, a point) is passed over while it is being typed
-// and refused when the dialog is to take it.
+// True when a string field takes the text: every character of it but blanks
+// (upper-cased for an upper-case field) is one of those it takes, if it
+// names them.
+bool takes_text(const FieldRes& r, std::string_view text) {
+  if (r.takes.empty()) return true;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const char u = r.upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (r.takes.find(u) == std::string::npos) return false;
+  }
+  return true;
+}
+
+// Why a field does not take a text ("" when it does): a number field a
+// text that is no number in its range, a string field a character it does
+// not take.  An unfinished number (empty, a sign, a point) is passed over
+// while it is being typed and refused when the dialog is to take it.
 std::string refusal_text(const FieldInst& f, std::string_view text, bool unfinished_too) {
+  if (f.r.kind == FieldKind::String) {
+    if (takes_text(f.r, text)) return {};
+    std::string one_of;
+    for (std::size_t k = 0; k < f.r.takes.size(); ++k)
+      one_of += (k == 0 ? "" : k + 1 == f.r.takes.size() ? " or " : ", ") + std::string(1, f.r.takes[k]);
+    const auto b = text.find_first_not_of(' ');
+    const std::string t(b == std::string_view::npos ? std::string_view() : text.substr(b, text.find_last_not_of(' ') - b + 1));
+    return "\"" + t + "\" refused: the field takes " + one_of;
+  }
   if (f.r.kind != FieldKind::Integer && f.r.kind != FieldKind::Real) return {};
   std::string t(text);
   const auto b = t.find_first_not_of(' ');
@@ -729,6 +752,10 @@ bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool&
       break;
     }
     case FieldKind::String:
+      if (!takes_text(f->r, text)) return hold_typed(*f, text);
+      set_text_value(*f, text);
+      f->held = false;
+      break;
     case FieldKind::Text:
       set_text_value(*f, text);
       break;

@@ -22,6 +22,7 @@ struct FieldRes {
   std::string label;
   int capacity = 255;
   bool upper = false;
+  std::string takes;   // string: the only characters it takes (empty: any)
   bool is_default = false;
   bool is_cancel = false;
   bool exits = false;  // modal: pressing it ends the dialog

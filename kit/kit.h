@@ -102,9 +102,9 @@ enum WindowFlags : int {
   kWinMaximised = 32,
   kWinOwned = 256,  // child window owned by the root: stays above it
   // Child window placed by the kit beside the root window (right of it), or
-  // below it, or when the root fills the screen in the lower right corner of
-  // the screen: never over the root's menu, toolbar or command bar.  The x
-  // and y of the options are then ignored.
+  // when the screen has no room there over the lower right corner of the
+  // root's picture: never over the root's menu, toolbar or command bar.  The
+  // x and y of the options are then ignored.
   kWinBesideRoot = 512,
   // Child window whose close button (or Alt+F4) only hides it: no close
   // event reaches the program; show_child() shows it again.

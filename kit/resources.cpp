@@ -22,7 +22,8 @@
 // value=TEXT entries=A|B|C fmt=F8.2 at=X,Y,W,H (quotes allowed around values);
 // fixed (list or label in the fixed-pitch font), spin and steps=SMALL:LARGE (spin
 // fields), live (typed changes reported), vertical and track=TICK:LINE:PAGE
-// (trackbars), pages=ID|ID|... (the page dialogs of a tab).
+// (trackbars), pages=ID|ID|... (the page dialogs of a tab), takes=CHARS (a
+// string field that takes only these characters, such as NS).
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -169,6 +170,7 @@ bool field_attr(FieldRes& f, const std::string& a) {
   auto eq = a.find('=');
   std::string key = a.substr(0, eq), val = eq == std::string::npos ? "" : a.substr(eq + 1);
   if (key == "upper") f.upper = true;
+  else if (key == "takes") f.takes = val;
   else if (key == "default") f.is_default = f.exits = true;
   else if (key == "cancel") f.is_cancel = f.exits = true;
   else if (key == "exit") f.exits = true;

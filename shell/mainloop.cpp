@@ -13,6 +13,7 @@
 #include "common/cntset.h"
 #include "common/coltab.h"
 #include "common/datafile.h"
+#include "common/dsrs.h"
 #include "common/dspsta.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
@@ -590,8 +591,16 @@ bool command_bar_go(MainState& ms) {
     LOVRLY.LOVRLY = false;
     append_overlay_slash(ms.cmdbuf);
   }
+  const std::string drawn_line = ms.STRINGTMP;
   if (!trim(ms.cmdbuf).empty()) ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
+  const std::string typed_line = ms.STRINGTMP;
+  const unsigned long displays = displays_drawn();
   run_line(ms);
+  // A line that ran and drew nothing (an hour or level step, a setting) is
+  // not the command of the picture shown: GO after an hour arrow and RE
+  // draw the line that drew it, not the step again.
+  if (ms.status == 0 && displays_drawn() == displays && ms.STRINGTMP == typed_line && !trim(drawn_line).empty())
+    ms.STRINGTMP = drawn_line;
   if (ms.status == 0) after_command(true);
   else status_boxes(ms.status);
   kit::set_area(0.0, 0.0, 1.0, 1.0);
@@ -827,6 +836,21 @@ std::optional<bool> action_button(MainState& ms, int id, int& st) {
   }
 }
 
+// What an hour or level arrow does in a section: the hour arrows step the
+// hour of a cross section (GO draws it at the new hour), but the hours are
+// a time section's columns; the levels are every section's rows.  Empty
+// when the arrow steps as in a plan view, else why it steps nothing.
+std::string arrow_in_section(int id) {
+  const bool hour = id == kit::kBtnFhrUp || id == kit::kBtnFhrDown;
+  const bool level = id == kit::kBtnLvlUp || id == kit::kBtnLvlDown;
+  std::int16_t mode = 1;  // the mode the status bar shows: 1 plan, 2 cross, 3 time
+  char letter = 'P', thin = ' ';
+  GETDSRS(mode, letter, thin);
+  if (hour && mode == 3) return "THE HOUR ARROWS STEP NOTHING IN A TIME SECTION: ITS COLUMNS ARE THE HOURS";
+  if (level && mode != 1) return "THE LEVEL ARROWS STEP NOTHING IN A SECTION: ITS ROWS ARE THE LEVELS";
+  return {};
+}
+
 // The buttons that stand for a command: the command runs (the stations and
 // fronts over the picture when Overlay was pressed).
 void command_button(MainState& ms, int id) {
@@ -856,6 +880,14 @@ void command_button(MainState& ms, int id) {
   for (const auto& c : kCommands) {
     if (c.id != id) continue;
     logline(c.log);
+    if (const std::string why = arrow_in_section(id); !why.empty()) {
+      // said at the foot of the picture, which stays as drawn (kept in its
+      // saved image, which the next pass of the loop shows again)
+      logline(why);
+      WTFOOTLN({why});
+      WINSAVELOAD(1);
+      return;
+    }
     std::string cmd = fixed_command(id);
     if ((id == kit::kBtnFronts || id == kit::kBtnStations) && LOVRLY.LOVRLY) {
       LOVRLY.LOVRLY = false;

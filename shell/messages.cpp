@@ -88,7 +88,12 @@ void WTQDXMSG(std::string& line, std::string_view text, int row, int mode) {
       for (std::size_t i = 0; i < p.size() && last + i < 78; ++i) line[last + i] = p[i];
     }
   }
-  GRFTXT(row + 1, 0, 0, rtrim(line));
+  if (!LAUTOMODE && rtrim(text).size() + 2 > line.size() && trim(prompt).empty()) {
+    // too long for the message line: its start there, the whole at the foot
+    WTQDXLN(row + 1, "  " + std::string(trim(text)));
+  } else {
+    GRFTXT(row + 1, 0, 0, rtrim(line));
+  }
   if (mode == 1 || mode == 5) {
     TWAIT(-3);
   } else if (mode == 2) {

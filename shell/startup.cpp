@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <fcntl.h>
 #include <sys/utsname.h>
@@ -438,7 +439,30 @@ int SHUTDOWN(int status) {
   return status;
 }
 
+namespace {
+// What "zorvantix --help" prints.
+const char* const kUsage =
+    "usage: zorvantix\n"
+    "         the window: open a data file, then type command lines into the command bar\n"
+    "       zorvantix FILE... LINE\n"
+    "         automatic mode: opens each data file FILE of the processed-data folder\n"
+    "         (26121200.SYN), runs the command line LINE (a macro's name and a full\n"
+    "         stop, BATCH., or lines such as 'HGHT 500') and ends; exit status 0 when\n"
+    "         the job ran, 3 when it failed (the reason on standard error)\n"
+    "       zorvantix --help\n"
+    "         this text\n"
+    "Run it in its program folder (./run.sh DIR prepares one); ZORVANTIX.LOG there\n"
+    "is the run log.\n";
+}  // namespace
+
 int MAIN__(int argc, const char* const* argv) {
+  // "--help" alone: how the program is started, on standard output, and
+  // nothing else done (no run log, no lock, no window).
+  if (argc == 2 && argv[1] && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   auto owner = std::make_unique<MainState>();  // lives for the whole run
   MainState& ms = *owner;
   int st = START_UP(ms, argc, argv);

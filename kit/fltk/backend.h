@@ -315,7 +315,6 @@ struct DialogView {
   Fl_Group* host = nullptr;          // where the widgets live
   std::map<int, Fl_Widget*> widgets;
   std::map<int, FieldKind> kinds;
-  std::vector<std::string> labels;  // kept alive for the widgets
   std::vector<int> pages;           // page dialogs shown in this dialog's tabs
   int owner = 0;                    // of a page: the dialog whose tab shows it
   std::map<int, std::vector<std::string>> list_shown;  // list box entries shown
@@ -440,7 +439,7 @@ class FltkBackend final : public Backend {
   void status_changed() override {
     if (status_) {
       status_text_ = " " + status_text(1);
-      status_->label(status_text_.c_str());
+      status_->copy_label(status_text_.c_str());
       status_->redraw();
     }
   }

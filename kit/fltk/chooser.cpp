@@ -54,7 +54,7 @@ struct Chooser {
   void say(const std::string& why) {
     fl_beep();
     note_text = why;
-    note->label(note_text.c_str());
+    note->copy_label(note_text.c_str());
     note->redraw();
   }
 
@@ -72,7 +72,7 @@ struct Chooser {
   void update_ok() {
     if (!note_text.empty()) {
       note_text.clear();
-      note->label("");
+      note->copy_label("");
       note->redraw();
     }
     if (name->size() > 0 || folders) ok->activate();

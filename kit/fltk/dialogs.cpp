@@ -249,13 +249,20 @@ FieldCb* make_cb(int d, int f) {
   return cb_store().back().get();
 }
 
+namespace {
+// The controls that show their resource text as their label (a picture
+// button shows a drawn symbol, its text in the tool tip).
+bool shows_label(FieldKind k) {
+  return k == FieldKind::Label || k == FieldKind::Check || k == FieldKind::Radio || k == FieldKind::Button ||
+         k == FieldKind::Group;
+}
+}  // namespace
+
 void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int Y) {
   dv.widgets.clear();
   dv.kinds.clear();
   dv.buffers.clear();
   dv.own_buffers.clear();
-  dv.labels.clear();
-  dv.labels.reserve(res.fields.size() + 1);
   dv.host->begin();
   int auto_y = 8;
   for (const FieldRes& f : res.fields) {
@@ -269,13 +276,11 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
     }
     fx += X;
     fy += Y;
-    dv.labels.push_back(f.label);
-    const char* lab = dv.labels.back().c_str();
     FieldCb* cb = make_cb(dv.id, f.id);
     Fl_Widget* w = nullptr;
     switch (f.kind) {
       case FieldKind::Label: {
-        auto* b = new Fl_Box(fx, fy, fw, fh, lab);
+        auto* b = new Fl_Box(fx, fy, fw, fh);
         b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         b->labelsize(12);
         if (f.fixed) b->labelfont(FL_COURIER);  // texts laid out in columns
@@ -349,13 +354,13 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
         break;
       }
       case FieldKind::Check: {
-        auto* c = new Fl_Check_Button(fx, fy, fw, fh, lab);
+        auto* c = new Fl_Check_Button(fx, fy, fw, fh);
         c->callback(field_cb, cb);
         w = c;
         break;
       }
       case FieldKind::Radio: {
-        auto* c = new Fl_Round_Button(fx, fy, fw, fh, lab);
+        auto* c = new Fl_Round_Button(fx, fy, fw, fh);
         c->callback(field_cb, cb);
         w = c;
         break;
@@ -387,7 +392,6 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
           }
         const size_t n = f.pages.empty() ? names.size() : f.pages.size();
         for (size_t k = 0; k < n; ++k) {
-          dv.labels.push_back(names[k]);
           auto* g = new Fl_Group(fx, fy + kTabH, fw, fh - kTabH);
           g->copy_label(names[k].c_str());
           g->labelsize(12);
@@ -432,8 +436,8 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       case FieldKind::PictureButton: {
         // (the default button of a page is not the default of the dialog
         // that shows it in a tab: Enter there presses that dialog's)
-        Fl_Button* b = f.is_default && !dv.owner ? new Fl_Return_Button(fx, fy, fw, fh, lab)
-                                                 : new Fl_Button(fx, fy, fw, fh, lab);
+        Fl_Button* b = f.is_default && !dv.owner ? new Fl_Return_Button(fx, fy, fw, fh)
+                                                 : new Fl_Button(fx, fy, fw, fh);
         if (f.kind == FieldKind::PictureButton) {
           // recall buttons and other small picture buttons: a drawn symbol
           std::string up = str::upper(f.label);
@@ -461,7 +465,7 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
         break;
       }
       case FieldKind::Group: {
-        auto* b = new Fl_Box(fx, fy, fw, fh, lab);
+        auto* b = new Fl_Box(fx, fy, fw, fh);
         b->box(FL_ENGRAVED_FRAME);
         b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
         b->labelsize(11);
@@ -470,6 +474,9 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       }
     }
     if (w) {
+      // each widget keeps its own copy of its text: a pointer into storage
+      // of the view or the resources would dangle once that storage moves
+      if (shows_label(f.kind)) w->copy_label(f.label.c_str());
       dv.widgets[f.id] = w;
       dv.kinds[f.id] = f.kind;
     }

@@ -121,6 +121,20 @@ namespace {
 // brings the holding window back on top instead of opening a menu the
 // program is not listening to.
 int dispatch_inner(int e, Fl_Window* w) {
+  // A key no control took comes back as a shortcut; while a window holds
+  // the program it is that window's (Enter its default button).  The
+  // toolkit offers a shortcut to the widget under the pointer first: with
+  // the pointer resting on the main window, the command bar's GO took the
+  // Enter meant for the dialog (a dialog whose radio button had the keys).
+  if (g_be && w && e == FL_SHORTCUT) {
+    Fl_Window* hold = g_be->holding_window();
+    if (hold && (w == hold || g_be->main_or_child(w))) {
+      if (hold->handle(FL_SHORTCUT)) return 1;
+      // Escape closes the holding window as the toolkit does; nothing
+      // else reaches the windows below it
+      return Fl::event_key() == FL_Escape ? Fl::handle_(e, hold) : 1;
+    }
+  }
   // Keys typed into a listing shown beside the command bar (it has nothing
   // to type into: a window manager whose focus follows the pointer, or none
   // at all, sends them to the window under the pointer) are the command

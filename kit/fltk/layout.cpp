@@ -237,7 +237,7 @@ void FltkBackend::relayout() {
   int W = r->surf->w, H = r->surf->h;
   if (title_ != r->title) {
     title_ = r->title;
-    main_->label(title_.c_str());
+    main_->copy_label(title_.c_str());
   }
   int top = r->menu ? kMenuH : 0;
   bool want_tool = r->toolbar != 0;

@@ -45,7 +45,8 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   icon.labelfont(FL_TIMES_BOLD);
   icon.labelsize(34);
   icon.labelcolor(FL_BLUE);
-  Fl_Box msg(70, 10, tw, th, text.c_str());
+  Fl_Box msg(70, 10, tw, th);
+  msg.copy_label(text.c_str());
   msg.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   struct Pick {
     int* answer;

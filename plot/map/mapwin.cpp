@@ -494,6 +494,10 @@ void clamp_window(bool cross, int last_column) {
 // The thinning factor and the thinned sub-area's corners (unthinned).
 struct Thinned {
   int f = 1, ixsq = 0, ixeq = 0, jysq = 0, jyeq = 0;
+  // A cross section's window thinned to the points across it its levels
+  // allow (limit), not for the display's budget.
+  bool section_limit = false;
+  int limit = 0;
 };
 
 Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_column) {
@@ -505,6 +509,7 @@ Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_col
   while (f < 64 && f * 2 <= p) f *= 2;
 
   int ixsq = 0, ixeq = 0, jysq = 0, jyeq = 0;
+  bool section_limit = false;  // the last doubling was for the section's limit
   for (;;) {
     ixsq = ((DSPSET.IXWST - 1) / f) * f + 1;
     jysq = ((DSPSET.IYSTH - 1) / f) * f + 1;
@@ -520,9 +525,10 @@ Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_col
     const bool dims = !cross || std::max(fx, fy) <= limit;
     // 1 << 20 points apart is beyond any grid: stop doubling there
     if ((fits && dims) || f >= (1 << 20)) break;
+    section_limit = fits && !dims;
     f *= 2;
   }
-  return {f, ixsq, ixeq, jysq, jyeq};
+  return {f, ixsq, ixeq, jysq, jyeq, section_limit, limit};
 }
 
 // The navigation, the header and the map window in thinned points.
@@ -591,7 +597,13 @@ void store_subarea(const Thinned& t, int rscrn) {
             g(DSPSET.IYSTH) + g(DSPSET.IYNTH) + g(f) + g(rscrn));
     if (!plan_view()) SUBWIN = SubWinBlock{};
     DSPSETM.ITHIN = 0;
-    if (LFULG && f > 1) {
+    if (t.section_limit) {
+      // A cross section takes at most 2.25 points across per level and 6
+      // more: its window is thinned to that, whatever the display takes.
+      logline("SUBSET: CROSS SECTION: " + std::to_string(t.limit) + " POINTS ACROSS AT MOST FOR ITS " +
+              std::to_string(std::max<int>(SECTDEF.ICRSST, SECTDEF.NLVLASK)) +
+              " LEVELS (2.25 A LEVEL AND 6): THE GRID THINNED BY A FACTOR OF " + std::to_string(f));
+    } else if (LFULG && f > 1) {
       // The full grid asked for is more points than a display takes (a
       // quarter of the picture's pixels): said, so that a dump of every
       // f-th point is not taken for every point.

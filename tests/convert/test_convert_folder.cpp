@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -226,7 +227,8 @@ std::vector<std::string> temporaries(const std::string& dir) {
 // What a converter leaves in the processed data folder of the run: the data
 // file, the inventory and the grid-record files, by name.  The inventory's
 // conversion number (record 1: one more for each conversion of the run) is
-// left out: a second converter adds to the first's file.
+// left out: a second converter adds to the first's file; so are the
+// grid-record files' identities (their times and serial numbers).
 std::map<std::string, std::string> kept(const zvtest::ProgDir& pd) {
   std::map<std::string, std::string> m;
   for (const auto& [rel, bytes] : tree(pd.at("MODEL")))
@@ -237,6 +239,11 @@ std::map<std::string, std::string> kept(const zvtest::ProgDir& pd) {
         zv::qdx::InvFirst first = zv::qdx::decode_inv_first(r1);
         first.generation = 0;
         zv::qdx::encode_inv_first(first, r1);
+        // and what each grid-record file was (its time and serial number)
+        // when it was written
+        for (int r = 2; r <= first.last_header && static_cast<std::size_t>(r) * zv::qdx::INV_RECLEN <= bytes.size(); ++r)
+          std::fill_n(r1 + static_cast<std::size_t>(r - 1) * zv::qdx::INV_RECLEN + zv::qdx::inv_layout::ID_MARK_AT,
+                      zv::qdx::inv_layout::ID_INODE + 8 - zv::qdx::inv_layout::ID_MARK_AT, 0);
       }
     }
   return m;

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,36 @@ std::vector<int> hours_from(int first, int last, int step) {
   return v;
 }
 
+// The grid-record files (names ending ".GRD") of a folder opened while the
+// watch is on (inotify's open events of the folder's files).
+struct OpenWatch {
+  int fd = -1;
+  explicit OpenWatch(const std::string& dir) {
+    fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd >= 0 && ::inotify_add_watch(fd, dir.c_str(), IN_OPEN) < 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~OpenWatch() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  std::set<std::string> grid_files_opened() const {
+    std::set<std::string> names;
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+        const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
+        if (name.size() > 4 && name.ends_with(".GRD")) names.insert(name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      }
+    return names;
+  }
+};
+
 bool have_eccodes() {
   if (sample_path().empty()) return false;
   return zvtest::on_path("grib_filter") && zvtest::on_path("grib_get");
@@ -241,7 +272,8 @@ struct ConvertRuns : ::testing::Test {
 
 // Hours 0 to 24 converted, then 27 to 48, then hour 6 again with other
 // values (TEMP only): the run's file holds every hour with eccodes'
-// values, hour 6's TEMP the last conversion's and its RELH the first's;
+// values, hour 6's TEMP the last conversion's and its RELH the first's
+// (named on standard error as kept from the conversion before);
 // every grid-record file of the run is one its inventory names (one left
 // over from before is removed).
 TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
@@ -260,7 +292,12 @@ TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
     if (b == 1) std::ofstream(run_dir + "/L16F099.GRD") << "left over";
     const Said s = run_in(pd.path(), {conv}, work().path());
     ASSERT_EQ(s.status, 0) << s.out << s.err;
-    EXPECT_EQ(s.err, "");
+    // hour 6 again without its RELH: the hour holds fields of two
+    // conversions, and the one kept is named
+    EXPECT_EQ(s.err, b == 2 ? "NGRB2QDX32: 08020612.L16: HOUR 6 HOLDS FIELDS OF TWO CONVERSIONS: 1 FIELD KEPT FROM "
+                              "CONVERSION 2 (THIS CONVERSION DOES NOT BRING IT): RELH 0000; ITS OTHER FIELDS ARE THIS "
+                              "CONVERSION'S\n"
+                            : "");
     // every grid-record file of the run is named by its inventory
     EXPECT_EQ(grid_files_in(run_dir), listed_grid_files(run_dir + "/L16.INV"));
   }
@@ -276,15 +313,19 @@ TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
   expect_like_eccodes(dump(pd, "08020612.L16", cmds), checks, files, work().path());
 }
 
-// A run converted in two batches, hours 0 and 3, then hour 6: the second
-// conversion finds the geometry grids in the run's file and leaves them,
-// and hour 0's grid-record file, as they are (not computed and written
-// again, nor hour 0's fields copied into a new file of the hour); the
-// geometry read back is the first conversion's.
+// A run converted in batches, hours 0 and 3, then hour 6, then hour 9: the
+// second conversion finds the geometry grids in the run's file and leaves
+// them, and hour 0's grid-record file, as they are (not computed and
+// written again, nor hour 0's fields copied into a new file of the hour);
+// the geometry read back is the first conversion's.  A batch opens no grid-
+// record file of the hours it keeps (the inventory knows each as it was
+// written), except one changed since (hour 3's, its time set back), whose
+// records it checks and keeps.
 TEST_F(ConvertRuns, ALaterBatchLeavesTheGeometryAndHourZeroInPlace) {
   const std::string a = filtered(work().path(), "a", batch_rules({0, 3}, 0));
   const std::string b = filtered(work().path(), "b", batch_rules({6}, 10));
-  ASSERT_FALSE(a.empty() || b.empty()) << "grib_filter failed";
+  const std::string c = filtered(work().path(), "c", batch_rules({9}, 20));
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty()) << "grib_filter failed";
   const std::string geometry = "DUMP ALAT SFC\nDUMP ALON SFC\nDUMP DMAP SFC\nDUMP FFFF SFC\n";
   fs::copy_file(a, pd.at("GRIB/a.grib2"));
   const Said first = run_in(pd.path(), {conv}, work().path());
@@ -297,17 +338,36 @@ TEST_F(ConvertRuns, ALaterBatchLeavesTheGeometryAndHourZeroInPlace) {
   ASSERT_EQ(before.grids.size(), 4u);
   fs::remove(pd.at("GRIB/a.grib2"));
   fs::copy_file(b, pd.at("GRIB/b.grib2"));
+  const std::string run_dir = pd.at("MODEL/MODEL/2008-02-06-12");
+  std::optional<OpenWatch> watch;
+  watch.emplace(run_dir);
+  ASSERT_GE(watch->fd, 0) << "inotify";
   const Said second = run_in(pd.path(), {conv}, work().path());
   ASSERT_EQ(second.status, 0) << second.out << second.err;
   EXPECT_EQ(second.err, "");
+  EXPECT_EQ(watch->grid_files_opened(), std::set<std::string>{});
   EXPECT_NE(second.out.find("08020612.L16: 2 fields written"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("0 fields of before replaced"), std::string::npos) << second.out;
   EXPECT_EQ(read_all(hour0), bytes);
   EXPECT_TRUE(fs::last_write_time(hour0) == when);
-  const Dumped after = dump(pd, "08020612.L16", geometry + dump_line("TEMP SFC", 6));
+  // hour 3's file changed (its time set back an hour): the next batch
+  // opens it, and only it, and keeps its fields
+  const std::string hour3 = run_dir + "/L16F003.GRD";
+  fs::last_write_time(hour3, fs::last_write_time(hour3) - std::chrono::hours(1));
+  fs::remove(pd.at("GRIB/b.grib2"));
+  fs::copy_file(c, pd.at("GRIB/c.grib2"));
+  watch.emplace(run_dir);
+  const Said third = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(third.status, 0) << third.out << third.err;
+  EXPECT_EQ(third.err, "");
+  EXPECT_EQ(watch->grid_files_opened(), std::set<std::string>{"L16F003.GRD"});
+  watch.reset();
+  const Dumped after = dump(pd, "08020612.L16", geometry + dump_line("TEMP SFC", 6) + dump_line("TEMP SFC", 3));
   ASSERT_EQ(after.status, 0) << after.err;
-  ASSERT_EQ(after.grids.size(), 5u);
+  ASSERT_EQ(after.grids.size(), 6u);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(after.grids[k].v, before.grids[k].v) << k;
+  const Stats want = eccodes_stats(a, std::string(TEMP_KEYS) + ",forecastTime=3", work().path());
+  EXPECT_NEAR(dumped_stats(after.grids[5]).avg, want.avg - 273.15, 2e-3);
 }
 
 // A run of 28 pressure levels every 6 hours from 0 to 384 on a 121 x 81
@@ -410,6 +470,67 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
     }
     const std::vector<Check> checks = {{"TEMP SFC", 6, TEMP_KEYS, 0, -273.15}};
     expect_like_eccodes(dump(run, "08020612.L16", dump_line("TEMP SFC", 6)), checks, {again}, work().path());
+  }
+}
+
+// The run's data file with one bit of its header's first longitude
+// flipped (its fields would be drawn about 2 degrees away): the program
+// refuses it naming the header, and a batch added to the run names it on
+// standard error.  Its inventory's check word is of the batch's grid: the
+// header is written again and every hour kept.  A check word of no grid
+// of the batch (the inventory's word changed too): the file is left as it
+// is, the batch written to a file of another name, and the conversion
+// ends 1.
+TEST_F(ConvertRuns, ADamagedHeaderIsRefusedByTheProgramAndNamedByTheMerge) {
+  const std::string first = filtered(work().path(), "a", batch_rules({0, 3}, 0));
+  const std::string later = filtered(work().path(), "b", batch_rules({6}, 20));
+  ASSERT_FALSE(first.empty() || later.empty());
+  for (const bool word_too : {false, true}) {
+    SCOPED_TRACE(word_too ? "the inventory's word changed too" : "the header alone");
+    zvtest::ProgDir run;
+    run.copy_default_tree();
+    fs::copy_file(first, run.at("GRIB/batch.grib2"));
+    ASSERT_EQ(run_in(run.path(), {conv}, work().path()).status, 0);
+    const std::string data = "MODEL/08020612.L16", inv = "MODEL/MODEL/2008-02-06-12/L16.INV";
+    std::vector<unsigned char> b = run.read_bytes(data);
+    b[32 + 4 * 4 + 2] ^= 0x01;  // element 5, bit 16: 65.536 degrees of longitude
+    run.write_bytes(data, b);
+    if (word_too) {
+      std::vector<unsigned char> i = run.read_bytes(inv);
+      i[33] ^= 0x5a;
+      run.write_bytes(inv, i);
+    }
+    const Dumped refused = dump(run, "08020612.L16", dump_line("TEMP SFC", 3));
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(refused.grids.empty());
+    EXPECT_NE(refused.err.find("ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS "
+                               "DAMAGED"),
+              std::string::npos)
+        << refused.err;
+    fs::remove(run.at("GRIB/batch.grib2"));
+    fs::copy_file(later, run.at("GRIB/batch.grib2"));
+    const Said s = run_in(run.path(), {conv}, work().path());
+    const std::string path = run.at(data);
+    if (!word_too) {
+      EXPECT_EQ(s.status, 0) << s.err;
+      EXPECT_EQ(s.err, "NGRB2QDX32: " + path +
+                           ": ITS HEADER IS DAMAGED (ITS CHECK WORD DIFFERS FROM THE ONE ITS INVENTORY L16.INV KEEPS); "
+                           "ITS INVENTORY NAMES THIS RUN ON THIS CONVERSION'S GRID: THE HEADER IS WRITTEN AGAIN FROM "
+                           "THE GRID AND THE RUN'S FIELDS ARE KEPT\n");
+      const std::vector<Check> checks = {{"TEMP SFC", 3, TEMP_KEYS, 0, -273.15}, {"TEMP SFC", 6, TEMP_KEYS, 1, -273.15}};
+      expect_like_eccodes(dump(run, "08020612.L16", dump_line("TEMP SFC", 3) + dump_line("TEMP SFC", 6)), checks,
+                          {first, later}, work().path());
+    } else {
+      EXPECT_EQ(s.status, 1) << s.err;
+      EXPECT_NE(s.err.find(path + ": ITS HEADER IS DAMAGED (ITS CHECK WORD DIFFERS FROM THE ONE ITS INVENTORY L16.INV "
+                                  "KEEPS, WHICH IS NOT OF THIS CONVERSION'S GRID): THE FILE IS LEFT AS IT IS AND NOT "
+                                  "ADDED TO - DELETE IT AND CONVERT ITS RUN AGAIN"),
+                std::string::npos)
+          << s.err;
+      EXPECT_EQ(run.read_bytes(data), b);
+      const std::vector<Check> checks = {{"TEMP SFC", 6, TEMP_KEYS, 0, -273.15}};
+      expect_like_eccodes(dump(run, "08020612.L16A", dump_line("TEMP SFC", 6)), checks, {later}, work().path());
+    }
   }
 }
 

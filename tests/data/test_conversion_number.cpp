@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -405,3 +407,86 @@ TEST(CheckWord, Crc32GivesThePublishedCheckValueAndTheBitwiseAnswersAtAnyLengthA
 }
 
 }  // namespace
+
+// Every bit of every element of the grid description that is not zero
+// (the Lambert grid 211's fourteen), and of the header check word the
+// inventory keeps, flipped one at a time in a converted run: the open is
+// refused naming the damaged header, never drawn on a moved grid; the
+// file as written opens.  A run of an older converter (its inventory keeps
+// no header check word) still opens.
+TEST(DamagedRun, EveryBitOfTheHeadersGridDescriptionFlippedIsRefusedByName) {
+  const std::string data = "MODEL/23010100.GFS", inv = "MODEL/2023-01-01-00/GFS.INV";
+  QdxFixture fx;
+  // whether the log says, past what was read of it, that the header is
+  // damaged (a version word damaged into no version, and navigation no grid
+  // can have, are named so before the header check)
+  std::streamoff seen = 0;
+  const auto said_damaged = [&] {
+    std::ifstream in(fx.dir.at("ZORVANTIX.LOG"), std::ios::binary);
+    in.seekg(seen);
+    const std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    seen += static_cast<std::streamoff>(more.size());
+    for (const char* t : {"ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS DAMAGED: IT "
+                          "IS NOT THE HEADER THE RUN'S INVENTORY MODEL/2023-01-01-00/GFS.INV WAS WRITTEN WITH (ITS "
+                          "CHECK WORD DIFFERS) - CONVERT THE RUN AGAIN",
+                          "ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID DESCRIPTION: ",
+                          "GRID NAVIGATION CANNOT BE READ - "})
+      if (more.find(t) != std::string::npos) return true;
+    return false;
+  };
+  // the open's status, and whether it said the header is damaged
+  const auto open_says = [&](bool& named) {
+    said_damaged();
+    QdxFixture::reset_state();
+    const int st = open_converted("MODEL\\23010100.GFS");
+    named = said_damaged();
+    return st;
+  };
+  fx.layout.gds = qdxw::gds_211(3);
+  fx.nx = 93;
+  fx.ny = 65;
+  fx.layout.ixe = 93;
+  fx.layout.jye = 65;
+  fx.standard();
+  fx.layout.generation = 1;
+  ASSERT_EQ(fx.write(), "");
+  bool named = false;
+  ASSERT_EQ(open_says(named), 0) << fx.log();
+  ASSERT_FALSE(named);
+  const std::vector<unsigned char> whole = fx.dir.read_bytes(data), whole_inv = fx.dir.read_bytes(inv);
+  int elements = 0, refused = 0;
+  for (std::size_t e = 0; e < 100; ++e) {
+    const std::size_t at = 32 + 4 * e;
+    if (le::get_i32(whole.data() + at) == 0) continue;
+    ++elements;
+    for (int bit = 0; bit < 32; ++bit) {
+      SCOPED_TRACE("element " + std::to_string(e + 1) + " bit " + std::to_string(bit));
+      std::vector<unsigned char> b = whole;
+      b[at + static_cast<std::size_t>(bit / 8)] ^= static_cast<unsigned char>(1u << (bit % 8));
+      fx.dir.write_bytes(data, b);
+      EXPECT_NE(open_says(named), 0);
+      EXPECT_TRUE(named) << fx.log().substr(fx.log().size() - 500);
+      refused += named ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(elements, 14);
+  EXPECT_EQ(refused, 14 * 32);
+  // the check word and its mark in the inventory's record 1 (octets 33-40)
+  fx.dir.write_bytes(data, whole);
+  for (std::size_t at = 33; at < 41; ++at)
+    for (int bit = 0; bit < 8; ++bit) {
+      SCOPED_TRACE("inventory octet " + std::to_string(at) + " bit " + std::to_string(bit));
+      std::vector<unsigned char> b = whole_inv;
+      b[at] ^= static_cast<unsigned char>(1u << bit);
+      fx.dir.write_bytes(inv, b);
+      EXPECT_NE(open_says(named), 0);
+      EXPECT_TRUE(named);
+    }
+  // an older converter's run: no word, no mark
+  std::vector<unsigned char> older = whole_inv;
+  std::fill(older.begin() + 33, older.begin() + 41, 0);
+  fx.dir.write_bytes(inv, older);
+  EXPECT_EQ(open_says(named), 0) << fx.log();
+  EXPECT_FALSE(named);
+  QdxFixture::reset_state();
+}

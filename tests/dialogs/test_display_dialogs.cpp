@@ -432,10 +432,11 @@ TEST_F(DisplayDialogs, PointDialogWritesEachDisplay) {
                                               "type 133 1441 20\nfield 133 1442 E\nchoose 133 1447 1\nbutton 133 1451\n"),
             0);
   EXPECT_EQ(macro(), (Lines{"LOOP", "TRAJ LAT10.00S LON20.00E BKW", "ENDL"}));
+  // (every display takes the point drawn last)
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1439 1\nchoose 133 1586 1\nbutton 133 1451\n"), 0);
-  EXPECT_EQ(macro()[1], "BUFK LAT35.00N LON97.00W ENSMBL");
+  EXPECT_EQ(macro()[1], "BUFK LAT10.00S LON20.00E ENSMBL");
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "button 133 1451\n"), 0);  // "without" again at opening
-  EXPECT_EQ(macro()[1], "BUFK LAT35.00N LON97.00W");
+  EXPECT_EQ(macro()[1], "BUFK LAT10.00S LON20.00E");
 }
 
 // A point chosen by the Station ID button is named by its station while
@@ -453,21 +454,30 @@ TEST_F(DisplayDialogs, PointDialogNamesTheStationChosen) {
   EXPECT_EQ(macro()[1].substr(0, 14), "SKEW LAT36.25N");
 }
 
-TEST_F(DisplayDialogs, PointDialogKeepsOnePointPerGroupInGdpntInf) {
+// One point for every kind of display, kept in GDPNT.INF: the point drawn
+// last, whichever display comes next (a hodograph after a Skew-T is drawn
+// at the Skew-T's point); a file of an older run with a point per group
+// opens at the point of the display drawn last.
+TEST_F(DisplayDialogs, PointDialogKeepsThePointDrawnLastForEveryDisplay) {
   MAPCTR = {35, 97, 20};
   const std::string south_east = "type 133 1440 10\ntype 133 1443 S\ntype 133 1441 20\ntype 133 1442 E\n";
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1438 1\n" + south_east + "button 133 1451\n"), 0);
   PointMemory m;
   ASSERT_TRUE(read_point_memory(m));
-  EXPECT_FLOAT_EQ(m.lat[1], -10.0f);
-  EXPECT_FLOAT_EQ(m.lon[1], -20.0f);
-  EXPECT_FLOAT_EQ(m.lat[0], 35.0f);  // the sounding group still at the map centre
+  for (std::size_t g = 0; g < 4; ++g) {
+    EXPECT_FLOAT_EQ(m.lat[g], -10.0f) << g;
+    EXPECT_FLOAT_EQ(m.lon[g], -20.0f) << g;
+  }
   EXPECT_EQ(m.type, 4);
-  // Opens on the hodograph with its point; Stuve shares the Skew-T point.
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1435 1\nbutton 133 1451\n"), 0);
-  EXPECT_EQ(macro()[1], "STUV LAT35.00N LON97.00W");
+  EXPECT_EQ(macro()[1], "STUV LAT10.00S LON20.00E");
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1438 1\nbutton 133 1451\n"), 0);
   EXPECT_EQ(macro()[1], "HODO LAT10.00S LON20.00E");
+  // an older file: the Skew-T drawn last at 35N 97W, the hodograph's place
+  // elsewhere; the hodograph chosen now takes the Skew-T's point
+  pd.write_text("GDPNT.INF", " 35.0 97.0 40.0 100.0 45.0 110.0 30.0 90.0\n 1 0\n");
+  EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1438 1\nbutton 133 1451\n"), 0);
+  EXPECT_EQ(macro()[1], "HODO LAT35.00N LON97.00W");
   // Cancel leaves the file alone
   const std::string before = pd.read_text("GDPNT.INF");
   EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1434 1\n" + south_east + "button 133 1452\n"), 999);

@@ -15,7 +15,9 @@
 // setup dialog or the selection window holds the program never reach the
 // command bar, which holds what it held before once both are closed with
 // their Cancel buttons (real clicks; Escape closes the plan, cross-section
-// and data-point selection windows); the bar takes typing again afterwards.
+// and data-point selection windows), but for the point displays' dialog,
+// which Enter typed with the pointer on the main window ends with its OK
+// (the display runs); the bar takes typing again afterwards.
 // Screenshots of the whole screen with each selection window up are kept in
 // the test's working folder (window_selmap_<wm>_<dialog>.png).
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include <functional>
 #include <string>
 
+#include "common/text.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
@@ -47,12 +50,13 @@ struct SetupDialog {
   int selection, selection_cancel;
   const char* title;
   bool escape;  // the selection window closed with Escape (else its Cancel)
+  bool enter;   // back in the dialog, Enter typed on the main window presses its OK (else its Cancel clicked)
 };
 const SetupDialog kSetups[] = {
-    {"plan", kit::kMenuPlan, 109, 1124, 1040, 134, 1531, "Map Plan Area Select", true},
-    {"cross", kit::kMenuCros, 112, 1123, 1066, 135, 1547, "Map Cross Section Select", true},
-    {"time", kit::kMenuTime, 113, 1122, 1080, 136, 1559, "Map Data Point Select", true},
-    {"point", kit::kMenuPointDisplays, 133, 1450, 1452, 136, 1559, "Map Data Point Select", false},
+    {"plan", kit::kMenuPlan, 109, 1124, 1040, 134, 1531, "Map Plan Area Select", true, false},
+    {"cross", kit::kMenuCros, 112, 1123, 1066, 135, 1547, "Map Cross Section Select", true, false},
+    {"time", kit::kMenuTime, 113, 1122, 1080, 136, 1559, "Map Data Point Select", true, false},
+    {"point", kit::kMenuPointDisplays, 133, 1450, 1452, 136, 1559, "Map Data Point Select", false, true},
 };
 
 class SelectionDriver : public zvtest::WindowDriver {
@@ -201,6 +205,21 @@ class SelectionDriver : public zvtest::WindowDriver {
                         if (dialog_up(s.selection) || !settled(s.dialog)) return false;
                         note(tag + "_dialog_above_after", "1");
                         note(tag + (s.escape ? "_escape_closed" : "_cancel_closed"), "1");
+                        if (s.enter) {
+                          // the Hodograph chosen after the Skew-T the dialog
+                          // opened with: the point shown stays the one drawn
+                          if (!kind_clicked_) {
+                            note(tag + "_point_opened", point_shown());
+                            kind_clicked_ = click_control(s.dialog, 1438);
+                            return false;
+                          }
+                          note(tag + "_point_hodograph", point_shown());
+                          // Enter with the pointer on the main window: the
+                          // dialog's OK, as where the pointer rests on it
+                          from_ = log().size();
+                          hands_on_main(s.dialog, "\n", false);
+                          return true;
+                        }
                         if (!typed_) hands_on_main(s.dialog, "TEMP", false);
                         typed_ = true;
                         if (!click_closing(s.dialog, s.cancel)) return false;
@@ -213,14 +232,20 @@ class SelectionDriver : public zvtest::WindowDriver {
                       [this, tag, s] {
                         bool above = false;
                         if (dialog_up(s.dialog) || !kit::window_test::holding_window(above).empty()) {
-                          click_again_if_lost(s);
+                          if (!s.enter) click_again_if_lost(s);
                           return false;
+                        }
+                        if (s.enter) {
+                          const std::string l = log();
+                          if (!zvtest::waits_for_command(l)) return false;
+                          const std::size_t at = l.find(" LAT", from_);
+                          note(tag + "_enter_ran", at == std::string::npos ? "" : l.substr(l.rfind('\n', at) + 1, l.find('\n', at) - l.rfind('\n', at) - 1));
                         }
                         note(tag + "_bar_before", "[" + bar_before_ + "]");
                         note(tag + "_bar_after", "[" + kit::window_test::text_shown(101, 1001) + "]");
                         return true;
                       },
-                      10000});
+                      s.enter ? 60000 : 10000});
     // and takes typed keys again
     steps_.push_back({tag + " typing", [] { kit::window_test::type_keys("HGHT 500"); },
                       [this, tag] {
@@ -250,6 +275,13 @@ class SelectionDriver : public zvtest::WindowDriver {
   std::array<int, 5> last_place_{};
   Click click_;
   bool typed_ = false;  // the keys of a step typed once, whatever looks it takes
+  bool kind_clicked_ = false;
+  // The point the point displays' dialog shows: latitude, letter, longitude, letter.
+  static std::string point_shown() {
+    std::string p;
+    for (int field : {1440, 1443, 1441, 1442}) p += kit::window_test::text_shown(133, field) + "|";
+    return p;
+  }
 };
 
 class SelectionFromDialogs : public ::testing::TestWithParam<zvtest::Desktop> {};
@@ -257,6 +289,9 @@ class SelectionFromDialogs : public ::testing::TestWithParam<zvtest::Desktop> {}
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   zvtest::ProgramWindow<SelectionDriver> program("selmap_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   zvtest::ProgDir& pd = program.pd();
+  // the point displays' saved points: the Skew-T (drawn last) at 35N 97W,
+  // the hodograph's own place of an older file at 40N 100W
+  pd.write_text("GDPNT.INF", " 35.0 97.0 40.0 100.0 45.0 110.0 30.0 90.0\n 1 0\n");
   if (!program.run(180)) return;
   zvtest::Facts& f = program.facts();
   for (const SetupDialog& s : kSetups) {
@@ -271,6 +306,14 @@ TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
     EXPECT_EQ(f[t + "_bar_after"], f[t + "_bar_before"]);
     EXPECT_EQ(f[t + "_bar_after"], "[]");
     EXPECT_EQ(f[t + "_bar_types"], "1");
+    // the point shown stays the one drawn last (the Skew-T's) when the
+    // Hodograph is chosen; Enter on the main window pressed the point
+    // dialog's OK: the hodograph ran at that point
+    if (s.enter) {
+      EXPECT_EQ(f[t + "_point_opened"], f[t + "_point_hodograph"]);
+      EXPECT_NE(f[t + "_point_opened"].find("35"), std::string::npos) << f[t + "_point_opened"];
+      EXPECT_EQ(zv::trim(f[t + "_enter_ran"]), "HODO LAT35.00N LON97.00W");
+    }
   }
   // nothing typed meanwhile was read as a command
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));

@@ -13,7 +13,7 @@
 // - dialogs refuse at OK what cannot be right, the reason beside the field,
 //   the dialog kept up: Vertical Level "HGHT", a colour value of 500 in
 //   Properties, Convert Observation Files with neither surface nor upper air,
-//   a Cross Section level kind "Z";
+//   a Cross Section level kind "Z", a Time Section point off the grid;
 // - File > Change Processed Data File to a file of another grid clears the
 //   old picture and says "NAME OPENED".
 // Screenshots are kept in the test's working folder
@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "common/panels.h"
 #include "dialogs/install_dialogs.h"
@@ -174,7 +175,7 @@ class Driver : public zvtest::WindowDriver {
   // A dialog given a value it must refuse, OK clicked: the dialog stays up,
   // the reason beside the field; then cancelled.
   void refused(const std::string& tag, std::function<void()> bring, int dialog, std::function<void()> fill, int ok,
-               int cancel) {
+               int cancel, std::function<void()> look = {}) {
     steps_.push_back({tag + " up", std::move(bring),
                       [dialog, fill] {
                         if (!dialog_up(dialog) || !kit::window_test::window_viewable(dialog)) return false;
@@ -185,7 +186,7 @@ class Driver : public zvtest::WindowDriver {
                       20000});
     steps_.push_back({tag + " ok", [] {}, [dialog, ok] { return click_control(dialog, ok); }, 10000});
     steps_.push_back({tag + " said", [] {},
-                      [this, tag, dialog] {
+                      [this, tag, dialog, look] {
                         const std::string tip = kit::window_test::tooltip_visible();
                         if (tip.empty()) return false;
                         note(tag + "_tip", tip);
@@ -202,6 +203,7 @@ class Driver : public zvtest::WindowDriver {
                         if (!seen) return false;
                         note(tag + "_tip_placed", "1");
                         note(tag + "_status", kit::window_test::status_shown());
+                        if (look) look();
                         shot(tag);
                         return true;
                       },
@@ -237,6 +239,20 @@ class Driver : public zvtest::WindowDriver {
     refused("obsconvert", [] { kit::window_test::pick_menu(kit::kMenuConvertObs); }, 121, {}, 1111, 1112);
     refused("crosskind", [] { kit::window_test::pick_menu(kit::kMenuCros); }, 112,
             [] { kit::window_test::type_in_dialog(112, 1060, "Z"); }, 1065, 1066);
+    // a time section point off the grid (20S 20E): said in the dialog, its
+    // values kept, no prompt on the text line
+    refused(
+        "timepoint", [] { kit::window_test::pick_menu(kit::kMenuTime); }, 113,
+        [] {
+          for (const auto& [field, text] : {std::pair{1067, "20"}, {1068, "S"}, {1069, "20"}, {1070, "E"}})
+            kit::window_test::type_in_dialog(113, field, text);
+        },
+        1079, 1080,
+        [this] {
+          std::string kept;
+          for (int field : {1067, 1068, 1069, 1070}) kept += kit::window_test::text_shown(113, field) + "|";
+          note("timepoint_fields", kept);
+        });
     // 4. the file changed from the menu to a file of another grid
     open_model("cnv", "26121200.CNV");
     draw("cnv_drawn", "HGHT 500");
@@ -345,7 +361,10 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   EXPECT_NE(f["colour_tip"].find("500"), std::string::npos) << f["colour_tip"];
   EXPECT_NE(f["obsconvert_tip"].find("Surface or Upper Air"), std::string::npos) << f["obsconvert_tip"];
   EXPECT_NE(f["crosskind_tip"].find("LEVEL KIND \"Z\" IS NOT A LEVEL KIND"), std::string::npos) << f["crosskind_tip"];
-  for (const char* k : {"level", "colour", "obsconvert", "crosskind"}) {
+  EXPECT_NE(f["timepoint_tip"].find("TIME SECTION POINT IS OFF THE GRID"), std::string::npos) << f["timepoint_tip"];
+  EXPECT_EQ(f["timepoint_fields"], "20|S|20|E|");
+  EXPECT_EQ(log.find("Input TIME SECTION"), std::string::npos);
+  for (const char* k : {"level", "colour", "obsconvert", "crosskind", "timepoint"}) {
     EXPECT_EQ(f[std::string(k) + "_kept"], "1") << k;
     EXPECT_EQ(f[std::string(k) + "_tip_placed"], "1") << k;
   }

@@ -7,7 +7,12 @@
 // GO with the command bar empty then draws the last line again at hour 6
 // (its title names hour 6), and so does the toolbar's RE after the back
 // arrow (hour 0 again).  Arrows past the last hour stop there: the message
-// is written at the foot of the picture, never over its title rows.  Screenshots are
+// is written at the foot of the picture, never over its title rows.  After
+// a typed "FH-1" (a line that draws nothing) an arrow and GO draw HGHT 500
+// at the hour shown, not the step again.  In a time section, whose columns
+// are the hours, the hour arrow says it steps nothing there.  A refusal too
+// long for the message line (STWX in the section) shows its start there,
+// cut after a word with "...", and stands whole at the foot.  Screenshots are
 // kept in the test's working folder (window_hour_arrows_*.png).
 #include <gtest/gtest.h>
 
@@ -108,6 +113,31 @@ class Driver : public zvtest::WindowDriver {
     for (const char* h : {"6", "12", "18", "24"})
       arrow(std::string("to") + h, kit::kBtnFhrUp, std::string("FHR=") + std::string(4 - std::string(h).size(), ' ') + h);
     arrow("past", kit::kBtnFhrUp, "FHR=  24");
+    // a typed step, then an arrow: GO draws the picture's line at the hour
+    // shown, not the typed step again
+    redraw("at24", [] { kit::window_test::press_dialog_button(101, 1); });
+    type_line("typed", "FH-1", Until::Waiting, [this] { mark(); }, [this](const std::string&) { seen("typed"); });
+    arrow("typed_arrow", kit::kBtnFhrDown, "FHR=  12");
+    redraw("typed_go", [] { kit::window_test::press_dialog_button(101, 1); });
+    // in a time section the hours are its columns: the arrow says it steps
+    // nothing there, and the hour stays
+    type_line("tsct", "TEMP/TSCT 40 100", Until::Waiting, {}, [this](const std::string&) { seen("tsct"); });
+    wait_idle("tsct_arrow");
+    steps_.push_back({"tsct_arrow",
+                      [this] {
+                        mark();
+                        kit::window_test::click_button(kit::kBtnFhrUp);
+                      },
+                      [this] {
+                        const std::string l = log();
+                        if (l.find("THE HOUR ARROWS STEP NOTHING", from_) == std::string::npos || !idle()) return false;
+                        seen("tsct_arrow");
+                        return true;
+                      },
+                      30000});
+    // a refusal longer than the message line: its start there, cut after a
+    // word with "...", the whole of it (its remedy last) at the foot
+    type_line("stwx", "STWX SFC", Until::Waiting, [this] { mark(); }, [this](const std::string&) { seen("stwx"); });
   }
 };
 
@@ -175,6 +205,38 @@ TEST_P(WindowHourArrows, TheArrowsStepTheHourAndGoDrawsThePictureAtIt) {
     EXPECT_LT(list[0], t) << f["past_texts"] << " / " << f["re_texts"];
   }
   EXPECT_EQ(f["past_texts"].find(":FHR="), std::string::npos) << f["past_texts"];
+  // a typed "FH-1" steps to hour 18 and draws nothing; the arrow after it
+  // steps to 12, and GO draws HGHT 500 at hour 12 (not another step)
+  EXPECT_EQ(f["typed_ran"], "FH-1");
+  EXPECT_EQ(f["typed_plots"], "0");
+  EXPECT_NE(f["typed_arrow_status"].find(note), std::string::npos) << f["typed_arrow_status"];
+  EXPECT_EQ(f["typed_go_plots"], "1");
+  EXPECT_NE(f["typed_go_texts"].find(":FHR=  12:"), std::string::npos) << f["typed_go_texts"];
+  EXPECT_NE(f["typed_go_texts"].find("HGHT 500"), std::string::npos) << f["typed_go_texts"];
+  EXPECT_NE(f["typed_go_status"].find("FHR=  12"), std::string::npos) << f["typed_go_status"];
+  // the hour arrow in a time section: said at the foot, nothing stepped or
+  // drawn, no GO asked for
+  EXPECT_EQ(f["tsct_arrow_plots"], "0");
+  EXPECT_NE(f["tsct_arrow_texts"].find("THE HOUR ARROWS STEP NOTHING IN A TIME SECTION: ITS COLUMNS ARE THE HOURS"),
+            std::string::npos)
+      << f["tsct_arrow_texts"];
+  EXPECT_EQ(f["tsct_arrow_status"].find(note), std::string::npos) << f["tsct_arrow_status"];
+  EXPECT_EQ(f["tsct_arrow_status"].substr(f["tsct_arrow_status"].find("FHR=")),
+            f["tsct_status"].substr(f["tsct_status"].find("FHR=")));
+  // the long refusal: the message line holds its start and "...", the foot
+  // its whole text in rows broken after words, below the title rows
+  const std::string& stwx = f["stwx_texts"];
+  EXPECT_NE(stwx.find("STWX PLOTS STATION WEATHER ON A MAP, NOT IN A CROSS OR TIME SECTION: ...|"), std::string::npos)
+      << stwx;
+  const std::vector<int> head = hour_arrows::rows_of(stwx, "TIME SECTION: ...");
+  const std::vector<int> foot1 =
+      hour_arrows::rows_of(stwx, ":STWX PLOTS STATION WEATHER ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE");
+  const std::vector<int> foot2 = hour_arrows::rows_of(stwx, ":PLAN ON A LINE OF ITS OWN, THEN STWX");
+  ASSERT_FALSE(head.empty()) << stwx;
+  ASSERT_EQ(foot1.size(), 1u) << stwx;
+  ASSERT_EQ(foot2.size(), 1u) << stwx;
+  EXPECT_LT(foot1[0], head[0]) << stwx;  // (rows counted downwards as smaller numbers)
+  EXPECT_LT(foot2[0], foot1[0]) << stwx;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowHourArrows, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -6,7 +6,8 @@
 // - the Map Data Point Select window (the dialog's Map Select) opens over
 //   the main window, not at a corner of the screen;
 // - the Animation Control, shown when an animation plays, lies over or
-//   beside the main window, never away at a corner of the screen;
+//   right of the main window, never below it or away at a corner of the
+//   screen;
 // - the Time Section dialog's refusal of a level kind "Z" stands whole on
 //   the screen beside its field.
 // Screenshots are kept in the test's working folder
@@ -217,16 +218,16 @@ TEST_P(WindowPlacement, WindowsOpenOverTheMainWindowAndANewDialogHasTheKeys) {
   // 3. the refusal of the level kind: whole, its end on the screen
   EXPECT_NE(f["tkind_tip"].find("LEVEL KIND \"Z\" IS NOT A LEVEL KIND (U A I H X)"), std::string::npos) << f["tkind_tip"];
   EXPECT_EQ(f["tkind_tip_end_seen"], "1") << f["tkind_tip_place"] << " / " << f["tkind_dialog_place"];
-  // 4. the Animation Control's buttons lie over the main window or next to
-  // it (within 40 pixels of its frame)
+  // 4. the Animation Control's buttons lie over the main window, or right
+  // of it (within 40 pixels of its frame), never below it, apart from it
   const placement::Rect am = placement::rect(f["anim_main_place"]);
   int sx = -1, sy = -1;
   std::sscanf(f["anim_stop_place"].c_str(), "%d %d", &sx, &sy);
   ASSERT_GT(am.w, 0);
-  EXPECT_GE(sx, am.x - 40) << f["anim_stop_place"] << " / " << f["anim_main_place"];
+  EXPECT_GE(sx, am.x) << f["anim_stop_place"] << " / " << f["anim_main_place"];
   EXPECT_LE(sx, am.x + am.w + 40) << f["anim_stop_place"] << " / " << f["anim_main_place"];
   EXPECT_GE(sy, am.y - 40) << f["anim_stop_place"] << " / " << f["anim_main_place"];
-  EXPECT_LE(sy, am.y + am.h + 80) << f["anim_stop_place"] << " / " << f["anim_main_place"];
+  EXPECT_LT(sy, am.y + am.h) << f["anim_stop_place"] << " / " << f["anim_main_place"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowPlacement, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

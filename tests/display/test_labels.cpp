@@ -374,27 +374,34 @@ namespace {
 
 using namespace zv;
 
-// A text row is drawn inside the band its row clears, in the status-line
-// text colour over the map background colour.
-TEST(TextRows, DrawnInsideTheirBand) {
-  zvtest::ProgDir pd;
-  runlog_open(pd.at("ZORVANTIX.LOG"));
+// A headless window of 800 by 620 pixels whose graphics pane is selected,
+// the text rows set up for it (12 pixels a row); false when it could not be
+// made.
+bool rows_window() {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::set_headless_screen(800, 620);
   kit::RootOptions r;
   r.title = "rows";
-  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
+  if (kit::open_root(r) != kit::kRootWindow) return false;
   const int g = kit::split_command_bar(0, 0);
-  ASSERT_GT(g, 0);
-  kit::select_window(g);
+  if (g <= 0 || !kit::select_window(g)) return false;
+  SCRPRM = ScrPrmBlock{};
+  SCRPRM.W = kit::area_width();
+  SCRPRM.H = kit::area_height();
+  SCRPRM.ICH2 = 12;
+  return true;
+}
+
+// A text row is drawn inside the band its row clears, in the status-line
+// text colour over the map background colour.
+TEST(TextRows, DrawnInsideTheirBand) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  ASSERT_TRUE(rows_window());
   kit::set_colour_model(24);
   kit::clear_window(kit::rgb(200, 200, 200));
-  const int W = kit::area_width(), H = kit::area_height();
-  SCRPRM = ScrPrmBlock{};
-  SCRPRM.W = W;
-  SCRPRM.H = H;
-  SCRPRM.ICH2 = 12;
+  const int H = kit::area_height();
   CFGSET.IMAPRGB[2][0] = CFGSET.IMAPRGB[2][1] = CFGSET.IMAPRGB[2][2] = 255;
   CFGSET.ISTSRGB[0] = CFGSET.ISTSRGB[1] = CFGSET.ISTSRGB[2] = 0;
   WTQDXLN(3, "HELLO ROW THREE");
@@ -419,6 +426,47 @@ TEST(TextRows, DrawnInsideTheirBand) {
   // the band is 540 pixels wide below 700 pixels of height
   EXPECT_EQ(kit::area_pixel(530, top + 1) & 0xFFFFFF, 0xFFFFFF);
   EXPECT_NE(kit::area_pixel(560, top + 1) & 0xFFFFFF, 0xFFFFFF);
+  runlog_close();
+}
+
+// A message longer than the message row, in the window: the row holds its
+// start cut after a word with " ..."; the whole message, its remedy at the
+// end included, stands at the foot in rows broken after words.  A batch
+// job's row is cut as before.
+TEST(TextRows, ALongMessageIsCutAfterAWordAndWrittenWholeAtTheFoot) {
+  EXPECT_EQ(word_rows("ONE TWO THREE", 7), (std::vector<std::string>{"ONE TWO", "THREE"}));
+  EXPECT_EQ(word_rows("  ABCDEFGHIJ KL ", 4), (std::vector<std::string>{"ABCD", "EFGH", "IJ", "KL"}));
+  EXPECT_TRUE(word_rows("   ", 10).empty());
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  ASSERT_TRUE(rows_window());
+  const std::string msg =
+      " 26121500.L81 WAS CONVERTED AGAIN (CONVERSION 2) SINCE IT WAS OPENED (CONVERSION 1): START ZORVANTIX AGAIN "
+      "TO READ THE NEW ONE";
+  auto texts = [] {
+    std::vector<std::string> t;
+    for (const auto& op : kit::recorded())
+      if (op.kind == kit::DrawOp::Text) t.push_back(op.text);
+    return t;
+  };
+  kit::record_drawing(true);
+  kit::clear_recording();
+  LAUTOMODE = false;
+  WTQDXLN(1, msg);
+  std::vector<std::string> t = texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0], " 26121500.L81 WAS CONVERTED AGAIN (CONVERSION 2) SINCE IT WAS OPENED ...");
+  EXPECT_EQ(t[1], "26121500.L81 WAS CONVERTED AGAIN (CONVERSION 2) SINCE IT WAS OPENED");
+  EXPECT_EQ(t[2], "(CONVERSION 1): START ZORVANTIX AGAIN TO READ THE NEW ONE");
+  kit::clear_recording();
+  LAUTOMODE = true;
+  WTQDXLN(1, msg);
+  t = texts();
+  LAUTOMODE = false;
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0], msg.substr(0, 78));
+  kit::record_drawing(false);
+  kit::reset();
   runlog_close();
 }
 

@@ -6,13 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
 #include "support/progdir.h"
+#include "support/resource_dialogs.h"
 #include "tests/kit/dialog_test_resources.h"
 
 namespace {
@@ -357,35 +356,9 @@ TEST_F(KitFields, MemoryBitmapCopiedIntoAPictureFieldReloadsPixelIdentical) {
 // bar, the others' text left unparsed) is the dialog loaded after the whole
 // resource text was parsed: the same title, fields and values.
 TEST(KitBuiltinDialogs, EachLoadedAloneIsTheDialogOfTheWholeText) {
-  struct Dialog {
-    int id = 0;
-    std::vector<int> fields;
-  };
-  std::vector<Dialog> dialogs;
-  for (const char* folder : {"resources", "dialogs"}) {
-    for (const auto& e : std::filesystem::directory_iterator(zvtest::source_dir() + "/" + folder)) {
-      if (e.path().extension() != ".zrc") continue;
-      std::ifstream in(e.path());
-      std::string line;
-      bool inside = false;
-      while (std::getline(in, line)) {
-        std::istringstream w(line);
-        std::string kw;
-        int id = 0;
-        if (!(w >> kw)) continue;
-        if (kw == "dialog" && (w >> id)) {
-          dialogs.push_back({id, {}});
-          inside = true;
-        } else if (kw == "end") {
-          inside = false;
-        } else if (inside && (w >> id)) {
-          dialogs.back().fields.push_back(id);
-        }
-      }
-    }
-  }
+  const std::vector<zvtest::ResourceDialog> dialogs = zvtest::resource_dialogs();
   ASSERT_GE(dialogs.size(), 7u);
-  auto look = [](const Dialog& d) {
+  auto look = [](const zvtest::ResourceDialog& d) {
     std::string seen;
     if (!kit::dialog_load(d.id)) return std::string("not loaded");
     kit::dialog_select(d.id);
@@ -394,7 +367,7 @@ TEST(KitBuiltinDialogs, EachLoadedAloneIsTheDialogOfTheWholeText) {
       seen += std::to_string(f) + (kit::field_exists(f) ? " [" + kit::get_string(f) + "]\n" : " none\n");
     return seen;
   };
-  for (const Dialog& d : dialogs) {
+  for (const zvtest::ResourceDialog& d : dialogs) {
     kit::reset();
     const std::string alone = look(d);
     kit::reset();

@@ -1,6 +1,7 @@
 // A number field keeps a text it does not take, for the person to mend: the
 // field shows it, the value stays the last one taken, and the dialog's OK
-// is refused while it stands, the field named by its label.
+// is refused while it stands, the field named by its label.  So does a
+// letter field that takes only some letters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,8 @@ class KitHeldText : public ::testing::Test {
         "  integer 9602 range=1:31 at=140,40,80,22\n"
         "  label 96002 \"Hours\" at=10,70,60,20\n"
         "  integer 9603 at=140,70,80,22\n"
+        "  label 96003 \"Hemisphere\" at=10,100,60,20\n"
+        "  string 9607 len=1 upper takes=NS at=140,100,24,22\n"
         "  button 9604 \"Full Grid\" at=240,10,80,26\n"
         "  button 9605 \"OK\" default at=100,160,80,26\n"
         "  button 9606 \"Cancel\" cancel at=200,160,80,26\n"
@@ -34,6 +37,7 @@ class KitHeldText : public ::testing::Test {
     kit::put_real(9601, 40.5, "F7.2");
     kit::put_integer(9602, 12);
     kit::put_integer(9603, 6);
+    kit::put_string(9607, "N");
   }
   void TearDown() override { kit::reset(); }
   static bool type(int field, const std::string& text) {
@@ -62,6 +66,7 @@ TEST_F(KitHeldText, TheTextStaysShownAndOkIsRefusedByTheFieldsName) {
       {9601, "", "9601: Center Latitude empty: the field takes a number from 0 to 90"},
       {9602, "40", "9602: 40 refused: the field takes numbers from 1 to 31"},
       {9603, "2.5", "9603: Hours \"2.5\" refused: the field takes a whole number"},
+      {9607, "x", "9607: Hemisphere \"x\" refused: the field takes N or S"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -80,6 +85,22 @@ TEST_F(KitHeldText, TheTextStaysShownAndOkIsRefusedByTheFieldsName) {
     EXPECT_EQ(press(9606), "");
     EXPECT_EQ(press(9604), "");
   }
+}
+
+// A letter field that takes N or S: a letter of its own is taken at once
+// (upper-cased), another refused as it is typed, and said so.
+TEST_F(KitHeldText, ALetterFieldTakesOnlyItsLetters) {
+  EXPECT_FALSE(type(9607, "W"));
+  EXPECT_EQ(kit::field_refusal(960, 9607, "W"), "\"W\" refused: the field takes N or S");
+  EXPECT_EQ(kit::field_shown_text(960, 9607), "W");
+  kit::dialog_select(960);
+  EXPECT_EQ(kit::get_string(9607), "N");
+  EXPECT_TRUE(type(9607, "s"));
+  EXPECT_EQ(kit::field_shown_text(960, 9607), "S");
+  EXPECT_EQ(press(9605), "");
+  // emptied: taken (the dialog reads a blank letter as its default)
+  EXPECT_TRUE(type(9607, ""));
+  EXPECT_EQ(press(9605), "");
 }
 
 TEST_F(KitHeldText, ANumberTakenOrPutEndsTheHeldText) {

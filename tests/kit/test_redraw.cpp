@@ -252,17 +252,17 @@ TEST(KitRedraw, MemoryPictureIsThePictureSavedWhateverChangesTheWindowAfter) {
   kit::reset();
 }
 
-// Beside the main window when the screen has room on its right, else below
-// it, else over the lower right corner of the main window's picture, above
-// its status bar (wherever the main window lies on the screen): never over
-// the main window's menu, toolbar and command bar.
-TEST(KitRedraw, ChildPlacedBesideOrBelowTheMainWindow) {
+// Beside the main window when the screen has room on its right, else over
+// the lower right corner of the main window's picture, above its status bar
+// (wherever the main window lies on the screen): never over the main
+// window's menu, toolbar and command bar, and never apart from it below.
+TEST(KitRedraw, ChildPlacedBesideOrOverTheMainWindow) {
   struct Case {
     int rx, ry, rw, rh, sw, sh;
     int x, y;
   } cases[] = {
       {0, 0, 800, 600, 1366, 768, 808, 0},     // beside
-      {0, 0, 1300, 500, 1366, 768, 0, 508},    // below
+      {0, 0, 1300, 500, 1366, 768, 1132, 438}, // room below, none beside: over its corner
       {0, 0, 1366, 768, 1366, 768, 1198, 706}, // fills the screen: lower right corner
       {50, 30, 900, 720, 1024, 768, 782, 688},  // no room beside or below: over its corner, not the screen's
   };

@@ -18,6 +18,7 @@
 #include "support/xserver.h"
 #include "tests/kit/dialog_test_resources.h"
 #include "support/missing.h"
+#include "support/resource_dialogs.h"
 #include "support/window_test.h"
 
 namespace {
@@ -684,6 +685,40 @@ TEST_F(KitWindow, ToolTipsComeUpOverTheToolbarAlsoAfterARebuild) {
   build_main();
   EXPECT_EQ(tip_over(40123), "Erase Map");
   EXPECT_EQ(tip_over(40101), "Open QDX File");
+}
+
+// Every dialog of the program's resource files, shown once in the window:
+// each label, button, check box, radio button, group frame and tab shows
+// the text the resource file gives it (read here from the files
+// themselves).  A label whose text lives in memory the widget does not own
+// shows other bytes, or (in the sanitizer build, where the text is read
+// back) stops the test with the address checker's report.
+TEST_F(KitWindow, EveryResourceDialogShowsTheResourceTextOfEachLabel) {
+  const std::vector<zvtest::ResourceDialog> dialogs = zvtest::resource_dialogs();
+  ASSERT_GE(dialogs.size(), 40u);
+  build_main();
+  int labels = 0;
+  for (const zvtest::ResourceDialog& d : dialogs) {
+    SCOPED_TRACE("dialog " + std::to_string(d.id) + " of " + d.file);
+    ASSERT_TRUE(kit::dialog_load(d.id));
+    kit::dialog_select(d.id);
+    kit::dialog_show(kit::ShowMode::Modeless);
+    kit::window_test::pump(20);
+    for (const auto& [field, text] : d.labels) {
+      EXPECT_EQ(kit::window_test::text_shown(d.id, field), text) << "field " << field;
+      ++labels;
+    }
+    for (const auto& [field, names] : d.tabs)
+      EXPECT_EQ(kit::window_test::list_shown(d.id, field), names) << "tab " << field;
+    if (d.id == 140) {  // the custom map dialog, for a person to look at
+      kit::window_test::pump(200);
+      kit::Image shot;
+      if (kit::window_test::dialog_screenshot(d.id, shot)) kit::write_image("window_test_dialog_140.png", shot);
+    }
+    kit::dialog_unload(d.id);
+  }
+  kit::window_test::pump(50);
+  EXPECT_GE(labels, 400);
 }
 
 TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {

@@ -202,6 +202,23 @@ TEST(Startup, EveryWayOutEndsWithGoodbye) {
   }
 }
 
+// "--help" alone prints how the program is started and ends 0, having
+// written nothing into the program folder (no run log, no lock).
+TEST(Startup, HelpPrintsTheUsageAndDoesNothingElse) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const char* argv[] = {"zorvantix", "--help"};
+  ::testing::internal::CaptureStdout();
+  const int st = MAIN__(2, argv);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(out.rfind("usage: zorvantix\n", 0), 0u) << out;
+  EXPECT_NE(out.find("zorvantix FILE... LINE"), std::string::npos) << out;
+  EXPECT_NE(out.find("3 when it failed"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(pd.at("ZORVANTIX.LOG")));
+  EXPECT_FALSE(fs::exists(pd.at("ZORVANTIX.LCK")));
+}
+
 TEST(Startup, QuitNowDoesNotEnd) {
   zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;

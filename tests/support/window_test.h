@@ -111,8 +111,8 @@ std::string ask_about_gone_window();
 // other widget, "" when none has it.
 std::string focus_shown();
 // What a control of a shown dialog holds as the window shows it: the
-// entries of a list or option box; the text of an edit field or text box,
-// the label of a label, button or check box.
+// entries of a list or option box, the names of a tab's pages; the text of
+// an edit field or text box, the label of a label, button or check box.
 std::vector<std::string> list_shown(int dialog, int field);
 std::string text_shown(int dialog, int field);
 // Where a control of a shown dialog lies in its window (pixels, from the

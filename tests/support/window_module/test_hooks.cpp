@@ -477,6 +477,9 @@ std::vector<std::string> list_shown(int dialog, int field) {
       const Fl_Menu_Item& m = c->menu()[i];
       if (m.label()) out.emplace_back(m.label());
     }
+  } else if (dv->kinds[field] == FieldKind::Tab) {
+    auto* t = static_cast<Fl_Tabs*>(field_widget);
+    for (int i = 0; i < t->children(); ++i) out.emplace_back(t->child(i)->label() ? t->child(i)->label() : "");
   }
   return out;
 }
