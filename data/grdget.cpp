@@ -16,7 +16,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
 #include "data/notfound.h"

@@ -22,7 +22,7 @@
 #include "common/logcapture.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"

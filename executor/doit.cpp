@@ -52,7 +52,7 @@
 #include "kernels/stackwrap.h"
 #include "data/lists.h"
 #include "executor/operands.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"

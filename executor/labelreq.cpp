@@ -12,7 +12,7 @@
 #include "common/sectdef.h"
 #include "common/text.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

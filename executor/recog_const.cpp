@@ -22,7 +22,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "plot/projections/geodesy.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

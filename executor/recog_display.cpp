@@ -16,7 +16,7 @@
 #include "common/sectdef.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "plot/plot.h"
 
 namespace zv {

@@ -24,7 +24,7 @@
 #include "executor/execstate.h"
 #include "executor/labelreq.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "plot/map/mapsave.h"

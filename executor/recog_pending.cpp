@@ -23,7 +23,7 @@
 #include "executor/geometry_reason.h"
 #include "executor/recognisers.h"
 #include "thermo/qdxfunctions.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

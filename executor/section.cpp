@@ -26,7 +26,7 @@
 #include "common/sectpts.h"
 #include "executor/marks.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "plot/regrid/xsect.h"
