@@ -91,7 +91,7 @@ double turn_difference(double b, double a) { return b - a - 360.0 * std::round((
 void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
   if (SECTDEF.ITIMST != 1 || k < 1 || k > GridStack::MAXNAMES) return;
   const std::string_view name = c.stack.STKNAM[k - 1].trimmed();
-  const bool lat = name == Word("ALAT"), lon = name == Word("ALON"), level = name == "PRES";
+  const bool lat = name == Word("ALAT"), lon = name == Word("ALON"), level = name == Word("PRES");
   if (!lat && !lon && !level) return;
   std::span<const float> plat, plon;
   if (!current_cross_positions(plat, plon)) return;
