@@ -137,48 +137,41 @@ constexpr UpperWord upper_case(std::string_view w) {
   return u;
 }
 
-// Reached only when a TableWord names a word none of its tables holds; as it
+// Reached only when a checked word names a word none of its tables holds; as it
 // is not constexpr, that word's construction cannot be evaluated at compile
 // time and the program does not build.
 void word_is_missing_from_its_table();
 
-// A word or pattern of one of the tables, checked when the program is built.
-template <const auto&... Tables>
-struct TableWord {
+// A word (or the first or last characters of one) that the check Holds
+// finds in the tables, checked when the program is built.
+template <class Holds>
+struct CheckedWord {
   std::string_view w;
-  consteval TableWord(const char* s) : w(s) {
-    const auto up = upper_case(w);
-    if (!(holds(Tables, up.view()) || ...)) word_is_missing_from_its_table();
+  consteval CheckedWord(const char* s) : w(s) {
+    if (!Holds::text(upper_case(w).view())) word_is_missing_from_its_table();
   }
   // The item is the word (for a pattern: matches it).
   bool matches(const Item& it) const { return word_matches(it, w); }
+  // The text begins (ends) with these characters.
+  constexpr bool begins(std::string_view s) const { return s.starts_with(w); }
+  constexpr bool ends(std::string_view s) const { return s.ends_with(w); }
   // A text field (an item, a four-character name), or a text taken from
   // one, compared with the word as with its plain text (`it == Word("DUMP")`,
   // `op != Word("SSBC")`).
   template <std::size_t N>
-  friend bool operator==(const Chars<N>& it, const TableWord& t) {
+  friend bool operator==(const Chars<N>& it, const CheckedWord& t) {
     return it == t.w;
   }
-  friend bool operator==(std::string_view s, const TableWord& t) { return s == t.w; }
+  friend bool operator==(std::string_view s, const CheckedWord& t) { return s == t.w; }
 };
 
-// The first (last) characters of a word or pattern of one of the tables,
-// for the recognisers that compare a word's beginning or ending by itself
-// (`it.sub(1, 3) == WordStart("LST")`, `op == WordEnd("ADC")`); checked
-// when the program is built as a TableWord is.
-template <bool AtEnd, const auto&... Tables>
-struct TableWordPart {
-  std::string_view w;
-  consteval TableWordPart(const char* s) : w(s) {
-    const auto up = upper_case(w);
-    if (!(holds_part(Tables, up.view(), AtEnd) || ...)) word_is_missing_from_its_table();
-  }
-  template <std::size_t N>
-  friend bool operator==(const Chars<N>& it, const TableWordPart& t) {
-    return it == t.w;
-  }
-  friend bool operator==(std::string_view s, const TableWordPart& t) { return s == t.w; }
+// A word or pattern of one of the tables.
+template <const auto&... Tables>
+struct InTables {
+  static constexpr bool text(std::string_view w) { return (holds(Tables, w) || ...); }
 };
+template <const auto&... Tables>
+using TableWord = CheckedWord<InTables<Tables...>>;
 
 // --- Group, mode and point words (item 1) --------------------------------
 
@@ -347,41 +340,127 @@ inline constexpr std::string_view COMMAND_LINE_WORDS[] = {
     "OPEN", "DELETE", "BSMP", "LOOP", "ENDL", "ENDA", "EMAC", "STOP", "COMM", "MAND", "CMD",  "CMD*",
     "CMDS", "LCMD", "RPT*", "HELP", "HLPX", "HLP=", "HLPC", "TUTR", "PRNT", "AGEO", "WRX*"};
 
-// A word of any table, for the places that name a word outside the
-// recogniser of its family (or a field name the tables hold): it does not
-// compile when no table holds the word.
-using Word = TableWord<
-    FIRST_ITEM_WORDS, ANIMATION_WORDS, SEA_LEVEL_WORDS, CROSS_SECTION_WORDS, TIME_SECTION_WORDS, PLAN_WORDS,
-    POINT_DISPLAY_WORDS, SOUNDING_WORDS, TEXT_WORDS, SECTION_LABEL_WORDS, EXTREMUM_WORDS, DATA_OPTION_WORDS,
-    DISPLAY_OPTION_WORDS, DISPLAY_REQUEST_WORDS, PROMPTED_CONSTANT_WORDS, BOUND_WORDS, REPLACE_BOUND_WORDS,
-    CONSTANT_OPERAND_WORDS, DIFFERENCE_WORDS, FILE_STEP_WORDS, FIRST_FILE_STEP_WORDS, LEVEL_STEP_WORDS,
-    LAYER_STEP_WORDS, HOUR_STEP_WORDS, STEPPING_WORDS, LEVEL_FORM_WORDS, HOUR_WORDS, LAYER_OPERATOR_WORDS,
-    TIME_OPERATOR_WORDS, ANOMALY_WORDS, CLIMATOLOGY_WORDS, SECTION_AXIS_WORDS, ROTATION_WORDS, GEOMETRY_WORDS,
-    STORAGE_WORDS, GEOMETRY_ROW_WORDS, STACK_OPERATOR_WORDS, GRID_STATISTIC_WORDS, GRID_FUNCTION_WORDS,
-    VECTOR_STYLE_WORDS, LINE_PATTERN_WORDS, CONTOUR_MODE_WORDS, COLOUR_FILE_WORDS, LAYER_OPTION_WORDS,
-    TIME_OPTION_WORDS, UNIT_SYSTEM_WORDS, USER_LIST_WORDS, TRAILING_OPTION_WORDS, FLAG_WORDS,
-    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS, INTERPRETER_WORDS,
-    COMMAND_LINE_WORDS, PV_ISOBARIC_WORDS, QF_KINDS, STRM_KINDS, STRMV_KINDS, RFG_KINDS, EFG_KINDS, TURB_KINDS,
-    BVF_KINDS, VORT_KINDS, THETAE_KINDS, SHEAR_SCALAR_WORDS, SHEAR_VECTOR_WORDS, KINEMATIC_WORDS, SURFACE_WORDS,
-    SCAPE_WORDS, LIDS_WORDS, MOISTURE_FIELD_WORDS, STABILITY_NAMES, DERIVED_FIELD_WORDS, FIELD_NAME_WORDS>;
-
-// The leading and trailing characters of a word of any table, as Word.
-template <bool AtEnd>
-using AnyWordPart = TableWordPart<
-    AtEnd, FIRST_ITEM_WORDS, ANIMATION_WORDS, SEA_LEVEL_WORDS, CROSS_SECTION_WORDS, TIME_SECTION_WORDS,
-    PLAN_WORDS, POINT_DISPLAY_WORDS, SOUNDING_WORDS, TEXT_WORDS, SECTION_LABEL_WORDS, EXTREMUM_WORDS,
-    DATA_OPTION_WORDS, DISPLAY_OPTION_WORDS, DISPLAY_REQUEST_WORDS, PROMPTED_CONSTANT_WORDS, BOUND_WORDS,
-    REPLACE_BOUND_WORDS, CONSTANT_OPERAND_WORDS, DIFFERENCE_WORDS, FILE_STEP_WORDS, FIRST_FILE_STEP_WORDS,
-    LEVEL_STEP_WORDS, LAYER_STEP_WORDS, HOUR_STEP_WORDS, STEPPING_WORDS, LEVEL_FORM_WORDS, HOUR_WORDS,
-    LAYER_OPERATOR_WORDS, TIME_OPERATOR_WORDS, ANOMALY_WORDS, CLIMATOLOGY_WORDS, SECTION_AXIS_WORDS,
-    ROTATION_WORDS, GEOMETRY_WORDS, STORAGE_WORDS, GEOMETRY_ROW_WORDS, STACK_OPERATOR_WORDS, GRID_STATISTIC_WORDS,
-    GRID_FUNCTION_WORDS, VECTOR_STYLE_WORDS, LINE_PATTERN_WORDS, CONTOUR_MODE_WORDS, COLOUR_FILE_WORDS,
-    LAYER_OPTION_WORDS, TIME_OPTION_WORDS, UNIT_SYSTEM_WORDS, USER_LIST_WORDS, TRAILING_OPTION_WORDS, FLAG_WORDS,
-    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS, INTERPRETER_WORDS,
-    COMMAND_LINE_WORDS, PV_ISOBARIC_WORDS, QF_KINDS, STRM_KINDS, STRMV_KINDS, RFG_KINDS, EFG_KINDS, TURB_KINDS,
-    BVF_KINDS, VORT_KINDS, THETAE_KINDS, SHEAR_SCALAR_WORDS, SHEAR_VECTOR_WORDS, KINEMATIC_WORDS, SURFACE_WORDS,
-    SCAPE_WORDS, LIDS_WORDS, MOISTURE_FIELD_WORDS, STABILITY_NAMES, DERIVED_FIELD_WORDS, FIELD_NAME_WORDS>;
-using WordStart = AnyWordPart<false>;
-using WordEnd = AnyWordPart<true>;
+// The words of every table, for the places that name a word outside the
+// recogniser of its family (any layer) or a field name the tables hold: a
+// `Word` does not compile when no table holds the word (a pattern's words
+// included: "DAT+" of "DAT*"), a `WordStart` (`WordEnd`) when no entry
+// begins (ends) with its characters.
+struct AnyTable {
+  static constexpr bool text(std::string_view w) {
+    return holds(FIRST_ITEM_WORDS, w) || holds(ANIMATION_WORDS, w) || holds(SEA_LEVEL_WORDS, w) ||
+           holds(CROSS_SECTION_WORDS, w) || holds(TIME_SECTION_WORDS, w) || holds(PLAN_WORDS, w) ||
+           holds(POINT_DISPLAY_WORDS, w) || holds(SOUNDING_WORDS, w) || holds(TEXT_WORDS, w) ||
+           holds(SECTION_LABEL_WORDS, w) || holds(EXTREMUM_WORDS, w) || holds(DATA_OPTION_WORDS, w) ||
+           holds(DISPLAY_OPTION_WORDS, w) || holds(DISPLAY_REQUEST_WORDS, w) ||
+           holds(PROMPTED_CONSTANT_WORDS, w) || holds(BOUND_WORDS, w) || holds(REPLACE_BOUND_WORDS, w) ||
+           holds(CONSTANT_OPERAND_WORDS, w) || holds(DIFFERENCE_WORDS, w) || holds(FILE_STEP_WORDS, w) ||
+           holds(FIRST_FILE_STEP_WORDS, w) || holds(LEVEL_STEP_WORDS, w) || holds(LAYER_STEP_WORDS, w) ||
+           holds(HOUR_STEP_WORDS, w) || holds(STEPPING_WORDS, w) || holds(LEVEL_FORM_WORDS, w) ||
+           holds(HOUR_WORDS, w) || holds(LAYER_OPERATOR_WORDS, w) || holds(TIME_OPERATOR_WORDS, w) ||
+           holds(ANOMALY_WORDS, w) || holds(CLIMATOLOGY_WORDS, w) || holds(SECTION_AXIS_WORDS, w) ||
+           holds(ROTATION_WORDS, w) || holds(GEOMETRY_WORDS, w) || holds(STORAGE_WORDS, w) ||
+           holds(GEOMETRY_ROW_WORDS, w) || holds(STACK_OPERATOR_WORDS, w) ||
+           holds(GRID_STATISTIC_WORDS, w) || holds(GRID_FUNCTION_WORDS, w) || holds(VECTOR_STYLE_WORDS, w) ||
+           holds(LINE_PATTERN_WORDS, w) || holds(CONTOUR_MODE_WORDS, w) || holds(COLOUR_FILE_WORDS, w) ||
+           holds(LAYER_OPTION_WORDS, w) || holds(TIME_OPTION_WORDS, w) || holds(UNIT_SYSTEM_WORDS, w) ||
+           holds(USER_LIST_WORDS, w) || holds(TRAILING_OPTION_WORDS, w) || holds(FLAG_WORDS, w) ||
+           holds(CONTOUR_NUMBER_WORDS, w) || holds(LABEL_FORM_WORDS, w) || holds(LABEL_WORDS, w) ||
+           holds(PAGE_WORDS, w) || holds(DIAGNOSTIC_WORDS, w) || holds(INTERPRETER_WORDS, w) ||
+           holds(COMMAND_LINE_WORDS, w) || holds(PV_ISOBARIC_WORDS, w) || holds(QF_KINDS, w) ||
+           holds(STRM_KINDS, w) || holds(STRMV_KINDS, w) || holds(RFG_KINDS, w) || holds(EFG_KINDS, w) ||
+           holds(TURB_KINDS, w) || holds(BVF_KINDS, w) || holds(VORT_KINDS, w) || holds(THETAE_KINDS, w) ||
+           holds(SHEAR_SCALAR_WORDS, w) || holds(SHEAR_VECTOR_WORDS, w) || holds(KINEMATIC_WORDS, w) ||
+           holds(SURFACE_WORDS, w) || holds(SCAPE_WORDS, w) || holds(LIDS_WORDS, w) ||
+           holds(MOISTURE_FIELD_WORDS, w) || holds(STABILITY_NAMES, w) || holds(DERIVED_FIELD_WORDS, w) ||
+           holds(FIELD_NAME_WORDS, w);
+  }
+};
+struct AnyTableStart {
+  static constexpr bool text(std::string_view w) {
+    return holds_part(FIRST_ITEM_WORDS, w, false) || holds_part(ANIMATION_WORDS, w, false) ||
+           holds_part(SEA_LEVEL_WORDS, w, false) || holds_part(CROSS_SECTION_WORDS, w, false) ||
+           holds_part(TIME_SECTION_WORDS, w, false) || holds_part(PLAN_WORDS, w, false) ||
+           holds_part(POINT_DISPLAY_WORDS, w, false) || holds_part(SOUNDING_WORDS, w, false) ||
+           holds_part(TEXT_WORDS, w, false) || holds_part(SECTION_LABEL_WORDS, w, false) ||
+           holds_part(EXTREMUM_WORDS, w, false) || holds_part(DATA_OPTION_WORDS, w, false) ||
+           holds_part(DISPLAY_OPTION_WORDS, w, false) || holds_part(DISPLAY_REQUEST_WORDS, w, false) ||
+           holds_part(PROMPTED_CONSTANT_WORDS, w, false) || holds_part(BOUND_WORDS, w, false) ||
+           holds_part(REPLACE_BOUND_WORDS, w, false) || holds_part(CONSTANT_OPERAND_WORDS, w, false) ||
+           holds_part(DIFFERENCE_WORDS, w, false) || holds_part(FILE_STEP_WORDS, w, false) ||
+           holds_part(FIRST_FILE_STEP_WORDS, w, false) || holds_part(LEVEL_STEP_WORDS, w, false) ||
+           holds_part(LAYER_STEP_WORDS, w, false) || holds_part(HOUR_STEP_WORDS, w, false) ||
+           holds_part(STEPPING_WORDS, w, false) || holds_part(LEVEL_FORM_WORDS, w, false) ||
+           holds_part(HOUR_WORDS, w, false) || holds_part(LAYER_OPERATOR_WORDS, w, false) ||
+           holds_part(TIME_OPERATOR_WORDS, w, false) || holds_part(ANOMALY_WORDS, w, false) ||
+           holds_part(CLIMATOLOGY_WORDS, w, false) || holds_part(SECTION_AXIS_WORDS, w, false) ||
+           holds_part(ROTATION_WORDS, w, false) || holds_part(GEOMETRY_WORDS, w, false) ||
+           holds_part(STORAGE_WORDS, w, false) || holds_part(GEOMETRY_ROW_WORDS, w, false) ||
+           holds_part(STACK_OPERATOR_WORDS, w, false) || holds_part(GRID_STATISTIC_WORDS, w, false) ||
+           holds_part(GRID_FUNCTION_WORDS, w, false) || holds_part(VECTOR_STYLE_WORDS, w, false) ||
+           holds_part(LINE_PATTERN_WORDS, w, false) || holds_part(CONTOUR_MODE_WORDS, w, false) ||
+           holds_part(COLOUR_FILE_WORDS, w, false) || holds_part(LAYER_OPTION_WORDS, w, false) ||
+           holds_part(TIME_OPTION_WORDS, w, false) || holds_part(UNIT_SYSTEM_WORDS, w, false) ||
+           holds_part(USER_LIST_WORDS, w, false) || holds_part(TRAILING_OPTION_WORDS, w, false) ||
+           holds_part(FLAG_WORDS, w, false) || holds_part(CONTOUR_NUMBER_WORDS, w, false) ||
+           holds_part(LABEL_FORM_WORDS, w, false) || holds_part(LABEL_WORDS, w, false) ||
+           holds_part(PAGE_WORDS, w, false) || holds_part(DIAGNOSTIC_WORDS, w, false) ||
+           holds_part(INTERPRETER_WORDS, w, false) || holds_part(COMMAND_LINE_WORDS, w, false) ||
+           holds_part(PV_ISOBARIC_WORDS, w, false) || holds_part(QF_KINDS, w, false) ||
+           holds_part(STRM_KINDS, w, false) || holds_part(STRMV_KINDS, w, false) ||
+           holds_part(RFG_KINDS, w, false) || holds_part(EFG_KINDS, w, false) ||
+           holds_part(TURB_KINDS, w, false) || holds_part(BVF_KINDS, w, false) ||
+           holds_part(VORT_KINDS, w, false) || holds_part(THETAE_KINDS, w, false) ||
+           holds_part(SHEAR_SCALAR_WORDS, w, false) || holds_part(SHEAR_VECTOR_WORDS, w, false) ||
+           holds_part(KINEMATIC_WORDS, w, false) || holds_part(SURFACE_WORDS, w, false) ||
+           holds_part(SCAPE_WORDS, w, false) || holds_part(LIDS_WORDS, w, false) ||
+           holds_part(MOISTURE_FIELD_WORDS, w, false) || holds_part(STABILITY_NAMES, w, false) ||
+           holds_part(DERIVED_FIELD_WORDS, w, false) || holds_part(FIELD_NAME_WORDS, w, false);
+  }
+};
+struct AnyTableEnd {
+  static constexpr bool text(std::string_view w) {
+    return holds_part(FIRST_ITEM_WORDS, w, true) || holds_part(ANIMATION_WORDS, w, true) ||
+           holds_part(SEA_LEVEL_WORDS, w, true) || holds_part(CROSS_SECTION_WORDS, w, true) ||
+           holds_part(TIME_SECTION_WORDS, w, true) || holds_part(PLAN_WORDS, w, true) ||
+           holds_part(POINT_DISPLAY_WORDS, w, true) || holds_part(SOUNDING_WORDS, w, true) ||
+           holds_part(TEXT_WORDS, w, true) || holds_part(SECTION_LABEL_WORDS, w, true) ||
+           holds_part(EXTREMUM_WORDS, w, true) || holds_part(DATA_OPTION_WORDS, w, true) ||
+           holds_part(DISPLAY_OPTION_WORDS, w, true) || holds_part(DISPLAY_REQUEST_WORDS, w, true) ||
+           holds_part(PROMPTED_CONSTANT_WORDS, w, true) || holds_part(BOUND_WORDS, w, true) ||
+           holds_part(REPLACE_BOUND_WORDS, w, true) || holds_part(CONSTANT_OPERAND_WORDS, w, true) ||
+           holds_part(DIFFERENCE_WORDS, w, true) || holds_part(FILE_STEP_WORDS, w, true) ||
+           holds_part(FIRST_FILE_STEP_WORDS, w, true) || holds_part(LEVEL_STEP_WORDS, w, true) ||
+           holds_part(LAYER_STEP_WORDS, w, true) || holds_part(HOUR_STEP_WORDS, w, true) ||
+           holds_part(STEPPING_WORDS, w, true) || holds_part(LEVEL_FORM_WORDS, w, true) ||
+           holds_part(HOUR_WORDS, w, true) || holds_part(LAYER_OPERATOR_WORDS, w, true) ||
+           holds_part(TIME_OPERATOR_WORDS, w, true) || holds_part(ANOMALY_WORDS, w, true) ||
+           holds_part(CLIMATOLOGY_WORDS, w, true) || holds_part(SECTION_AXIS_WORDS, w, true) ||
+           holds_part(ROTATION_WORDS, w, true) || holds_part(GEOMETRY_WORDS, w, true) ||
+           holds_part(STORAGE_WORDS, w, true) || holds_part(GEOMETRY_ROW_WORDS, w, true) ||
+           holds_part(STACK_OPERATOR_WORDS, w, true) || holds_part(GRID_STATISTIC_WORDS, w, true) ||
+           holds_part(GRID_FUNCTION_WORDS, w, true) || holds_part(VECTOR_STYLE_WORDS, w, true) ||
+           holds_part(LINE_PATTERN_WORDS, w, true) || holds_part(CONTOUR_MODE_WORDS, w, true) ||
+           holds_part(COLOUR_FILE_WORDS, w, true) || holds_part(LAYER_OPTION_WORDS, w, true) ||
+           holds_part(TIME_OPTION_WORDS, w, true) || holds_part(UNIT_SYSTEM_WORDS, w, true) ||
+           holds_part(USER_LIST_WORDS, w, true) || holds_part(TRAILING_OPTION_WORDS, w, true) ||
+           holds_part(FLAG_WORDS, w, true) || holds_part(CONTOUR_NUMBER_WORDS, w, true) ||
+           holds_part(LABEL_FORM_WORDS, w, true) || holds_part(LABEL_WORDS, w, true) ||
+           holds_part(PAGE_WORDS, w, true) || holds_part(DIAGNOSTIC_WORDS, w, true) ||
+           holds_part(INTERPRETER_WORDS, w, true) || holds_part(COMMAND_LINE_WORDS, w, true) ||
+           holds_part(PV_ISOBARIC_WORDS, w, true) || holds_part(QF_KINDS, w, true) ||
+           holds_part(STRM_KINDS, w, true) || holds_part(STRMV_KINDS, w, true) ||
+           holds_part(RFG_KINDS, w, true) || holds_part(EFG_KINDS, w, true) ||
+           holds_part(TURB_KINDS, w, true) || holds_part(BVF_KINDS, w, true) ||
+           holds_part(VORT_KINDS, w, true) || holds_part(THETAE_KINDS, w, true) ||
+           holds_part(SHEAR_SCALAR_WORDS, w, true) || holds_part(SHEAR_VECTOR_WORDS, w, true) ||
+           holds_part(KINEMATIC_WORDS, w, true) || holds_part(SURFACE_WORDS, w, true) ||
+           holds_part(SCAPE_WORDS, w, true) || holds_part(LIDS_WORDS, w, true) ||
+           holds_part(MOISTURE_FIELD_WORDS, w, true) || holds_part(STABILITY_NAMES, w, true) ||
+           holds_part(DERIVED_FIELD_WORDS, w, true) || holds_part(FIELD_NAME_WORDS, w, true);
+  }
+};
+using Word = CheckedWord<AnyTable>;
+using WordStart = CheckedWord<AnyTableStart>;
+using WordEnd = CheckedWord<AnyTableEnd>;
 
 }  // namespace zv
