@@ -42,6 +42,7 @@
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "common/textutil.h"
+#include "common/words.h"
 #include "data/levels.h"
 #include "data/lists.h"
 #include "data/stations.h"
@@ -900,7 +901,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   const bool isen = one_of(w, {"XSCI", "XSTI", "CRSI"});
   const bool hght = one_of(w, {"XSCH", "XSTH", "CRSH"});
 
-  DSPSTA.LSECCLR = w != "CROS";
+  DSPSTA.LSECCLR = w != Word("CROS");
   DSPSTA.LCROS = false;
   DSPSTA.IDSPTYP = 4;
   frame_new_picture();
@@ -941,11 +942,11 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     }
   } else {
     // "CROS", and "CRSI"/"CRSH" without stations: the saved section.
-    const bool by_stations = w != "CROS" && !i2.is_blank() &&
+    const bool by_stations = w != Word("CROS") && !i2.is_blank() &&
                              station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e);
     if (!by_stations) {
-      if (!DSPSTA.LXSDEF || !read_cross_file(e, w == "CROS")) return cross_not_defined();
-      if (w == "CROS") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+      if (!DSPSTA.LXSDEF || !read_cross_file(e, w == Word("CROS"))) return cross_not_defined();
+      if (w == Word("CROS")) kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
     }
   }
 
@@ -1311,7 +1312,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
   const bool isen = one_of(w, {"TSCI", "TSTI", "TIMI"});
   const bool hght = one_of(w, {"TSCH", "TSTH", "TIMH"});
 
-  DSPSTA.LSECCLR = w != "TIME";
+  DSPSTA.LSECCLR = w != Word("TIME");
   DSPSTA.LTIME = false;
   DSPSTA.IDSPTYP = 5;
   // The section is a picture of its own: never drawn over the map a job's
@@ -1361,12 +1362,12 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
     }
   } else {
-    const bool by_station = w != "TIME" && !i2.is_blank() && station(i2.trimmed(), lat, lon);
+    const bool by_station = w != Word("TIME") && !i2.is_blank() && station(i2.trimmed(), lat, lon);
     if (by_station) {
       SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
     } else {
-      if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, w == "TIME")) return time_not_defined();
-      if (w == "TIME") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+      if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, w == Word("TIME"))) return time_not_defined();
+      if (w == Word("TIME")) kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
     }
   }
   if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
@@ -1427,7 +1428,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     LVLTIM.IULVL = static_cast<std::int16_t>(kind);
     const int ls = section_levels(kind, 1);
     if (ls != 0) return time_refused();
-    if (w == "TIME" || w == "TIMI" || w == "TIMH") DSPSTA.ISECPH = 3;
+    if (w == Word("TIME") || w == Word("TIMI") || w == Word("TIMH")) DSPSTA.ISECPH = 3;
     for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) TSLVLLBL[k] = LVLTIM.LVL[k];
     std::vector<int> axis;
     int step = 0;
