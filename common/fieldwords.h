@@ -161,9 +161,9 @@ inline constexpr std::string_view DERIVED_FIELD_WORDS[] = {
     "DENS", "OMGA", "OMEG", "VVEL", "VRTV"};
 
 // The model's own grids the fetch and the diagnostics name (read as the
-// file stores them), and the wind speed shear the potential-vorticity
-// surfaces give.
+// file stores them, the altimeter settings among them), and the wind speed
+// shear the potential-vorticity surfaces give.
 inline constexpr std::string_view FIELD_NAME_WORDS[] = {"PRES", "HGHT", "TEMP", "UGRD", "VGRD",
-                                                        "DWPT", "RELH", "MIXR", "SPDSHR"};
+                                                        "DWPT", "RELH", "MIXR", "SPDSHR", "ALTI", "ALTM"};
 
 }  // namespace zv

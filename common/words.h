@@ -340,124 +340,77 @@ inline constexpr std::string_view COMMAND_LINE_WORDS[] = {
     "OPEN", "DELETE", "BSMP", "LOOP", "ENDL", "ENDA", "EMAC", "STOP", "COMM", "MAND", "CMD",  "CMD*",
     "CMDS", "LCMD", "RPT*", "HELP", "HLPX", "HLP=", "HLPC", "TUTR", "PRNT", "AGEO", "WRX*"};
 
+// Every entry of the tables, the whole words apart from the patterns, made
+// once when the program is built: a checked word looks at each entry once,
+// a whole word by plain equality.
+template <const auto&... Tables>
+struct EntryIndex {
+  static constexpr std::size_t count = (std::size(Tables) + ...);
+  std::string_view words[count] = {};
+  std::size_t nwords = 0;
+  std::string_view patterns[count] = {};
+  std::size_t npatterns = 0;
+  constexpr void add(std::string_view e) {
+    e = without_trailing_blanks(e);
+    const bool pattern = e.find_first_of("*#?") != std::string_view::npos;
+    (pattern ? patterns[npatterns++] : words[nwords++]) = e;
+  }
+  constexpr void add_all(std::span<const std::string_view> t) {
+    for (std::string_view e : t) add(e);
+  }
+  constexpr void add_all(std::span<const KindEntry> t) {
+    for (const KindEntry& e : t) add(e.word);
+  }
+  constexpr void add_all(std::span<const StabilityName> t) {
+    for (const StabilityName& e : t) add(e.name);
+  }
+  constexpr EntryIndex() { (add_all(Tables), ...); }
+  constexpr bool holds(std::string_view w) const {
+    w = without_trailing_blanks(w);
+    for (std::size_t k = 0; k < nwords; ++k)
+      if (words[k] == w) return true;
+    for (std::size_t k = 0; k < npatterns; ++k)
+      if (pattern_takes(patterns[k], w)) return true;
+    return false;
+  }
+  constexpr bool holds_part(std::string_view t, bool at_end) const {
+    for (std::size_t k = 0; k < nwords; ++k)
+      if (part_fits(words[k], t, at_end)) return true;
+    for (std::size_t k = 0; k < npatterns; ++k)
+      if (part_fits(patterns[k], t, at_end)) return true;
+    return false;
+  }
+};
+
 // The words of every table, for the places that name a word outside the
 // recogniser of its family (any layer) or a field name the tables hold: a
 // `Word` does not compile when no table holds the word (a pattern's words
 // included: "DAT+" of "DAT*"), a `WordStart` (`WordEnd`) when no entry
 // begins (ends) with its characters.
+inline constexpr EntryIndex<
+    FIRST_ITEM_WORDS, ANIMATION_WORDS, SEA_LEVEL_WORDS, CROSS_SECTION_WORDS, TIME_SECTION_WORDS, PLAN_WORDS,
+    POINT_DISPLAY_WORDS, SOUNDING_WORDS, TEXT_WORDS, SECTION_LABEL_WORDS, EXTREMUM_WORDS, DATA_OPTION_WORDS,
+    DISPLAY_OPTION_WORDS, DISPLAY_REQUEST_WORDS, PROMPTED_CONSTANT_WORDS, BOUND_WORDS, REPLACE_BOUND_WORDS,
+    CONSTANT_OPERAND_WORDS, DIFFERENCE_WORDS, FILE_STEP_WORDS, FIRST_FILE_STEP_WORDS, LEVEL_STEP_WORDS,
+    LAYER_STEP_WORDS, HOUR_STEP_WORDS, STEPPING_WORDS, LEVEL_FORM_WORDS, HOUR_WORDS, LAYER_OPERATOR_WORDS,
+    TIME_OPERATOR_WORDS, ANOMALY_WORDS, CLIMATOLOGY_WORDS, SECTION_AXIS_WORDS, ROTATION_WORDS, GEOMETRY_WORDS,
+    STORAGE_WORDS, GEOMETRY_ROW_WORDS, STACK_OPERATOR_WORDS, GRID_STATISTIC_WORDS, GRID_FUNCTION_WORDS,
+    VECTOR_STYLE_WORDS, LINE_PATTERN_WORDS, CONTOUR_MODE_WORDS, COLOUR_FILE_WORDS, LAYER_OPTION_WORDS,
+    TIME_OPTION_WORDS, UNIT_SYSTEM_WORDS, USER_LIST_WORDS, TRAILING_OPTION_WORDS, FLAG_WORDS,
+    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS, INTERPRETER_WORDS,
+    COMMAND_LINE_WORDS, PV_ISOBARIC_WORDS, QF_KINDS, STRM_KINDS, STRMV_KINDS, RFG_KINDS, EFG_KINDS, TURB_KINDS,
+    BVF_KINDS, VORT_KINDS, THETAE_KINDS, SHEAR_SCALAR_WORDS, SHEAR_VECTOR_WORDS, KINEMATIC_WORDS,
+    SURFACE_WORDS, SCAPE_WORDS, LIDS_WORDS, MOISTURE_FIELD_WORDS, STABILITY_NAMES, DERIVED_FIELD_WORDS,
+    FIELD_NAME_WORDS>
+    LANGUAGE_ENTRIES;
 struct AnyTable {
-  static constexpr bool text(std::string_view w) {
-    return holds(FIRST_ITEM_WORDS, w) || holds(ANIMATION_WORDS, w) || holds(SEA_LEVEL_WORDS, w) ||
-           holds(CROSS_SECTION_WORDS, w) || holds(TIME_SECTION_WORDS, w) || holds(PLAN_WORDS, w) ||
-           holds(POINT_DISPLAY_WORDS, w) || holds(SOUNDING_WORDS, w) || holds(TEXT_WORDS, w) ||
-           holds(SECTION_LABEL_WORDS, w) || holds(EXTREMUM_WORDS, w) || holds(DATA_OPTION_WORDS, w) ||
-           holds(DISPLAY_OPTION_WORDS, w) || holds(DISPLAY_REQUEST_WORDS, w) ||
-           holds(PROMPTED_CONSTANT_WORDS, w) || holds(BOUND_WORDS, w) || holds(REPLACE_BOUND_WORDS, w) ||
-           holds(CONSTANT_OPERAND_WORDS, w) || holds(DIFFERENCE_WORDS, w) || holds(FILE_STEP_WORDS, w) ||
-           holds(FIRST_FILE_STEP_WORDS, w) || holds(LEVEL_STEP_WORDS, w) || holds(LAYER_STEP_WORDS, w) ||
-           holds(HOUR_STEP_WORDS, w) || holds(STEPPING_WORDS, w) || holds(LEVEL_FORM_WORDS, w) ||
-           holds(HOUR_WORDS, w) || holds(LAYER_OPERATOR_WORDS, w) || holds(TIME_OPERATOR_WORDS, w) ||
-           holds(ANOMALY_WORDS, w) || holds(CLIMATOLOGY_WORDS, w) || holds(SECTION_AXIS_WORDS, w) ||
-           holds(ROTATION_WORDS, w) || holds(GEOMETRY_WORDS, w) || holds(STORAGE_WORDS, w) ||
-           holds(GEOMETRY_ROW_WORDS, w) || holds(STACK_OPERATOR_WORDS, w) ||
-           holds(GRID_STATISTIC_WORDS, w) || holds(GRID_FUNCTION_WORDS, w) || holds(VECTOR_STYLE_WORDS, w) ||
-           holds(LINE_PATTERN_WORDS, w) || holds(CONTOUR_MODE_WORDS, w) || holds(COLOUR_FILE_WORDS, w) ||
-           holds(LAYER_OPTION_WORDS, w) || holds(TIME_OPTION_WORDS, w) || holds(UNIT_SYSTEM_WORDS, w) ||
-           holds(USER_LIST_WORDS, w) || holds(TRAILING_OPTION_WORDS, w) || holds(FLAG_WORDS, w) ||
-           holds(CONTOUR_NUMBER_WORDS, w) || holds(LABEL_FORM_WORDS, w) || holds(LABEL_WORDS, w) ||
-           holds(PAGE_WORDS, w) || holds(DIAGNOSTIC_WORDS, w) || holds(INTERPRETER_WORDS, w) ||
-           holds(COMMAND_LINE_WORDS, w) || holds(PV_ISOBARIC_WORDS, w) || holds(QF_KINDS, w) ||
-           holds(STRM_KINDS, w) || holds(STRMV_KINDS, w) || holds(RFG_KINDS, w) || holds(EFG_KINDS, w) ||
-           holds(TURB_KINDS, w) || holds(BVF_KINDS, w) || holds(VORT_KINDS, w) || holds(THETAE_KINDS, w) ||
-           holds(SHEAR_SCALAR_WORDS, w) || holds(SHEAR_VECTOR_WORDS, w) || holds(KINEMATIC_WORDS, w) ||
-           holds(SURFACE_WORDS, w) || holds(SCAPE_WORDS, w) || holds(LIDS_WORDS, w) ||
-           holds(MOISTURE_FIELD_WORDS, w) || holds(STABILITY_NAMES, w) || holds(DERIVED_FIELD_WORDS, w) ||
-           holds(FIELD_NAME_WORDS, w);
-  }
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds(w); }
 };
 struct AnyTableStart {
-  static constexpr bool text(std::string_view w) {
-    return holds_part(FIRST_ITEM_WORDS, w, false) || holds_part(ANIMATION_WORDS, w, false) ||
-           holds_part(SEA_LEVEL_WORDS, w, false) || holds_part(CROSS_SECTION_WORDS, w, false) ||
-           holds_part(TIME_SECTION_WORDS, w, false) || holds_part(PLAN_WORDS, w, false) ||
-           holds_part(POINT_DISPLAY_WORDS, w, false) || holds_part(SOUNDING_WORDS, w, false) ||
-           holds_part(TEXT_WORDS, w, false) || holds_part(SECTION_LABEL_WORDS, w, false) ||
-           holds_part(EXTREMUM_WORDS, w, false) || holds_part(DATA_OPTION_WORDS, w, false) ||
-           holds_part(DISPLAY_OPTION_WORDS, w, false) || holds_part(DISPLAY_REQUEST_WORDS, w, false) ||
-           holds_part(PROMPTED_CONSTANT_WORDS, w, false) || holds_part(BOUND_WORDS, w, false) ||
-           holds_part(REPLACE_BOUND_WORDS, w, false) || holds_part(CONSTANT_OPERAND_WORDS, w, false) ||
-           holds_part(DIFFERENCE_WORDS, w, false) || holds_part(FILE_STEP_WORDS, w, false) ||
-           holds_part(FIRST_FILE_STEP_WORDS, w, false) || holds_part(LEVEL_STEP_WORDS, w, false) ||
-           holds_part(LAYER_STEP_WORDS, w, false) || holds_part(HOUR_STEP_WORDS, w, false) ||
-           holds_part(STEPPING_WORDS, w, false) || holds_part(LEVEL_FORM_WORDS, w, false) ||
-           holds_part(HOUR_WORDS, w, false) || holds_part(LAYER_OPERATOR_WORDS, w, false) ||
-           holds_part(TIME_OPERATOR_WORDS, w, false) || holds_part(ANOMALY_WORDS, w, false) ||
-           holds_part(CLIMATOLOGY_WORDS, w, false) || holds_part(SECTION_AXIS_WORDS, w, false) ||
-           holds_part(ROTATION_WORDS, w, false) || holds_part(GEOMETRY_WORDS, w, false) ||
-           holds_part(STORAGE_WORDS, w, false) || holds_part(GEOMETRY_ROW_WORDS, w, false) ||
-           holds_part(STACK_OPERATOR_WORDS, w, false) || holds_part(GRID_STATISTIC_WORDS, w, false) ||
-           holds_part(GRID_FUNCTION_WORDS, w, false) || holds_part(VECTOR_STYLE_WORDS, w, false) ||
-           holds_part(LINE_PATTERN_WORDS, w, false) || holds_part(CONTOUR_MODE_WORDS, w, false) ||
-           holds_part(COLOUR_FILE_WORDS, w, false) || holds_part(LAYER_OPTION_WORDS, w, false) ||
-           holds_part(TIME_OPTION_WORDS, w, false) || holds_part(UNIT_SYSTEM_WORDS, w, false) ||
-           holds_part(USER_LIST_WORDS, w, false) || holds_part(TRAILING_OPTION_WORDS, w, false) ||
-           holds_part(FLAG_WORDS, w, false) || holds_part(CONTOUR_NUMBER_WORDS, w, false) ||
-           holds_part(LABEL_FORM_WORDS, w, false) || holds_part(LABEL_WORDS, w, false) ||
-           holds_part(PAGE_WORDS, w, false) || holds_part(DIAGNOSTIC_WORDS, w, false) ||
-           holds_part(INTERPRETER_WORDS, w, false) || holds_part(COMMAND_LINE_WORDS, w, false) ||
-           holds_part(PV_ISOBARIC_WORDS, w, false) || holds_part(QF_KINDS, w, false) ||
-           holds_part(STRM_KINDS, w, false) || holds_part(STRMV_KINDS, w, false) ||
-           holds_part(RFG_KINDS, w, false) || holds_part(EFG_KINDS, w, false) ||
-           holds_part(TURB_KINDS, w, false) || holds_part(BVF_KINDS, w, false) ||
-           holds_part(VORT_KINDS, w, false) || holds_part(THETAE_KINDS, w, false) ||
-           holds_part(SHEAR_SCALAR_WORDS, w, false) || holds_part(SHEAR_VECTOR_WORDS, w, false) ||
-           holds_part(KINEMATIC_WORDS, w, false) || holds_part(SURFACE_WORDS, w, false) ||
-           holds_part(SCAPE_WORDS, w, false) || holds_part(LIDS_WORDS, w, false) ||
-           holds_part(MOISTURE_FIELD_WORDS, w, false) || holds_part(STABILITY_NAMES, w, false) ||
-           holds_part(DERIVED_FIELD_WORDS, w, false) || holds_part(FIELD_NAME_WORDS, w, false);
-  }
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds_part(w, false); }
 };
 struct AnyTableEnd {
-  static constexpr bool text(std::string_view w) {
-    return holds_part(FIRST_ITEM_WORDS, w, true) || holds_part(ANIMATION_WORDS, w, true) ||
-           holds_part(SEA_LEVEL_WORDS, w, true) || holds_part(CROSS_SECTION_WORDS, w, true) ||
-           holds_part(TIME_SECTION_WORDS, w, true) || holds_part(PLAN_WORDS, w, true) ||
-           holds_part(POINT_DISPLAY_WORDS, w, true) || holds_part(SOUNDING_WORDS, w, true) ||
-           holds_part(TEXT_WORDS, w, true) || holds_part(SECTION_LABEL_WORDS, w, true) ||
-           holds_part(EXTREMUM_WORDS, w, true) || holds_part(DATA_OPTION_WORDS, w, true) ||
-           holds_part(DISPLAY_OPTION_WORDS, w, true) || holds_part(DISPLAY_REQUEST_WORDS, w, true) ||
-           holds_part(PROMPTED_CONSTANT_WORDS, w, true) || holds_part(BOUND_WORDS, w, true) ||
-           holds_part(REPLACE_BOUND_WORDS, w, true) || holds_part(CONSTANT_OPERAND_WORDS, w, true) ||
-           holds_part(DIFFERENCE_WORDS, w, true) || holds_part(FILE_STEP_WORDS, w, true) ||
-           holds_part(FIRST_FILE_STEP_WORDS, w, true) || holds_part(LEVEL_STEP_WORDS, w, true) ||
-           holds_part(LAYER_STEP_WORDS, w, true) || holds_part(HOUR_STEP_WORDS, w, true) ||
-           holds_part(STEPPING_WORDS, w, true) || holds_part(LEVEL_FORM_WORDS, w, true) ||
-           holds_part(HOUR_WORDS, w, true) || holds_part(LAYER_OPERATOR_WORDS, w, true) ||
-           holds_part(TIME_OPERATOR_WORDS, w, true) || holds_part(ANOMALY_WORDS, w, true) ||
-           holds_part(CLIMATOLOGY_WORDS, w, true) || holds_part(SECTION_AXIS_WORDS, w, true) ||
-           holds_part(ROTATION_WORDS, w, true) || holds_part(GEOMETRY_WORDS, w, true) ||
-           holds_part(STORAGE_WORDS, w, true) || holds_part(GEOMETRY_ROW_WORDS, w, true) ||
-           holds_part(STACK_OPERATOR_WORDS, w, true) || holds_part(GRID_STATISTIC_WORDS, w, true) ||
-           holds_part(GRID_FUNCTION_WORDS, w, true) || holds_part(VECTOR_STYLE_WORDS, w, true) ||
-           holds_part(LINE_PATTERN_WORDS, w, true) || holds_part(CONTOUR_MODE_WORDS, w, true) ||
-           holds_part(COLOUR_FILE_WORDS, w, true) || holds_part(LAYER_OPTION_WORDS, w, true) ||
-           holds_part(TIME_OPTION_WORDS, w, true) || holds_part(UNIT_SYSTEM_WORDS, w, true) ||
-           holds_part(USER_LIST_WORDS, w, true) || holds_part(TRAILING_OPTION_WORDS, w, true) ||
-           holds_part(FLAG_WORDS, w, true) || holds_part(CONTOUR_NUMBER_WORDS, w, true) ||
-           holds_part(LABEL_FORM_WORDS, w, true) || holds_part(LABEL_WORDS, w, true) ||
-           holds_part(PAGE_WORDS, w, true) || holds_part(DIAGNOSTIC_WORDS, w, true) ||
-           holds_part(INTERPRETER_WORDS, w, true) || holds_part(COMMAND_LINE_WORDS, w, true) ||
-           holds_part(PV_ISOBARIC_WORDS, w, true) || holds_part(QF_KINDS, w, true) ||
-           holds_part(STRM_KINDS, w, true) || holds_part(STRMV_KINDS, w, true) ||
-           holds_part(RFG_KINDS, w, true) || holds_part(EFG_KINDS, w, true) ||
-           holds_part(TURB_KINDS, w, true) || holds_part(BVF_KINDS, w, true) ||
-           holds_part(VORT_KINDS, w, true) || holds_part(THETAE_KINDS, w, true) ||
-           holds_part(SHEAR_SCALAR_WORDS, w, true) || holds_part(SHEAR_VECTOR_WORDS, w, true) ||
-           holds_part(KINEMATIC_WORDS, w, true) || holds_part(SURFACE_WORDS, w, true) ||
-           holds_part(SCAPE_WORDS, w, true) || holds_part(LIDS_WORDS, w, true) ||
-           holds_part(MOISTURE_FIELD_WORDS, w, true) || holds_part(STABILITY_NAMES, w, true) ||
-           holds_part(DERIVED_FIELD_WORDS, w, true) || holds_part(FIELD_NAME_WORDS, w, true);
-  }
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds_part(w, true); }
 };
 using Word = CheckedWord<AnyTable>;
 using WordStart = CheckedWord<AnyTableStart>;
