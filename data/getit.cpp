@@ -28,6 +28,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/climo.h"
 #include "data/grddrx3.h"
 #include "data/intgrib.h"
@@ -582,7 +583,7 @@ class ProcessedFieldRead {
       status_ = 1;
       return;
     }
-    const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
+    const bool pres_msl = name_.view() == Word("PRES    ") && level_.view() == " MSL";
     const bool ens = ENSPRBLTY;
     float vmin = 1e30f, vmax = -1e30f;
     int orow = 0;
@@ -753,7 +754,7 @@ void GETIT(const Chars<8>& name, std::span<float> out, const Name4& level, std::
     return;
   }
   const int opts[20] = {};
-  const bool wind = name.view() == "UGRD    " || name.view() == "VGRD    ";
+  const bool wind = name.view() == Word("UGRD    ") || name.view() == Word("VGRD    ");
   if (user && wind) {
     logline("");
     logline("GET VECTOR DATA: " + name.str());
@@ -780,14 +781,14 @@ void GETIT(const Chars<8>& name, std::span<float> out, const Name4& level, std::
       status = 1;
       return;
     }
-    const std::vector<float>& src = name.view() == "UGRD    " ? uo : vo;
+    const std::vector<float>& src = name.view() == Word("UGRD    ") ? uo : vo;
     std::copy(src.begin(), src.end(), grid);
     status = 0;
     return;
   }
   logline("");
   logline("GET SCALAR DATA: " + name.str() + " " + std::to_string(nx * ny));
-  if (user && !LLVLFL && ICLMSEL <= 0 && name.view() == "DMAP    ") {
+  if (user && !LLVLFL && ICLMSEL <= 0 && name.view() == Word("DMAP    ")) {
     GETDMAPINTGRIB(grid, nx, ny, level, hour, status);
     return;
   }
