@@ -125,8 +125,8 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     return 0;
   }
   if (theta < 220 || theta > 500) return 1;
-  static const char* const known[] = {"PRES", "TEMP", "UGRD", "VGRD", "MIXR", "PSYM"};
-  if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; })) return 1;
+  static constexpr Word known[] = {"PRES", "TEMP", "UGRD", "VGRD", "MIXR", "PSYM"};
+  if (std::none_of(std::begin(known), std::end(known), [&](Word k) { return name == k; })) return 1;
   const float th = static_cast<float>(theta);
   FetchBuffers b(nx, ny);
   std::vector<float> scratch(n), scratch2(n);

@@ -316,7 +316,8 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     select(s, k, L, c);
     const std::size_t n = c.size();
     float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
-    const bool shear_word = nm == Word("USHR") || nm == Word("VSHR") || nm == Word("TSHR") || nm == Word("BLKS") || shrvct(nm);
+    const bool shear_word =
+        nm == Word("USHR") || nm == Word("VSHR") || nm == Word("TSHR") || nm == Word("BLKS") || shrvct(nm);
     if (shear_word && L.kind == ShearLayer::Height) {
       // The wind at the layer's ends, interpolated in height above the
       // ground between the levels around them: a file's levels seldom lie

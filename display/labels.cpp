@@ -126,7 +126,9 @@ bool request_words(int& irow0) {
   return others;
 }
 
-bool text_request(const Chars<3>& code) { return !(code == Word("LWT") || code == WordStart("LND") || code == WordStart("LDE")); }
+bool text_request(const Chars<3>& code) {
+  return !(code == Word("LWT") || code == WordStart("LND") || code == WordStart("LDE"));
+}
 
 // The requested label texts stored on their lines of the open page: mode 1
 // each request's text (of the saved label values), mode 3 the refusal.

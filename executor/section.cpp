@@ -40,7 +40,7 @@ constexpr float MISSING = RMISSD;
 // Layer words whose section levels show the layer from each level to the
 // next one.
 bool pv_layer_word(const Item& it) {
-  for (std::string_view w : {"IPVO", "IPVA", "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"})
+  for (Word w : std::initializer_list<Word>{"IPVO", "IPVA", "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"})
     if (it == w) return true;
   return false;
 }

@@ -155,7 +155,7 @@ Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
   CONVSTRG2CMD(line, items, dlm);
   if (m.MACLIN.is_blank() || items[0][0] == '#') return Read::Skip;
   const std::string head = upper(std::string_view(line).substr(0, std::min<std::size_t>(4, line.size())));
-  for (const char* w : {"AREA", "PLAN", "XSCT", "XSTN", "XSCI", "XSTI", "XSCH", "XSTH"})
+  for (Word w : std::initializer_list<Word>{"AREA", "PLAN", "XSCT", "XSTN", "XSCI", "XSTI", "XSCH", "XSTH"})
     if (head == w) return Read::Skip;
   if (upper(line).find("CSTMGRID") != std::string::npos) {
     // the interpreter's custom-grid line (a missing grid file only skips it)
@@ -168,7 +168,7 @@ Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
     UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
     UPRCS1(dlm.data(), 49);
     bool keep = false;
-    for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI"})
+    for (Word w : std::initializer_list<Word>{"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI"})
       if (items[0] == w) keep = true;
     if (!keep) CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   }

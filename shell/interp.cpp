@@ -66,7 +66,8 @@ bool begins(const Item& it, WordStart p) { return p.begins(it.view()); }
 // A line whose first word makes the rest of it text as typed (cut into
 // fixed slots, not words).
 bool raw_text_line(const Item& first) {
-  return begins(first, "TXT") || begins(first, "LTX") || first == Word("TEXT") || first == Word("TUTR") || first == Word("SAVS");
+  return begins(first, "TXT") || begins(first, "LTX") || first == Word("TEXT") || first == Word("TUTR") ||
+         first == Word("SAVS");
 }
 
 // Group arrays, kept for the whole run.
@@ -345,8 +346,8 @@ std::string comma_reason(std::string_view line) {
   if (words.empty()) return {};
   std::string first = words[0];
   for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (WordStart("TXT").begins(first) || WordStart("LTX").begins(first) || WordStart("SAVS").begins(first) || first == Word("TEXT") ||
-      first == Word("HELP") || first == Word("HLPX") || first.find(':') != std::string::npos ||
+  if (WordStart("TXT").begins(first) || WordStart("LTX").begins(first) || WordStart("SAVS").begins(first) ||
+      first == Word("TEXT") || first == Word("HELP") || first == Word("HLPX") || first.find(':') != std::string::npos ||
       (first.back() == '.' && !WordStart("CI").begins(first)))
     return {};
   for (const std::string& w : words) {
@@ -509,7 +510,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   // name and set it up again over what the line drew in it.
   const auto is_list = [&](const std::pair<int, int>& span) {
     const Item& w = st.LINITM[static_cast<std::size_t>(span.first - 1)];
-    return w == Word("XLVL") || w == Word("THRS") || w == Word("ULVL") || w == Word("UTIM") || w == Word("ALVL") || w == Word("ATIM");
+    return w == Word("XLVL") || w == Word("THRS") || w == Word("ULVL") || w == Word("UTIM") || w == Word("ALVL") ||
+           w == Word("ATIM");
   };
   if (!raw_text_line(st.LINITM[0]))
     for (const auto& span : grp)
@@ -911,7 +913,8 @@ LineRun::Next LineRun::read_line() {
     return stop(End::Quiet);
   }
   if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
-  if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == Word("DUMP"); }))
+  if (pass_ == 1 &&
+      std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == Word("DUMP"); }))
     begin_grid_dump();
   return Next::Go;
 }

@@ -256,7 +256,7 @@ void macro_line_form(ItemArr& items, DlmArr& dlm, char call_dlm) {
   if (i1.substr(0, 3) == WordStart("TXT") || i1.substr(0, 3) == WordStart("LTX")) return;
   UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
   UPRCS1(dlm.data(), 49);
-  for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
+  for (Word w : std::initializer_list<Word>{"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
     if (items[0] == w) return;
   CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   if (!(items[0] == Word("LOOP")) && call_dlm != '.' && call_dlm != ' ') {
@@ -300,7 +300,8 @@ std::vector<std::pair<ItemArr, DlmArr>> macro_command_lines(std::string_view nam
       continue;
     }
     first = false;
-    if (a == Word("LOOP") || a == Word("ENDL") || a == Word("EMAC") || (a == Word("STOP") && items[1] == Word("LOOP"))) continue;
+    if (a == Word("LOOP") || a == Word("ENDL") || a == Word("EMAC") || (a == Word("STOP") && items[1] == Word("LOOP")))
+      continue;
     if (!anim.is_blank() && !(a == anim)) {
       for (std::size_t k = MAX_ITEMS - 1; k > 0; --k) {
         items[k] = items[k - 1];

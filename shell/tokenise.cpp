@@ -33,7 +33,8 @@ bool raw_text_start(std::string_view s) {
   const bool word4 = s.size() == 4 || (s.size() > 4 && s[4] == ' ');
   // "SAVS" too ("SAVSMAPS." names a macro).
   return f3 == Word("TXT") || f3 == Word("txt") || f3 == Word("LTX") || f3 == Word("ltx") ||
-         (word4 && (f4 == Word("SAVS") || f4 == Word("savs") || f4 == Word("TEXT") || f4 == Word("text") || f4 == Word("TUTR") || f4 == Word("tutr")));
+         (word4 && (f4 == Word("SAVS") || f4 == Word("savs") || f4 == Word("TEXT") || f4 == Word("text") ||
+                    f4 == Word("TUTR") || f4 == Word("tutr")));
 }
 
 std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
@@ -46,7 +47,8 @@ std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
 // line.
 std::string drawing_before_savs(std::string_view r) {
   const std::string_view t = trim(r);
-  if (t.size() < 5 || (t.substr(0, 4) != WordStart("SAVS") && t.substr(0, 4) != WordStart("savs")) || t[4] != ' ') return {};
+  if (t.size() < 5 || (t.substr(0, 4) != WordStart("SAVS") && t.substr(0, 4) != WordStart("savs")) || t[4] != ' ')
+    return {};
   const std::string_view rest = ltrim(t.substr(5));
   const std::size_t mark = rest.find_first_of("/&");
   if (mark == std::string_view::npos || mark == 0) return {};
@@ -230,8 +232,10 @@ std::string COMPRESSSTRING(const ItemArr& items, const DlmArr& dlm, int& len) {
     if (dlm[k] == '.') dot = true;
     else if (!items[k].is_blank()) dot = false;
     std::string_view v = items[k].view();
-    if (k > 0 && !text && savs_at == MAX_ITEMS && items[k].trimmed() == Word("SAVS") && dlm[k] == ' ') savs_at = k;
-    else if (v.substr(0, 3) == WordStart("TXT") || v.substr(0, 3) == WordStart("LTX") || v.substr(0, 4) == WordStart("SAVS"))
+    if (k > 0 && !text && savs_at == MAX_ITEMS && items[k].trimmed() == Word("SAVS") && dlm[k] == ' ')
+      savs_at = k;
+    else if (v.substr(0, 3) == WordStart("TXT") || v.substr(0, 3) == WordStart("LTX") ||
+             v.substr(0, 4) == WordStart("SAVS"))
       text = true;
     if (items[k].is_blank()) break;
   }
