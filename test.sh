@@ -19,14 +19,10 @@ EXTRA=""
 for p in libeccodes-tools libeccodes-dev clang llvm lld; do
   dpkg -s "$p" >/dev/null 2>&1 || EXTRA="$EXTRA $p"
 done
+# They are installed as setup.sh installs (never removing a package); the
+# tests that need them skip without them, or fail under CI.
 if [ -n "$EXTRA" ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  # --no-remove: never takes another package away (the tests that need
-  # these skip without them)
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-remove $EXTRA || \
-    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-remove $EXTRA || \
-      echo "test.sh: apt-get could not install$EXTRA without removing another package; nothing was removed, the tests that need them skip" >&2; }
+  "$ROOT/scripts/apt-install.sh" test.sh $EXTRA || echo "test.sh: the tests that need$EXTRA skip (or fail under CI)" >&2
 fi
 JOBS=$(nproc 2>/dev/null || echo 2)
 # A little more work than processors: a build waits on its links and the
@@ -49,11 +45,9 @@ export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
 # Both builds compile each library and test program in batches of sources
 # (a unity build: the headers a batch shares are read once) and link with
 # lld when it is there; the benchmarks are built only when asked
-# (ZV_BENCH=1 ./test.sh builds them in the optimised build, as before).
+# (ZV_BENCH=1 ./test.sh builds them in the optimised build).
 # docs/TESTING.md gives what each step takes.
 UNITY="-DZV_UNITY=ON -DZV_FAST_LINK=ON"
-BENCH=OFF
-[ "${ZV_BENCH:-0}" != 0 ] && BENCH=ON
 # Build times of each step, so that a slow step is seen in CI's log.
 step() {
   t0=$(date +%s)
@@ -72,12 +66,12 @@ if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
 fi
 cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja $SANCC -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_PCH=ON -DZV_BENCH=OFF -DZV_WERROR=ON $UNITY >/dev/null
 step cmake --build "$ROOT/build/asan" -j "$BUILD_JOBS"
-# The optimised build finds warnings of its own; its program also makes the
-# guide check's pictures and runs most of its examples and of the word
-# sweep (tests/CMakeLists.txt: a rotating part of each runs under the
-# sanitizers); the benchmarks compile there when asked.
-cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=$BENCH -DZV_WERROR=ON $UNITY >/dev/null
-step cmake --build "$ROOT/build/release-werror" -j "$BUILD_JOBS"
+# The optimised build, the same one ./run.sh builds (scripts/build-release.sh:
+# after ./run.sh it is already made).  It finds warnings of its own; its
+# program also makes the guide check's pictures and runs most of its
+# examples and of the word sweep (tests/CMakeLists.txt: a rotating part of
+# each runs under the sanitizers); the benchmarks compile there when asked.
+step "$ROOT/scripts/build-release.sh" "$ROOT" "$BUILD_JOBS"
 cd "$ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -28,14 +28,9 @@ function(zv_layer name)
   endif()
 endfunction()
 
-# zv_test(folder): tests/<folder>/*.cpp become one test program test_<folder>.
-function(zv_test folder)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  get_property(lib GLOBAL PROPERTY ZV_PASS_${folder})
-  add_executable(test_${folder} ${srcs})
+# zv_test_flags(target): the compile options every test program (and the
+# owner of their precompiled header, which must match them) is built with.
+function(zv_test_flags target)
   if(ZV_SANITIZE)
     # Test code unoptimised under the sanitizers: optimising the large test
     # bodies (assertion macros inlined many times over) triples the compile
@@ -46,26 +41,40 @@ function(zv_test folder)
     # program's code in the libraries, and on the test bodies they cost about
     # two fifths of the test programs' compile time while checking only the
     # tests' own arithmetic.
-    target_compile_options(test_${folder} PRIVATE -O0 -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
+  if(ZV_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # No build time inside the header's image, so the compiler cache can
+    # keep the files compiled with it (test.sh sets the matching sloppiness).
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# zv_test(folder): tests/<folder>/*.cpp become one test program test_<folder>.
+function(zv_test folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  get_property(lib GLOBAL PROPERTY ZV_PASS_${folder})
+  add_executable(test_${folder} ${srcs})
+  zv_test_flags(test_${folder})
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
   if(ZV_PCH)
     # The test framework's header is most of what a test file costs to
     # parse: compiled once for all test programs (they are compiled with the
-    # same flags), by the first of them; the others reuse its image.
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      # No build time inside the header's image, so the compiler cache can
-      # keep the files compiled with it (test.sh sets the matching sloppiness).
-      target_compile_options(test_${folder} PRIVATE -Xclang -fno-pch-timestamp)
-    endif()
-    get_property(pch_owner GLOBAL PROPERTY ZV_TEST_PCH_OWNER)
-    if(pch_owner)
-      target_precompile_headers(test_${folder} REUSE_FROM ${pch_owner})
-    else()
-      target_precompile_headers(test_${folder} PRIVATE
+    # same flags) by a library of its own that depends on nothing
+    # (tests/pch/owner.cpp), so that a test program reusing it waits for
+    # no other test program and for none of the product: test_thermo
+    # builds kit/, common/, thermo/ and itself.
+    if(NOT TARGET zv_test_pch)
+      add_library(zv_test_pch STATIC ${CMAKE_CURRENT_SOURCE_DIR}/pch/owner.cpp)
+      target_link_libraries(zv_test_pch PRIVATE GTest::gtest)
+      zv_test_flags(zv_test_pch)
+      target_precompile_headers(zv_test_pch PRIVATE
         <gtest/gtest.h> <string> <vector> <cmath> <filesystem> <algorithm> <fstream> <sstream>)
-      set_property(GLOBAL PROPERTY ZV_TEST_PCH_OWNER test_${folder})
     endif()
+    target_precompile_headers(test_${folder} REUSE_FROM zv_test_pch)
   endif()
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")

@@ -241,7 +241,7 @@ struct SavedDrawing {
 // batch run saves thousands of pictures, and only the recent ones (the
 // window pictures, an animation's frames) are loaded again.  The oldest go
 // first; a picture whose drawing is gone loads from its file.
-inline constexpr std::size_t SAVED_DRAWINGS_BUDGET = 32u << 20;
+inline constexpr std::size_t kSavedDrawingsBudget = 32u << 20;
 
 // A picture kept in memory in place of a file: the graphics area's pixels
 // (0xRRGGBB) as runs of equal pixels, row by row, and the drawing behind

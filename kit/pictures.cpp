@@ -869,14 +869,14 @@ void forget_drawing(const std::string& key) {
 }
 
 // Keeps sd behind key, then drops the least recently used drawings until
-// the kept ones fit SAVED_DRAWINGS_BUDGET (the newest always stays).
+// the kept ones fit kSavedDrawingsBudget (the newest always stays).
 void keep_drawing(const std::string& key, SavedDrawing sd) {
   State& S = st();
   sd.bytes = drawing_bytes(sd.drawing);
   sd.stamp = ++S.saved_drawings_clock;
   S.saved_drawings_bytes += sd.bytes;
   S.saved_drawings[key] = std::move(sd);
-  while (S.saved_drawings_bytes > SAVED_DRAWINGS_BUDGET && S.saved_drawings.size() > 1) {
+  while (S.saved_drawings_bytes > kSavedDrawingsBudget && S.saved_drawings.size() > 1) {
     auto oldest = S.saved_drawings.end();
     for (auto it = S.saved_drawings.begin(); it != S.saved_drawings.end(); ++it)
       if (it->first != key && (oldest == S.saved_drawings.end() || it->second.stamp < oldest->second.stamp))

@@ -70,7 +70,8 @@
 # sanitizer build under test.sh, leaks checked).  The macro runs that make
 # the pictures and values may use another build of the same sources,
 # GUIDE_PICTURE_BUILD (test.sh's optimised build: the same pictures, byte for
-# byte, in a quarter of the time), when its program is at least as new as
+# byte, in a quarter of the time), when its program (or its built.stamp,
+# left by scripts/build-release.sh after a complete build) is at least as new as
 # BUILD's; a picture run that ends by a signal or a time-out fails its
 # example.
 # GUIDE_SANITIZED_PARTS=N (default 1: every example) makes the one-line
@@ -159,7 +160,8 @@ fi
 PICBUILD=$BUILD
 if [ -n "${GUIDE_PICTURE_BUILD:-}" ]; then
   if [ -x "$GUIDE_PICTURE_BUILD/zorvantix" ] && [ -x "$GUIDE_PICTURE_BUILD/tools/pictink" ] &&
-     [ ! "$BUILD/zorvantix" -nt "$GUIDE_PICTURE_BUILD/zorvantix" ]; then
+     { [ ! "$BUILD/zorvantix" -nt "$GUIDE_PICTURE_BUILD/zorvantix" ] ||
+       [ ! "$BUILD/zorvantix" -nt "$GUIDE_PICTURE_BUILD/built.stamp" ]; }; then
     PICBUILD=$(cd "$GUIDE_PICTURE_BUILD" && pwd)
   else
     echo "check-guide-examples: pictures made with $BUILD ($GUIDE_PICTURE_BUILD has no program or tools/pictink, or an older program)"

@@ -64,7 +64,8 @@
 # alike.  R is ZV_ROTATION, by default the number of commits of the
 # checkout: successive commits sweep each mode and sample run under the
 # sanitizers in turn, and a run of one commit is repeated as it was.  The
-# bulk build is used only when its program is at least as new as BUILD's.
+# bulk build is used only when its program, or its built.stamp (left by
+# scripts/build-release.sh after a complete build), is at least as new as BUILD's.
 # The runs go JOBS at a time (default 2), each in a program folder of its own.
 # SWEEP_WORDS (an extended regular expression) keeps only the words it
 # matches, SWEEP_MODES (one too, of the mode names below) only the modes it
@@ -125,7 +126,9 @@ PARTS=${SWEEP_SANITIZED_PARTS:-1}
 case "$PARTS" in ''|*[!0-9]*|0) PARTS=1 ;; esac
 BULK=""
 if [ "$PARTS" -gt 1 ] && [ -n "${SWEEP_BULK_BUILD:-}" ]; then
-  if [ -x "$SWEEP_BULK_BUILD/zorvantix" ] && [ ! "$BUILD/zorvantix" -nt "$SWEEP_BULK_BUILD/zorvantix" ]; then
+  if [ -x "$SWEEP_BULK_BUILD/zorvantix" ] &&
+     { [ ! "$BUILD/zorvantix" -nt "$SWEEP_BULK_BUILD/zorvantix" ] ||
+       [ ! "$BUILD/zorvantix" -nt "$SWEEP_BULK_BUILD/built.stamp" ]; }; then
     BULK=$(cd "$SWEEP_BULK_BUILD" && pwd)
   else
     echo "sweep-words: every run with $BUILD ($SWEEP_BULK_BUILD has no program, or an older one)"

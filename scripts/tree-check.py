@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tree-check.py layers|unreferenced|test-only|files|frame|words ROOT: keeps the source tree in order.
+"""tree-check.py layers|unreferenced|test-only|files|frame|kit-names|words ROOT: keeps the source tree in order.
 
 layers        every #include "folder/..." of a product folder names a folder
               at or below it in the layer order of ROOT/CMakeLists.txt
@@ -29,6 +29,10 @@ frame         the frame counter DSPSET.IFRAME is changed only in
               to a frame kept): an assignment, an increment or its address
               taken anywhere else in a product folder is a finding (the
               tests and fuzz targets set it up freely).
+kit-names     no name a kit/ header declares (an enumerator, a constant)
+              is written in capitals only: that is how system headers name
+              their macros, and one of them (<elf.h>'s EV_NONE) once took
+              the place of a kit enumerator wherever <link.h> came first.
 words         no product folder compares a text with a word of the command
               language as a plain string (`it == "DUMP"`, `"SHER" != nm`):
               a word is named through the checked word of common/words.h
@@ -228,6 +232,24 @@ def frame_writes(root):
     return findings
 
 
+# An enumerator or a constant of a kit header: "NAME = value" inside an
+# enum, or "constexpr TYPE NAME =".
+KIT_CAPS = re.compile(r"^\s*(?:(?:inline\s+)?constexpr\s+[\w:<>]+\s+)?([A-Z][A-Z0-9]*_[A-Z0-9_]*|[A-Z]{2,}[0-9]*)\s*=[^=]")
+
+
+def kit_names(root):
+    findings = []
+    for folder, path in sources(root, ["kit"]):
+        if not path.endswith(".h"):
+            continue
+        rel = os.path.relpath(path, root)
+        for n, line in enumerate(open(path, errors="replace"), 1):
+            m = KIT_CAPS.match(line.split("//", 1)[0])
+            if m:
+                findings.append(f"{rel}:{n}: {m.group(1)} is named in capitals only, as a system macro may be")
+    return findings
+
+
 WORD_TABLES = ["common/words.h", "common/diagwords.h", "common/fieldwords.h"]
 # The map projection code of a latitude-longitude grid, which the contour
 # bound pattern "LT*" would take.
@@ -295,13 +317,15 @@ def plain_words(root):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files", "frame", "words"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files", "frame", "kit-names",
+                                                 "words"):
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
     root = os.path.abspath(sys.argv[2])
     findings = (layers(root) if sys.argv[1] == "layers" else
                 stray_files(root) if sys.argv[1] == "files" else
                 frame_writes(root) if sys.argv[1] == "frame" else
+                kit_names(root) if sys.argv[1] == "kit-names" else
                 plain_words(root) if sys.argv[1] == "words" else
                 unreferenced(root, test_only=sys.argv[1] == "test-only"))
     for f in findings:

@@ -171,6 +171,24 @@ std::string built_tool(const std::string& name) {
   return fs::exists(p, ec) ? p : std::string();
 }
 
+// The optimised build's file stands for this build's own when it is at
+// least as new, or when the optimised build was made whole since this
+// file was built: scripts/build-release.sh leaves built.stamp in it after
+// every complete build, also one that found nothing to do, so an optimised
+// build made before this one from the same sources (./run.sh, then
+// ./test.sh) counts as current.
+static bool optimised_is_current(const std::string& own, const char* opt_build,
+                                 const std::filesystem::path& fast) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto t_own = fs::last_write_time(own, ec);
+  if (ec) return false;
+  const auto t_fast = fs::last_write_time(fast, ec);
+  if (!ec && t_fast >= t_own) return true;
+  const auto t_stamp = fs::last_write_time(fs::path(opt_build) / "built.stamp", ec);
+  return !ec && t_stamp >= t_own;
+}
+
 std::string optimised_tool(const std::string& name) {
   namespace fs = std::filesystem;
   const std::string own = built_tool(name);
@@ -179,12 +197,7 @@ std::string optimised_tool(const std::string& name) {
   const fs::path fast = fs::path(opt) / "tools" / name;
   std::error_code ec;
   if (!fs::exists(fast, ec) || ::access(fast.c_str(), X_OK) != 0) return own;
-  if (!own.empty()) {
-    const auto t_own = fs::last_write_time(own, ec);
-    if (ec) return own;
-    const auto t_fast = fs::last_write_time(fast, ec);
-    if (ec || t_fast < t_own) return own;
-  }
+  if (!own.empty() && !optimised_is_current(own, opt, fast)) return own;
   return fast.string();
 }
 
@@ -203,10 +216,7 @@ std::string headless_program() {
   const fs::path fast = fs::path(opt) / "zorvantix";
   std::error_code ec;
   if (!fs::exists(fast, ec) || ::access(fast.c_str(), X_OK) != 0) return own;
-  const auto t_own = fs::last_write_time(own, ec);
-  if (ec) return own;
-  const auto t_fast = fs::last_write_time(fast, ec);
-  if (ec || t_fast < t_own) return own;
+  if (!optimised_is_current(own, opt, fast)) return own;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   if (!info) return own;
   // the test's full name, hashed (FNV-1a), turned by the rotation
