@@ -81,16 +81,6 @@ constexpr bool holds(std::span<const std::string_view> table, std::string_view w
     if (without_trailing_blanks(e) == w || pattern_takes(e, w)) return true;
   return false;
 }
-constexpr bool holds(std::span<const KindEntry> table, std::string_view w) {
-  for (const KindEntry& e : table)
-    if (e.word == without_trailing_blanks(w)) return true;
-  return false;
-}
-constexpr bool holds(std::span<const StabilityName> table, std::string_view w) {
-  for (const StabilityName& e : table)
-    if (e.name == without_trailing_blanks(w)) return true;
-  return false;
-}
 
 // Whether some entry of a table begins (ends) with the text t, the
 // wildcards of a pattern standing for any character: the leading or
@@ -107,22 +97,6 @@ constexpr bool part_fits(std::string_view e, std::string_view t, bool at_end) {
   }
   return true;
 }
-constexpr bool holds_part(std::span<const std::string_view> table, std::string_view t, bool at_end) {
-  for (std::string_view e : table)
-    if (part_fits(e, t, at_end)) return true;
-  return false;
-}
-constexpr bool holds_part(std::span<const KindEntry> table, std::string_view t, bool at_end) {
-  for (const KindEntry& e : table)
-    if (part_fits(e.word, t, at_end)) return true;
-  return false;
-}
-constexpr bool holds_part(std::span<const StabilityName> table, std::string_view t, bool at_end) {
-  for (const StabilityName& e : table)
-    if (part_fits(e.name, t, at_end)) return true;
-  return false;
-}
-
 // A word as the tables hold it: in capitals (the command line takes "txt"
 // as "TXT").  The words are short; a longer text is no word.
 struct UpperWord {
@@ -152,9 +126,8 @@ struct CheckedWord {
   }
   // The item is the word (for a pattern: matches it).
   bool matches(const Item& it) const { return word_matches(it, w); }
-  // The text begins (ends) with these characters.
+  // The text begins with these characters.
   constexpr bool begins(std::string_view s) const { return s.starts_with(w); }
-  constexpr bool ends(std::string_view s) const { return s.ends_with(w); }
   // A text field (an item, a four-character name), or a text taken from
   // one, compared with the word as with its plain text (`it == Word("DUMP")`,
   // `op != Word("SSBC")`).
