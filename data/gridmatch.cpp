@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "data/dircache.h"
 #include "data/reader_state.h"
 #include "data/w3fi71.h"
@@ -196,7 +197,7 @@ void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_
       return end();
     }
     const std::string tag(reinterpret_cast<const char*>(head + 40), 4);
-    if (tag == "MSG0" || tag == "ALAT") {
+    if (tag == Word("MSG0") || tag == Word("ALAT")) {
       logline("GRIDMATCH - FILE IS VERSION 1");
       const Name4 model(std::string(reinterpret_cast<const char*>(head), 4));
       MapTypeLine m;

@@ -11,6 +11,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "display/cntcfg.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -87,7 +88,7 @@ class CarriedConfigCheck {
     const char* want = mode == 2 ? "CLN" : mode == 3 ? "CFP" : mode == 4 ? "CFC" : mode == 5 ? "CFG" : nullptr;
     const std::string name(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10)));
     const std::string prefix = name.substr(0, 3);
-    const bool known = prefix == "CLN" || prefix == "CFP" || prefix == "CFC" || prefix == "CFG";
+    const bool known = prefix == Word("CLN") || prefix == Word("CFP") || prefix == Word("CFC") || prefix == Word("CFG");
     if (!want || !known || prefix == want) return;
     logline("CONTOUR CONFIGURATION FILE " + name + " IS NOT A " + want + " FILE - NOT USED, DEFAULT COLOURS");
     saved_ = CFGFIL.CCFGNAM;

@@ -22,6 +22,7 @@
 #include "common/sectlines.h"
 #include "common/sectdef.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/stogrid.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
@@ -217,11 +218,11 @@ struct Marks {
 
 Marks marks_of(std::string_view m) {
   Marks k;
-  auto starts = [&](std::string_view p) { return m.substr(0, p.size()) == p; };
-  if (m == "MXMN") k = {'X', 'N', true};
+  auto starts = [&](WordStart p) { return p.begins(m); };
+  if (m == Word("MXMN")) k = {'X', 'N', true};
   else if (starts("MAX")) k = {'X', ' ', true};
   else if (starts("MIN")) k = {' ', 'N', true};
-  else if (m == "HILO") k = {'H', 'L', true};
+  else if (m == Word("HILO")) k = {'H', 'L', true};
   else if (starts("HII")) k = {'H', ' ', true};
   else if (starts("LOW")) k = {' ', 'L', true};
   return k;
@@ -783,8 +784,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   }
   const std::string dw(rtrim(dspword));
   const std::string mw(rtrim(mrkword));
-  const bool dat = dw.substr(0, 3) == "DAT";
-  const bool boxes = dw.substr(0, 3) == "BOX";
+  const bool dat = dw.substr(0, 3) == WordStart("DAT");
+  const bool boxes = dw.substr(0, 3) == WordStart("BOX");
   const Marks mk = marks_of(mw);
   auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j) * nx + i]; };
 

@@ -53,7 +53,7 @@
 #include "kernels/stackwrap.h"
 #include "data/lists.h"
 #include "executor/operands.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
@@ -382,7 +382,7 @@ void mistyped_item_not_field(ExecCtx& c) {
     } else {
       why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
     }
-  } else if (p == "SFHR") {
+  } else if (p == Word("SFHR")) {
     // a word where the hour goes ("SFHR NAN"): no hour the form could echo
     why = "\"" + x + "\" AFTER SFHR IS NOT AN HOUR - WRITE THE HOUR IN DIGITS: SFHR 12 (ONE HOUR; SFHS 0 12 SETS TWO)";
   } else if (const std::size_t digits = x.find_first_not_of("0123456789");
@@ -436,7 +436,7 @@ Rc rec_label_line(ExecCtx& c) {
   }
   if (no_field) {
     const std::string w(c.item(1).trimmed());
-    const std::string why = w + (w == "XLBL" ? " DRAWS A LABEL LINE" : " PLOTS THE VALUES") +
+    const std::string why = w + (w == Word("XLBL") ? " DRAWS A LABEL LINE" : " PLOTS THE VALUES") +
                             " OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE " + w + " TEMP";
     logline("DOIT: " + why);
     note_failure_reason(why);
@@ -580,7 +580,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   // pressures of those levels.  A command set is only ever a section's
   // frame, so the display kind left by the picture before (still the map's
   // while a run's first section draws its first frame lines) plays no part.
-  const bool axis_value = c.command_set && c.item(i) == "PRES" && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
+  const bool axis_value = c.command_set && c.item(i) == Word("PRES") && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
                           c.l >= 1 && c.l <= static_cast<int>(std::size(XSLVLVAL));
   if (axis_value) {
     std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
@@ -907,7 +907,7 @@ End picture_steps(ExecCtx& c, int& n, const DoitOptions& options, GroupThinning&
     if (rc != Rc::NotMine && rc != Rc::Next) end = end_of(rc);
     n = c.n;
   }
-  if (end == End::None && n >= 2 && c.item(1).sub(1, 3) == "THN") {
+  if (end == End::None && n >= 2 && c.item(1).sub(1, 3) == WordStart("THN")) {
     thinning.set(c.item(1));
     if (GRIDHDR.NX != c.nx || GRIDHDR.NY != c.ny) c.depth = 0;  // carried planes were of the other grid
     c.nx = GRIDHDR.NX;

@@ -9,6 +9,7 @@
 
 #include "common/frame.h"
 #include "common/cfgset.h"
+#include "common/words.h"
 #include "shell/animation.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
@@ -580,12 +581,12 @@ bool command_bar_go(MainState& ms) {
   ms.cmdbuf = upper(ms.cmdbuf);
   if (is_exit_line(ms.cmdbuf)) return true;
   std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);
-  if (kw_equal(first10, "4PNL")) {
+  if (kw_equal(first10, Word("4PNL").w)) {
     logline("ZORVANTIX: SELECT 4PNL");
     if (!PANELS.L4PNL) switch_to_four(ms);
     return false;
   }
-  if (kw_equal(first10, "1PNL")) {
+  if (kw_equal(first10, Word("1PNL").w)) {
     logline("ZORVANTIX: SELECT 1PNL");
     if (PANELS.L4PNL) switch_to_one(ms);
     return false;

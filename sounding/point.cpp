@@ -313,7 +313,7 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   // Word search.
   // The longitude written first is read as well as the latitude first.
   const bool lat12 = ln.cols(12, 14) == "LAT" || ln.cols(12, 14) == "LON";
-  const bool stid12 = ln.cols(12, 15) == "STID";
+  const bool stid12 = ln.cols(12, 15) == "STID";  // a file's column heading, not a command word
   const bool x12 = ln.at(12) == 'X';
   const int ilat = ln.find("LAT"), ilon = ln.find("LON");
   int ins = ln.find("NL", 5);
