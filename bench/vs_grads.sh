@@ -14,6 +14,9 @@
 #
 # BUILD is a build folder with zorvantix and tools/fieldpair (a Release build
 # for figures worth quoting).  Exits 0 with a message when grads is absent.
+# GRIDS, when set, replaces the two grids: "NX NY STEP" triples separated by
+# commas (GRIDS="3600 1801 0.1" bench/vs_grads.sh BUILD: the 0.1-degree
+# globe; a grid of 359 degrees or more goes round the earth from 90S 0E).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ]; then
@@ -106,7 +109,12 @@ zv_run() { (cd "$1" && ZV_KIT_HEADLESS=1 exec $TIMEDBY ./zorvantix 26121200.LL3 
 grads_run() { (cd "$1/grads" && exec $TIMEDBY grads -blc "run plot.gs"); }
 
 status=0
-for grid in "91 51 1" "361 201 0.25"; do
+GRIDS=${GRIDS:-91 51 1,361 201 0.25}
+OLDIFS=$IFS
+IFS=,
+set -- $GRIDS
+IFS=$OLDIFS
+for grid in "$@"; do
   set -- $grid
   label="$1 x $2 ($3 degree)"
   dir="$TMP/g$1"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -296,11 +297,18 @@ class ProcessedFieldRead {
     // Version 3: records of n REAL values; version 4: records of n + 100 words.
     const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
     if (!grid_file_matches(reclen)) return;
-    // The record's bytes (read over whole, so not cleared first).
     const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
-    const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
-    if (!read_record(reclen, raw.get(), rawsize) || !record_is_the_field(raw.get(), rawsize)) return;
-    cut_window(w, raw.get(), buf, nx, ny);
+    if (buf != nullptr && whole_as_stored(w, n, nx, ny)) {
+      // read straight into the caller's grid: its memory touched once, no
+      // copy of the record made
+      auto* into = reinterpret_cast<unsigned char*>(buf);
+      if (!read_record(reclen, into, rawsize) || !record_is_the_field(into, rawsize)) return;
+      float vmin = 1e30f, vmax = -1e30f;
+      row_extremes(buf, static_cast<int>(n), vmin, vmax);
+      log_extremes(w, vmin, vmax);
+      return;
+    }
+    cut_window(w, reclen, buf, nx, ny);
   }
 
  private:
@@ -322,11 +330,14 @@ class ProcessedFieldRead {
   unsigned char rec_name_[8] = {}, rec_level_[4] = {};
   RegularFile gf_;
 
-  void refuse(const std::string& bad) {
+  // Refuses the field, saying why in the run log, on the text screen and as
+  // the command's failure.  A refusal for the run's files (converted again,
+  // damaged) counts as a run fault unless run_fault is false.
+  void refuse(const std::string& bad, bool run_fault = true) {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
+    if (run_fault) ++AUTORUN.NRUNFAULT;
     g_damaged_reason = bad;  // an open that reads the field says it
     status_ = 1;
   }
@@ -504,13 +515,10 @@ class ProcessedFieldRead {
     std::string gwhy = "no such file";
     if (!gname_.empty() && !gpath.empty() && gf_.open(gpath, gwhy)) return true;
     grid_file_error(gname_);
-    const std::string bad = "GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
-                            std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy);
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;
-    status_ = 1;
+    // (not counted among the run faults)
+    refuse("GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
+               std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy),
+           false);
     return false;
   }
 
@@ -534,17 +542,16 @@ class ProcessedFieldRead {
     if (data_folder_being_written(run_data_folder(folder_)))
       bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
              "CONVERSION HAS ENDED";
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
-    g_damaged_reason = bad;  // an open that reads the field says it
-    status_ = 1;
+    refuse(bad);
     return false;
   }
 
   bool read_record(std::int64_t reclen, unsigned char* raw, std::size_t rawsize) {
     if (grec_ >= 1 && gf_.read_at((static_cast<std::int64_t>(grec_) - 1) * reclen, raw, rawsize)) return true;
+    return read_record_failed(reclen);
+  }
+
+  bool read_record_failed(std::int64_t reclen) {
     not_found();
     refuse(field_named_ + ": THE INVENTORY " + inv_name_ + " GIVES RECORD " + std::to_string(grec_) + " OF GRID FILE " +
            gname_ + ", WHICH HOLDS " + std::to_string(gf_.size() / reclen) +
@@ -555,7 +562,15 @@ class ProcessedFieldRead {
   // the record is the field the inventory names: its check word (of the
   // name, level, hour and values) as the inventory keeps it
   bool record_is_the_field(const unsigned char* raw, std::size_t rawsize) {
-    if (!checked_ || qdx::record_check(rec_name_, rec_level_, hour_, raw, rawsize) == check_) return true;
+    return !checked_ || check_word_holds(qdx::record_check(rec_name_, rec_level_, hour_, raw, rawsize));
+  }
+
+  // The check word taken over the name, level and hour, to be continued
+  // over the record's bytes.
+  std::uint32_t check_prefix() const { return qdx::record_check(rec_name_, rec_level_, hour_, nullptr, 0); }
+
+  bool check_word_holds(std::uint32_t word) {
+    if (word == check_) return true;
     // a writer putting files in place holds the folder's lock: asked
     // before the conversion number, so that a writer that ended meanwhile
     // is seen by the number it left
@@ -569,11 +584,33 @@ class ProcessedFieldRead {
     return false;
   }
 
+  // Whether the window is the whole stored area, every column and row as
+  // stored and no value changed (the record's bytes are then the grid's).
+  bool whole_as_stored(const FieldWindow& w, std::int64_t n, int nx, int ny) const {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
+    return w.step == 1 && !ENSPRBLTY && !pres_msl && w.wx1 == w.sx1 && w.wy1 == w.sy1 && nx == w.scols() &&
+           ny == w.srows() && w.wx2 - w.sx1 + 1 == nx && w.wy2 - w.sy1 + 1 == ny &&
+           static_cast<std::int64_t>(nx) * ny == n && n <= std::numeric_limits<int>::max();
+  }
+
+  void log_extremes(const FieldWindow& w, float vmin, float vmax) const {
+    char l[200];
+    std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name_.data(),
+                  level_.data(), hour_, FILINF.IFLDIDX, vmin, vmax, w.wx1, w.wx2, w.wy1, w.wy2, w.step);
+    logline(l);
+  }
+
   // The window cut relative to the stored area (on a grid whose columns go
   // round the earth the window may run on past the last stored column: its
   // columns there are the first ones again), with the field's extremes in
-  // the run log.
-  void cut_window(const FieldWindow& w, const unsigned char* raw, float* buf, int nx, int ny) {
+  // the run log.  The record is read a piece of whole rows at a time into
+  // one buffer (no copy of the whole record made): every row when its
+  // check word is kept (the word is taken over all of them), else only the
+  // rows the window takes (a thinned window reads a few rows of a large
+  // grid).  Without a buffer the record is checked and its extremes taken,
+  // no value kept.
+  void cut_window(const FieldWindow& w, std::int64_t reclen, float* buf, int nx, int ny) {
     const int scols = w.scols(), srows = w.srows(), step = w.step;
     const int c1 = w.wx1 - w.sx1 + 1, c2 = w.wx2 - w.sx1 + 1, r1 = w.wy1 - w.sy1 + 1, r2 = w.wy2 - w.sy1 + 1;
     const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
@@ -585,35 +622,54 @@ class ProcessedFieldRead {
     const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
     const bool ens = ENSPRBLTY;
     float vmin = 1e30f, vmax = -1e30f;
+    const std::size_t rowbytes = static_cast<std::size_t>(scols) * 4;
+    const std::int64_t at = (static_cast<std::int64_t>(grec_) - 1) * reclen;
+    // rows a piece: about a megabyte
+    const int per = static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / rowbytes));
+    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(rowbytes * static_cast<std::size_t>(per));
+    std::uint32_t word = checked_ ? check_prefix() : 0;
     int orow = 0;
-    for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
-      const unsigned char* rowp = raw + static_cast<std::size_t>(r - 1) * scols * 4;
-      float* out = buf + static_cast<std::size_t>(orow) * nx;
-      if (step == 1 && !ens && !pres_msl && c2 <= scols) {
-        // The common case: a stretch of the row as stored.
-        const int cnt = std::min(c2 - c1 + 1, nx);
-        const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
-        if constexpr (std::endian::native == std::endian::little)
-          std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
-        else
-          for (int oc = 0; oc < cnt; ++oc) out[oc] = le::get_f32(in + static_cast<std::size_t>(oc) * 4);
-        row_extremes(out, cnt, vmin, vmax);
-        continue;
+    int next = r1;  // the next row the window takes
+    // every row from the first when the check word is taken over them, else
+    // the window's rows: a piece of them together when they follow each
+    // other, one at a time when the window is thinned
+    const bool all_rows = checked_ || step == 1;
+    for (int first = checked_ ? 1 : r1; first <= srows;) {
+      const int last = all_rows ? std::min(srows, first + per - 1) : first;
+      const std::size_t len = rowbytes * static_cast<std::size_t>(last - first + 1);
+      if (grec_ < 1 || !gf_.read_at(at + static_cast<std::int64_t>(first - 1) * static_cast<std::int64_t>(rowbytes),
+                                    piece.get(), len)) {
+        read_record_failed(reclen);
+        return;
       }
-      int oc = 0;
-      for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
-        float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
-        if (ens && v == 0.0f) v = -0.0001f;
-        if (pres_msl && v > 2000.0f) v *= 0.01f;
-        out[oc] = v;
-        vmin = std::min(vmin, finite_or_missing(v));
-        vmax = std::max(vmax, finite_or_missing(v));
+      if (checked_) word = qdx::crc32(piece.get(), len, word);
+      for (; next <= last && next <= r2 && orow < ny; next += step, ++orow) {
+        const unsigned char* rowp = piece.get() + static_cast<std::size_t>(next - first) * rowbytes;
+        float* out = buf ? buf + static_cast<std::size_t>(orow) * nx : nullptr;
+        if (step == 1 && !ens && !pres_msl && c2 <= scols && std::endian::native == std::endian::little) {
+          // The common case: a stretch of the row as stored.
+          const int cnt = std::min(c2 - c1 + 1, nx);
+          const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
+          if (out) std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
+          // (the piece holds whole rows of 4-byte values from its start)
+          row_extremes(out ? out : reinterpret_cast<const float*>(in), cnt, vmin, vmax);
+          continue;
+        }
+        int oc = 0;
+        for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
+          float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
+          if (ens && v == 0.0f) v = -0.0001f;
+          if (pres_msl && v > 2000.0f) v *= 0.01f;
+          if (out) out[oc] = v;
+          vmin = std::min(vmin, finite_or_missing(v));
+          vmax = std::max(vmax, finite_or_missing(v));
+        }
       }
+      if (!checked_ && (next > r2 || orow >= ny)) break;
+      first = checked_ ? last + 1 : next;
     }
-    char l[200];
-    std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name_.data(),
-                  level_.data(), hour_, FILINF.IFLDIDX, vmin, vmax, w.wx1, w.wx2, w.wy1, w.wy2, step);
-    logline(l);
+    if (checked_ && !check_word_holds(word)) return;
+    log_extremes(w, vmin, vmax);
   }
 };
 
@@ -675,6 +731,17 @@ void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level
             int& status) {
   const std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   GETIT1(name, std::span<float>(buf, n), nx, ny, level, hour, status);
+}
+
+void GETIT1_CHECK(const Chars<8>& name, int nx, int ny, const Name4& level, std::int16_t hour, int& status) {
+  const std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  if (FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4)) {
+    // read, checked and its extremes logged as GETIT1 does, into no grid
+    read_field(name, nullptr, n, nx, ny, level, hour, status);
+    return;
+  }
+  const auto grid = std::make_unique_for_overwrite<float[]>(std::max<std::size_t>(n, 1));
+  GETIT1(name, grid.get(), nx, ny, level, hour, status);
 }
 
 namespace {

@@ -22,6 +22,10 @@ void GETIT1(const Chars<8>& name, std::span<float> buf, int nx, int ny, const Na
             int& status);
 void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
             int& status);
+// The same read, checked as GETIT1 checks it (the run log names its
+// extremes), keeping no value: the open's check that a field is there and
+// whole, which takes no grid's memory.
+void GETIT1_CHECK(const Chars<8>& name, int nx, int ny, const Name4& level, std::int16_t hour, int& status);
 // GETITG(hour, level, name, index, status).
 void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& index, int& status);
 

@@ -334,7 +334,10 @@ struct Fetch {
       for (int k = 0; k < np; ++k) plane[k] = plane[k] > MISS_T25 ? RMISS30 : plane[k] - 273.15f;
     if (st == 0 && n == "PRES" && wlevel.view() == " SFC") {
       GridStats s = GDSTAT(plane, nx, ny, RMISSD);
-      st = s.status;
+      // Nearly the same value everywhere (status 998: a surface pressure
+      // varying by a few pascals over a flat grid) is still the field; only
+      // a grid without two values fails.
+      st = s.status == 998 ? 0 : s.status;
       if (s.vmin > 2000.0f) scale(plane, np, 0.01f);
     }
     return st;

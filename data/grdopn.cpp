@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,12 @@ const std::string& grdopn_message() { return msgstrng(); }
 void CHEKIT(const Chars<8>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour,
             int& status) {
   status = -973;
-  std::vector<float> local;
-  if (!grid) {
-    local.resize(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
-    grid = local.data();
-  }
   int st = 0;
-  GETIT1(name, grid, nx, ny, level, hour, st);
+  // without a grid the field is read and checked, its values not kept
+  if (grid)
+    GETIT1(name, grid, nx, ny, level, hour, st);
+  else
+    GETIT1_CHECK(name, nx, ny, level, hour, st);
   status = st;
 }
 
@@ -586,19 +586,10 @@ bool FileOpen::read_directory() {
 bool FileOpen::check_latitudes() {
   if (!FILVER.LQDXFIL) return true;
   int st = 0;
-  std::vector<float> work;
-  float* g = stack_;
-  if (!g) {
-    work.resize(static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1));
-    g = work.data();
-  }
   int wx = 0, wy = 0;
   getit_window(wx, wy);
-  if (!stack_) {
-    work.resize(static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
-    g = work.data();
-  }
-  CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
+  // into the stack when there is one, else read and checked only
+  CHEKIT(Chars<8>("ALAT"), stack_, wx, wy, Name4(" SFC"), 0, st);
   if (st == 0) return true;
   status_ = -99;
   // a grid-record file that is not the data file's own is named

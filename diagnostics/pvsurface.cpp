@@ -307,9 +307,9 @@ int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int n
       // status says nothing of it.  A pressure level the file lacks keeps
       // the fetch's reason, which lists the file's levels.
       const std::string lv(trim(level.view()));
-      if (lv.starts_with("I"))
-        note_failure_reason(fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + lv +
-                            " (A SECTION ON ISENTROPIC LEVELS HAS NONE: DRAW " + fname +
+      if (lv.starts_with("I") || lv.starts_with("H"))
+        note_failure_reason(fname + " NEEDS A LISTED PRESSURE LEVEL, NOT " + lv + " (A SECTION ON " +
+                            (lv.starts_with("I") ? "ISENTROPIC LEVELS" : "HEIGHTS") + " HAS NONE: DRAW " + fname +
                             " IN A SECTION ON PRESSURE LEVELS, XSCT OR TSCT)");
       return done(1);
     }

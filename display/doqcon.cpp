@@ -104,6 +104,28 @@ std::string say_constant_field(float value) {
   return b;
 }
 
+// A field whose values differ by less than a ten-thousandth of their size
+// (a surface pressure varying by a few pascals) is too flat for the
+// contour levels: said as the constant field is, with its range and the
+// line that contours it (its departure from its least value).
+bool nearly_flat(float vmin, float vmax) {
+  const double scale = std::max(std::fabs(static_cast<double>(vmin)), std::fabs(static_cast<double>(vmax)));
+  return vmin < vmax && scale > 0 && (static_cast<double>(vmax) - vmin) / scale < 0.0001;
+}
+
+std::string say_flat_field(float vmin, float vmax) {
+  char b[240];
+  std::snprintf(b, sizeof b,
+                "THE FIELD VARIES ONLY FROM %.6G TO %.6G, LESS THAN A TEN-THOUSANDTH OF ITS VALUE (A FLAT FIELD): "
+                "NO CONTOURS - WRITE SSBC %.6G BEFORE THE FIELD TO CONTOUR ITS DEPARTURE FROM %.6G",
+                static_cast<double>(vmin), static_cast<double>(vmax), static_cast<double>(vmin),
+                static_cast<double>(vmin));
+  logline(std::string("DOQCON: ") + b);
+  contour_device().wtqdxln(1, b);
+  if (LAUTOMODE) keep_job_note(b);
+  return b;
+}
+
 // The mask of the display, once: points outside it become missing.
 void apply_mask(float* grid, std::size_t npts, std::span<const std::int32_t> mask) {
   if (MSKSTAT.I1 == 0 && MSKSTAT.I2 == 0) return;
@@ -504,6 +526,8 @@ DisplayOutcome DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_
       // by less than it tells apart) is a constant field, said as such.
       if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
         out.constant_field_note = say_constant_field(CNTSET.AM);
+      } else if (ctour_levels_drawn() == 0 && nearly_flat(vmin, vmax)) {
+        out.constant_field_note = say_flat_field(vmin, vmax);
       } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw

@@ -238,6 +238,10 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
       }
       t += "-" + date_label(0, h2);
     }
+    // In a section the valid time takes the line that named the section's
+    // ends (or point): they stay on it, after the time.
+    if (in_cross_section()) t += "  " + label_latlon(lat1, lon1) + "=> " + label_latlon(lat2, lon2);
+    else if (in_time_section()) t += "  " + label_latlon(lat1, lon1);
   } else if (code == "LPL") {
     if (v.lvl2 == "-999") t = nm(3) + "=" + code_text(v.lvl1);
     else t = nm(4) + "=" + code_text(v.lvl1) + "/" + code_text(v.lvl2);

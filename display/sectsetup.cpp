@@ -6,6 +6,7 @@
 #include "display/sectsetup.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -76,12 +77,6 @@ void set_enabled(int id, bool on) {
 }
 void switch_off(int id) {
   if (kit::started()) kit::set_item_state(id, kit::ItemState::Checked, false);
-}
-
-bool one_of(const Item& it, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (it == w) return true;
-  return false;
 }
 
 std::string num(double v) {
@@ -610,6 +605,13 @@ int section_levels(int kind, int user_slot) {
   return 0;
 }
 
+// The level kind of a section shown again: the saved one, unless ALVL came
+// just before (all pressure levels of the file, as the word asks).
+int saved_level_kind(int kind) {
+  if (DSPSTA.LALLLV) return kind;
+  return LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+}
+
 int level_kind_for(const Item& w, bool isentropic, bool height) {
   (void)w;
   if (LVLTIM.IULVL == 10) return 10;
@@ -679,33 +681,53 @@ struct Ends {
   float v[4] = {0, 0, 0, 0};  // left lat, left lon, right lat, right lon
 };
 
-int cross_reset() {
-  DSPSTA.XSGEOM[4] = -9999.0f;
-  SECTDEF.XLAT1 = SECTDEF.XLON1 = CANCEL_LAT;
+// What a set-up that leaves no section of its kind ('X' cross, 'T' time)
+// leaves: the reset (9999) forgets the section and asks for plan view, a
+// refusal leaves the section defined but not on show, and a section shown
+// again that was never set up says so.
+int section_reset(char kind) {
+  const bool cross = kind == 'X';
+  if (cross) {
+    DSPSTA.XSGEOM[4] = -9999.0f;
+    SECTDEF.XLAT1 = SECTDEF.XLON1 = CANCEL_LAT;
+    SECTLBL[1].blank();
+  } else {
+    SECTDEF.TLAT = SECTDEF.TLON = CANCEL_LAT;
+    SECTDEF.ITIMST = 1;
+  }
   SECTLBL[0].blank();
-  SECTLBL[1].blank();
   SECTDEF.ICRSST = 1;
   DSPSTA.ISECPH = 1;
   DSPSTA.LPLANRQ = true;
   DSPSTA.LXSRESET = true;
-  switch_off(kBtnCros);
+  if (cross) switch_off(kBtnCros);
   plan_area();
-  DSPSTA.LXSDEF = false;
-  DSPSTA.LCROS = false;
+  (cross ? DSPSTA.LXSDEF : DSPSTA.LTSDEF) = false;
+  (cross ? DSPSTA.LCROS : DSPSTA.LTIME) = false;
   return 2;
 }
+int cross_reset() { return section_reset('X'); }
+int time_reset() { return section_reset('T'); }
 
 int cross_refused() {
   DSPSTA.LCROS = false;
   return 2;
 }
+int time_refused() {
+  DSPSTA.LTIME = false;
+  return 2;
+}
 
-int cross_not_defined() {
-  g_exec_hooks.message_box("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED", "Error");
-  fail_command("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED");
+int section_not_defined(char kind) {
+  const bool cross = kind == 'X';
+  const std::string why =
+      std::string("CAN NOT SWITCH TO ") + (cross ? "CROSS MODE - CROSS" : "TIME MODE - TIME") + " SECTION NOT DEFINED";
+  g_exec_hooks.message_box(why, "Error");
+  fail_command(why);
   if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
-  switch_off(kBtnCros);
-  DSPSTA.LCROS = false;
+  switch_off(cross ? kBtnCros : kBtnTime);
+  if (!cross) DSPSTA.LTSDEF = false;
+  (cross ? DSPSTA.LCROS : DSPSTA.LTIME) = false;
   return 2;
 }
 
@@ -889,100 +911,258 @@ void cross_points(std::span<int> counters) {
   logline("CSS: NPTS,N,NL =" + num(npts) + num(n) + num(nlvl + 1));
 }
 
-int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
-  const Item w = items.empty() ? Item() : items[0];
-  const Item i2 = items.size() > 1 ? items[1] : Item();
-  const Item i3 = items.size() > 2 ? items[2] : Item();
-  const bool numbers = one_of(w, {"XSCT", "XSCI", "XSCH"});
-  const bool stations = one_of(w, {"XSTN", "XSTI", "XSTH"});
-  const bool reshow = one_of(w, {"CROS", "CRSI", "CRSH"});
-  const bool asks = numbers || stations;
-  const bool isen = one_of(w, {"XSCI", "XSTI", "CRSI"});
-  const bool hght = one_of(w, {"XSCH", "XSTH", "CRSH"});
+// ---------------------------------------------------------------- set-up steps
+//
+// The steps both kinds of section take, in their order: the word read, the
+// picture begun, the ends or point read from the line or asked for, the
+// levels, (the hours), the saved file, the frame drawn.
 
-  DSPSTA.LSECCLR = w != "CROS";
-  DSPSTA.LCROS = false;
-  DSPSTA.IDSPTYP = 4;
-  frame_new_picture();
-  for (auto& c : XSLVLLBL) c.blank();
-  SECTLBL[0].blank();
-  SECTLBL[1].blank();
+// The three words of a kind of section: ends typed as numbers, named as
+// stations, the saved section shown again; each on pressure levels, on
+// isentropic levels, on heights.
+struct SectionWords {
+  std::array<std::string_view, 3> numbers, stations, reshow;
+};
+constexpr SectionWords kCrossWords{{"XSCT", "XSCI", "XSCH"}, {"XSTN", "XSTI", "XSTH"}, {"CROS", "CRSI", "CRSH"}};
+constexpr SectionWords kTimeWords{{"TSCT", "TSCI", "TSCH"}, {"TSTN", "TSTI", "TSTH"}, {"TIME", "TIMI", "TIMH"}};
 
-  if (i2 == "9999") return cross_reset();
-  int kind = level_kind_for(w, isen, hght);
+// What a set-up line asks for.
+struct SectionWord {
+  Item word, second, third;
+  bool numbers = false, stations = false, reshow = false, isen = false, hght = false;
+  bool asks() const { return numbers || stations; }
+};
 
-  Ends e;
-  bool need_ask = false;
-  if (numbers) {
-    std::vector<float> v;
-    const std::string t = items_text(items, delims);
-    if (read_numbers(t, 4, v)) {
-      std::copy(v.begin(), v.end(), e.v);
-      logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
-    } else if (const std::string slash = slash_fault(items, delims); !slash.empty() && !numbers_fault(t, 4).empty()) {
-      const std::string range = range_fault_before_slash(items, delims);
-      refuse(range.empty() ? " " + std::string(w.trimmed()) + ": " + slash : " CROSS SECTION REFUSED: " + range);
-      return cross_refused();
-    } else if (LAUTOMODE && !numbers_fault(t, 4).empty()) {
-      // Operands written but not four numbers: nobody can be asked for
-      // others, and the section the user meant is not known.
-      refuse(" " + std::string(w.trimmed()) + ": " + numbers_fault(t, 4) + " - WRITE THE LEFT AND RIGHT LAT/LON AS " +
-             std::string(w.trimmed()) + " 30 100 50 100");
-      return cross_refused();
-    } else {
-      need_ask = true;
-    }
-  } else if (stations) {
-    if (i2.is_blank()) {
-      need_ask = true;
-    } else if (!station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e)) {
-      refuse(station_ends_fault(w.trimmed(), std::string(i2.trimmed()), std::string(i3.trimmed())));
-      return cross_refused();
-    }
-  } else {
-    // "CROS", and "CRSI"/"CRSH" without stations: the saved section.
-    const bool by_stations = w != "CROS" && !i2.is_blank() &&
-                             station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e);
-    if (!by_stations) {
-      if (!DSPSTA.LXSDEF || !read_cross_file(e, w == "CROS")) return cross_not_defined();
-      if (w == "CROS") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+SectionWord read_section_word(std::span<const Item> items, const SectionWords& words) {
+  SectionWord sw;
+  sw.word = items.empty() ? Item() : items[0];
+  sw.second = items.size() > 1 ? items[1] : Item();
+  sw.third = items.size() > 2 ? items[2] : Item();
+  for (std::size_t k = 0; k < 3; ++k) {
+    const bool n = sw.word == words.numbers[k], s = sw.word == words.stations[k], r = sw.word == words.reshow[k];
+    sw.numbers = sw.numbers || n;
+    sw.stations = sw.stations || s;
+    sw.reshow = sw.reshow || r;
+    if (n || s || r) {
+      sw.isen = k == 1;
+      sw.hght = k == 2;
     }
   }
+  return sw;
+}
 
+// The section is a picture of its own: never drawn over the map a job's
+// first line starts on, nor over the picture before it.  `shown` is the
+// kind's flag of a section on show, off until the set-up is done.
+void begin_section(const SectionWord& sw, std::string_view again, int display_type, std::span<Name4> level_labels,
+                   bool& shown) {
+  DSPSTA.LSECCLR = sw.word != again;
+  shown = false;
+  DSPSTA.IDSPTYP = static_cast<decltype(DSPSTA.IDSPTYP)>(display_type);
+  frame_new_picture();
+  for (auto& c : level_labels) c.blank();
+  SECTLBL[0].blank();
+  SECTLBL[1].blank();
+}
+
+enum class Operands { Taken, Ask, Refused };
+
+// How the numbers written after a set-up word are wanted: how many, what
+// they are called in a refusal, an example of them.
+struct NumbersWanted {
+  int count;
+  const char* refused;  // " CROSS SECTION REFUSED"
+  const char* what;     // "LEFT AND RIGHT LAT/LON"
+  const char* example;  // " 30 100 50 100"
+};
+
+// The numbers written after a set-up word: taken, to be asked for (none or
+// too few written), or refused with the reason said.
+Operands typed_numbers(const SectionWord& sw, std::span<const Item> items, std::span<const char> delims,
+                       const NumbersWanted& want, std::vector<float>& v) {
+  const std::string t = items_text(items, delims);
+  if (read_numbers(t, want.count, v)) return Operands::Taken;
+  const std::string wrong = numbers_fault(t, want.count);
+  const std::string w(sw.word.trimmed());
+  if (const std::string slash = slash_fault(items, delims); !slash.empty() && !wrong.empty()) {
+    const std::string range = range_fault_before_slash(items, delims);
+    refuse(range.empty() ? " " + w + ": " + slash : std::string(want.refused) + ": " + range);
+    return Operands::Refused;
+  }
+  if (LAUTOMODE && !wrong.empty()) {
+    // Operands written but not the numbers wanted (a field's name before
+    // them, a number more): nobody can be asked for others, and the section
+    // the user meant is not known.
+    refuse(" " + w + ": " + wrong + " - WRITE THE " + want.what + " AS " + w + want.example);
+    return Operands::Refused;
+  }
+  if (want.count == 2) {
+    // two numbers that are no point (a latitude of 1E9): said as such, not
+    // asked for again
+    if (const std::string why = written_point_fault(t); !why.empty()) {
+      refuse(std::string(want.refused) + ": " + why);
+      return Operands::Refused;
+    }
+  }
+  return Operands::Ask;
+}
+
+enum class Answer { Taken, Reset, Stop };
+
+// Numbers asked for on the text line: taken, 9999 (the section reset), or
+// none to take (no answer, or not the numbers: said with `not_numbers`).
+Answer ask_numbers(int count, std::string_view prompt, std::string_view tag, const std::string& refusal,
+                   const char* not_numbers, std::vector<float>& v) {
+  std::string answer;
+  if (!ask(prompt, tag, answer, refusal)) return Answer::Stop;
+  if (first_word(answer) == "9999") return Answer::Reset;
+  if (trim(answer).empty() || !read_numbers(answer, count, v)) {
+    if (!trim(answer).empty()) refuse(std::string(not_numbers) + std::string(trim(answer)));
+    return Answer::Stop;
+  }
+  return Answer::Taken;
+}
+
+// Station ids asked for on the text line (the first two words of the
+// answer): taken as written, 9999, or no answer.
+Answer ask_ids(std::string_view prompt, std::string_view tag, const std::string& refusal, std::string& first,
+               std::string& second) {
+  std::string answer;
+  if (!ask(prompt, tag, answer, refusal)) return Answer::Stop;
+  first = first_word(answer, &second);
+  return first == "9999" ? Answer::Reset : Answer::Taken;
+}
+
+// The section's levels by kind and their labels; status 0, or 2 with the
+// reason given.
+int take_levels(int kind, int user_slot, std::span<Name4> level_labels) {
+  LVLTIM.IULVL = static_cast<std::int16_t>(kind);
+  if (section_levels(kind, user_slot) != 0) return 2;
+  for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) level_labels[static_cast<std::size_t>(k)] = LVLTIM.LVL[k];
+  return 0;
+}
+
+void save_section(const char* name, const std::string& text) {
+  if (!write_saved(name, text)) logline(std::string(name[0] == 'X' ? "CSS: " : "TSS: ") + name + " NOT WRITTEN");
+}
+
+// The set-up done: the section on show, its frame drawn by the default
+// command set unless the saved section is shown again ('X' cross, 'T' time).
+// A frame line that fails is written to the run log; the section is set up
+// all the same.
+void show_section(char kind, bool reshow) {
+  const bool cross = kind == 'X';
+  VERTXT.ISTATX = 0;
+  DSPSTA.LXSRESET = false;
+  (cross ? DSPSTA.LXSDEF : DSPSTA.LTSDEF) = true;
+  if (IBGRPLY != 1) g_exec_hooks.clrscrn();
+  if (cross) DSPSTA.ISECPH = 2;
+  if (!reshow) {
+    if (!cross) DSPSTA.IDSPTYP = 5;
+    run_defaults(kind);
+  }
+  CDSPKND = kind;
+  DSPSTA.ISECPH = cross ? 2 : 3;
+  MAPSTA.IVIEWKND = cross ? 2 : 3;
+  // The hour arrows step a cross section shown again; a time section's
+  // columns are its hours and its rows its levels.
+  if (!cross || reshow) {
+    set_enabled(kBtnFhrDown, cross);
+    set_enabled(kBtnFhrUp, cross);
+  }
+  set_enabled(kBtnLvlDown, false);
+  set_enabled(kBtnLvlUp, false);
+  DSPSTA.LCROS = cross;
+  DSPSTA.LTIME = !cross;
+  DSPSTA.LPLAN = false;
+}
+
+// ---------------------------------------------------------------- cross section set-up
+
+void log_ends(const Ends& e) { logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3])); }
+
+// The ends written on the line, by station, or of the saved section; status
+// 0 (need_ask when they are to be asked for), else the set-up's status.
+int cross_operands(const SectionWord& sw, std::span<const Item> items, std::span<const char> delims, Ends& e,
+                   int& kind, bool& need_ask) {
+  const std::string second(sw.second.trimmed()), third(sw.third.trimmed());
+  if (sw.numbers) {
+    std::vector<float> v;
+    const NumbersWanted want{4, " CROSS SECTION REFUSED", "LEFT AND RIGHT LAT/LON", " 30 100 50 100"};
+    const Operands got = typed_numbers(sw, items, delims, want, v);
+    if (got == Operands::Refused) return cross_refused();
+    need_ask = got == Operands::Ask;
+    if (got == Operands::Taken) {
+      std::copy(v.begin(), v.end(), e.v);
+      log_ends(e);
+    }
+    return 0;
+  }
+  if (sw.stations) {
+    need_ask = sw.second.is_blank();
+    if (!need_ask && !station_ends(second, third, e)) {
+      refuse(station_ends_fault(sw.word.trimmed(), second, third));
+      return cross_refused();
+    }
+    return 0;
+  }
+  // "CROS", and "CRSI"/"CRSH" without stations: the saved section.
+  const bool again = sw.word == "CROS";
+  if (!again && !sw.second.is_blank() && station_ends(second, third, e)) return 0;
+  if (!DSPSTA.LXSDEF || !read_cross_file(e, again)) return section_not_defined('X');
+  if (again) kind = saved_level_kind(kind);
+  return 0;
+}
+
+// The ends asked for, as numbers or station ids.
+Answer ask_cross_ends(const SectionWord& sw, const std::string& refusal, Ends& e) {
+  if (sw.numbers) {
+    std::vector<float> v;
+    const Answer a = ask_numbers(4, "Input XSCT left, right lat/lon                pairs or [CR] to quit->",
+                                 "XSCT 31", refusal, " NOT FOUR NUMBERS: ", v);
+    if (a != Answer::Taken) return a;
+    std::copy(v.begin(), v.end(), e.v);
+    log_ends(e);
+    return a;
+  }
+  std::string first, second;
+  const Answer a = ask_ids("Input LEFT/RIGHT 4 letter station id's                 or [CR] to quit ->", "XSTN 31",
+                           refusal, first, second);
+  if (a != Answer::Taken) return a;
+  if (first.empty() || !station_ends(first, second, e)) {
+    if (!first.empty()) refuse(station_ends_fault(sw.word.trimmed(), first, second));
+    return Answer::Stop;
+  }
+  return a;
+}
+
+// True when the section reaches the grid: an end on it, or both ends off
+// with the path across it (each end just past a corner: the section is
+// drawn where it has data, as with one end off).
+bool ends_reach_grid(const Ends& e) {
+  if (on_display_grid(e.v[0], e.v[1])) return true;
+  logline("CSS: 1 POINT IS OFF THE GRID");
+  if (on_display_grid(e.v[2], e.v[3])) return true;
+  logline("CSS: 2 POINTS ARE OFF THE GRID");
+  return path_crosses_grid(e.v);
+}
+
+// Ends that make a section on the grid, asked for again while they do not
+// (a section asked for on the line); status 0, else the set-up's status.
+int cross_ends(const SectionWord& sw, std::span<const Item> items, Ends& e, bool need_ask) {
   bool off_grid_reported = false;
   std::string off_hint;  // a longitude written negative: west is positive
+  const auto give_up = [&] { return off_grid_reported ? cross_reset() : cross_refused(); };
   for (int round = 0;; ++round) {
     if (need_ask) {
-      if (round > MAX_ASKS) return off_grid_reported ? cross_reset() : cross_refused();
-      std::string answer;
-      if (numbers) {
-        if (!ask("Input XSCT left, right lat/lon                pairs or [CR] to quit->",
-                 "XSCT 31", answer,
-                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID" + off_hint
-                                   : incomplete(w, "LEFT AND RIGHT LAT/LON (4 NUMBERS)")))
-          return off_grid_reported ? cross_reset() : cross_refused();
-        if (first_word(answer) == "9999") return cross_reset();
-        std::vector<float> v;
-        if (trim(answer).empty() || !read_numbers(answer, 4, v)) {
-          if (!trim(answer).empty()) refuse(" NOT FOUR NUMBERS: " + std::string(trim(answer)));
-          return off_grid_reported ? cross_reset() : cross_refused();
-        }
-        std::copy(v.begin(), v.end(), e.v);
-        logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
-      } else {
-        if (!ask("Input LEFT/RIGHT 4 letter station id's                 or [CR] to quit ->",
-                 "XSTN 31", answer,
-                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID" + off_hint
-                                   : incomplete(w, "LEFT AND RIGHT STATION IDS")))
-          return off_grid_reported ? cross_reset() : cross_refused();
-        std::string second;
-        const std::string first = first_word(answer, &second);
-        if (first == "9999") return cross_reset();
-        if (first.empty() || !station_ends(first, second, e)) {
-          if (!first.empty()) refuse(station_ends_fault(w.trimmed(), first, second));
-          return off_grid_reported ? cross_reset() : cross_refused();
-        }
-      }
+      if (round > MAX_ASKS) return give_up();
+      const std::string refusal =
+          off_grid_reported
+              ? " CROSS SECTION IS OFF THE GRID" + off_hint
+              : incomplete(sw.word, sw.numbers ? "LEFT AND RIGHT LAT/LON (4 NUMBERS)" : "LEFT AND RIGHT STATION IDS");
+      const Answer a = ask_cross_ends(sw, refusal, e);
+      if (a == Answer::Reset) return cross_reset();
+      if (a == Answer::Stop) return give_up();
       need_ask = false;
     }
     near_centre(e.v[1]);
@@ -991,27 +1171,22 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     const bool same = e.v[0] == e.v[2] && e.v[1] == e.v[3];
     if (!valid_point(e.v[0], e.v[1]) || !valid_point(e.v[2], e.v[3]) || same) {
       refuse(" CROSS SECTION END POINTS REFUSED: " + end_points_fault(e.v, same));
-      return off_grid_reported ? cross_reset() : cross_refused();
+      return give_up();
     }
-    if (on_display_grid(e.v[0], e.v[1])) break;
-    logline("CSS: 1 POINT IS OFF THE GRID");
-    if (on_display_grid(e.v[2], e.v[3])) break;
-    logline("CSS: 2 POINTS ARE OFF THE GRID");
-    // Both ends off, the path across the grid (each end just past a
-    // corner): the section is drawn where it has data, as with one end off.
-    if (path_crosses_grid(e.v)) break;
+    if (ends_reach_grid(e)) return 0;
     off_grid_reported = true;
     off_hint = sign_hint(items, std::min(e.v[1], e.v[3]));
-    if (!asks) {
+    if (!sw.asks()) {
       // A saved section wholly off the present grid cannot be asked again.
       refuse(" CROSS SECTION IS OFF THE GRID" + off_hint);
       return cross_refused();
     }
     need_ask = true;
   }
+}
 
-  // The ends as typed or looked up, for the saved file.
-  const Ends typed = e;
+// The section's ends, a hundredth of a degree inside the ends asked for.
+void store_cross_ends(const Ends& e) {
   float la1 = e.v[0] + 0.01f, lo1 = e.v[1] + 0.01f, la2 = e.v[2] - 0.01f, lo2 = e.v[3] - 0.01f;
   if (la2 > la1) {
     la1 -= 0.02f;
@@ -1021,83 +1196,47 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     lo1 -= 0.02f;
     lo2 += 0.02f;
   }
-  LVLTIM.IULVL = static_cast<std::int16_t>(kind);
-  const int ls = section_levels(kind, 0);
-  if (ls != 0) return cross_refused();
   SECTDEF.XLAT1 = la1;
   SECTDEF.XLON1 = lo1;
   SECTDEF.XLAT2 = la2;
   SECTDEF.XLON2 = lo2;
-  for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) XSLVLLBL[k] = LVLTIM.LVL[k];
-  SECTDEF.ICRSST = LVLTIM.NLVL;
-  SECTDEF.ITIMST = 1;  // a cross section is no time section
-  DSPSTA.ISECPH = 1;
-  plan_area();
+}
 
+// XSCT.INF: the ends as typed or looked up, the level kind, the stations.
+void save_cross_section(const Ends& typed) {
   std::ostringstream inf;
   inf << num(typed.v[0]) << num(typed.v[1]) << num(typed.v[2]) << num(typed.v[3]) << "\n"
       << LVLTIM.IULVL << " " << LVLTIM.NLVL << " " << quoted({DSPSTA.CULVNM, 4}) << "\n"
       << quoted(SECTLBL[0].view()) << " " << quoted(SECTLBL[1].view()) << "\n";
-  if (!write_saved("XSCT.INF", inf.str())) logline("CSS: XSCT.INF NOT WRITTEN");
+  save_section("XSCT.INF", inf.str());
+}
 
+// Status 1 when set up (an answer of 3 or more would make the executor
+// evaluate the section word itself as a field), else 2.
+int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
+  const SectionWord sw = read_section_word(items, kCrossWords);
+  begin_section(sw, "CROS", 4, XSLVLLBL, DSPSTA.LCROS);
+  if (sw.second == "9999") return cross_reset();
+  int kind = level_kind_for(sw.word, sw.isen, sw.hght);
+  Ends e;
+  bool need_ask = false;
+  if (const int st = cross_operands(sw, items, delims, e, kind, need_ask); st != 0) return st;
+  if (const int st = cross_ends(sw, items, e, need_ask); st != 0) return st;
+  const Ends typed = e;
+  if (take_levels(kind, 0, XSLVLLBL) != 0) return cross_refused();
+  store_cross_ends(e);
+  SECTDEF.ICRSST = LVLTIM.NLVL;
+  SECTDEF.ITIMST = 1;  // a cross section is no time section
+  DSPSTA.ISECPH = 1;
+  plan_area();
+  save_cross_section(typed);
   cross_points(counters);
   tell_ends_off_grid(typed.v);
-  VERTXT.ISTATX = 0;
-  DSPSTA.LXSRESET = false;
-  DSPSTA.LXSDEF = true;
-  if (IBGRPLY != 1) g_exec_hooks.clrscrn();
-  DSPSTA.ISECPH = 2;
-
-  // A frame line that fails is written to the run log; the section is set
-  // up all the same (an answer of 3 or more would make the executor
-  // evaluate the section word itself as a field).
-  const int status = 1;
-  if (!reshow) run_defaults('X');
-  CDSPKND = 'X';
-  DSPSTA.ISECPH = 2;
-  MAPSTA.IVIEWKND = 2;
-  if (reshow) {
-    set_enabled(kBtnFhrDown, true);
-    set_enabled(kBtnFhrUp, true);
-  }
-  set_enabled(kBtnLvlDown, false);
-  set_enabled(kBtnLvlUp, false);
-  DSPSTA.LCROS = true;
-  DSPSTA.LTIME = false;
-  DSPSTA.LPLAN = false;
-  return status;
+  show_section('X', sw.reshow);
+  return 1;
 }
 
 // ---------------------------------------------------------------- time section
-
-int time_reset() {
-  SECTDEF.TLAT = SECTDEF.TLON = CANCEL_LAT;
-  SECTLBL[0].blank();
-  SECTDEF.ITIMST = 1;
-  SECTDEF.ICRSST = 1;
-  DSPSTA.ISECPH = 1;
-  DSPSTA.LPLANRQ = true;
-  DSPSTA.LXSRESET = true;
-  plan_area();
-  DSPSTA.LTSDEF = false;
-  DSPSTA.LTIME = false;
-  return 2;
-}
-
-int time_refused() {
-  DSPSTA.LTIME = false;
-  return 2;
-}
-
-int time_not_defined() {
-  g_exec_hooks.message_box("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED", "Error");
-  fail_command("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED");
-  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
-  switch_off(kBtnTime);
-  DSPSTA.LTSDEF = false;
-  DSPSTA.LTIME = false;
-  return 2;
-}
 
 bool read_time_file(float& lat, float& lon, bool take_kinds) {
   const auto recs = read_saved("TSCT.INF");
@@ -1301,110 +1440,245 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std
   return 0;
 }
 
-int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
-  const Item w = items.empty() ? Item() : items[0];
-  const Item i2 = items.size() > 1 ? items[1] : Item();
-  const bool numbers = one_of(w, {"TSCT", "TSCI", "TSCH"});
-  const bool stations = one_of(w, {"TSTN", "TSTI", "TSTH"});
-  const bool reshow = one_of(w, {"TIME", "TIMI", "TIMH"});
-  const bool asks = numbers || stations;
-  const bool isen = one_of(w, {"TSCI", "TSTI", "TIMI"});
-  const bool hght = one_of(w, {"TSCH", "TSTH", "TIMH"});
+// ---------------------------------------------------------------- time section set-up
 
-  DSPSTA.LSECCLR = w != "TIME";
-  DSPSTA.LTIME = false;
-  DSPSTA.IDSPTYP = 5;
-  // The section is a picture of its own: never drawn over the map a job's
-  // first line starts on, nor over the picture before it.
-  frame_new_picture();
-  for (auto& c : TSLVLLBL) c.blank();
-  SECTLBL[0].blank();
-  SECTLBL[1].blank();
+// Returned by a step when the point is to be asked for again.
+constexpr int kAskAgain = -1;
 
-  if (i2 == "9999") return time_reset();
-  int kind = level_kind_for(w, isen, hght);
-  if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
-
-  float lat = 0, lon = 0;
-  bool need_ask = false;
-  if (numbers) {
+// The point written on the line, of a station, or of the saved section;
+// status 0 (need_ask when it is to be asked for), else the set-up's status.
+int time_operands(const SectionWord& sw, std::span<const Item> items, std::span<const char> delims, float& lat,
+                  float& lon, int& kind, bool& need_ask) {
+  const std::string second(sw.second.trimmed());
+  if (sw.numbers) {
     std::vector<float> v;
-    const std::string t = items_text(items, delims);
-    if (read_numbers(t, 2, v)) {
+    const NumbersWanted want{2, " TIME SECTION POINT REFUSED", "POINT'S LAT/LON", " 40 100"};
+    const Operands got = typed_numbers(sw, items, delims, want, v);
+    if (got == Operands::Refused) return time_refused();
+    need_ask = got == Operands::Ask;
+    if (got == Operands::Taken) {
       lat = v[0];
       lon = v[1];
-    } else if (const std::string slash = slash_fault(items, delims); !slash.empty() && !numbers_fault(t, 2).empty()) {
-      const std::string range = range_fault_before_slash(items, delims);
-      refuse(range.empty() ? " " + std::string(w.trimmed()) + ": " + slash : " TIME SECTION POINT REFUSED: " + range);
-      return time_refused();
-    } else if (LAUTOMODE && !numbers_fault(t, 2).empty()) {
-      // Operands written but not a point's two numbers (a field's name
-      // before them, a third number): the point meant is not known.
-      refuse(" " + std::string(w.trimmed()) + ": " + numbers_fault(t, 2) + " - WRITE THE POINT'S LAT/LON AS " +
-             std::string(w.trimmed()) + " 40 100");
-      return time_refused();
-    } else if (const std::string why = written_point_fault(t); !why.empty()) {
-      // two numbers that are no point (a latitude of 1E9): said as such,
-      // not asked for again
-      refuse(" TIME SECTION POINT REFUSED: " + why);
-      return time_refused();
-    } else {
-      need_ask = true;
     }
-  } else if (stations) {
-    if (i2.is_blank()) {
-      need_ask = true;
-    } else if (!station(i2.trimmed(), lat, lon)) {
-      refuse(" STATION NOT FOUND: " + std::string(i2.trimmed()));
-      return time_refused();
-    } else {
-      SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
-    }
-  } else {
-    const bool by_station = w != "TIME" && !i2.is_blank() && station(i2.trimmed(), lat, lon);
-    if (by_station) {
-      SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
-    } else {
-      if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, w == "TIME")) return time_not_defined();
-      if (w == "TIME") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
-    }
+    return 0;
   }
+  if (sw.stations) {
+    need_ask = sw.second.is_blank();
+    if (need_ask) return 0;
+    if (!station(second, lat, lon)) {
+      refuse(" STATION NOT FOUND: " + second);
+      return time_refused();
+    }
+    SECTLBL[0] = second.substr(0, 4);
+    return 0;
+  }
+  const bool again = sw.word == "TIME";
+  if (!again && !sw.second.is_blank() && station(second, lat, lon)) {
+    SECTLBL[0] = second.substr(0, 4);
+    return 0;
+  }
+  if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, again)) return section_not_defined('T');
+  if (again) kind = saved_level_kind(kind);
+  return 0;
+}
+
+// The point asked for, as numbers or a station id.
+Answer ask_time_point(const SectionWord& sw, const std::string& refusal, float& lat, float& lon) {
+  if (sw.numbers) {
+    std::vector<float> v;
+    const Answer a = ask_numbers(2, "Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
+                                 refusal, " NOT A LAT/LON POINT: ", v);
+    if (a == Answer::Taken) {
+      lat = v[0];
+      lon = v[1];
+    }
+    return a;
+  }
+  std::string id, second;
+  const Answer a = ask_ids(
+      "Input TIME SECTION 4 letter location station                 id or [CR] to "
+      "quit ->",
+      "TSTN 41", refusal, id, second);
+  if (a != Answer::Taken) return a;
+  if (id.empty() || !station(id, lat, lon)) {
+    if (!id.empty()) refuse(" STATION NOT FOUND: " + id);
+    return Answer::Stop;
+  }
+  SECTLBL[0] = id.substr(0, 4);
+  return a;
+}
+
+// A point off the grid: asked for again where the line asked for it,
+// refused where it is the saved section's.
+int time_point_off_grid(const SectionWord& sw, std::span<const Item> items, float lon, std::string& off_hint) {
+  off_hint = sign_hint(items, lon);
+  if (sw.asks()) return kAskAgain;
+  refuse(" TIME SECTION POINT IS OFF THE GRID" + off_hint);
+  return time_refused();
+}
+
+// A time section draws between hours: with fewer than two of its hours in
+// the file it would be an empty frame.  What is refused first, then the
+// section's hours the file lacks and the hours it holds ("ONE HOUR IS NOT A
+// TIME SECTION: HOURS ... ARE NOT IN THE FILE (HOURS IN THE FILE: 0)"): the
+// reason stays whole on the window's message line.
+void refuse_too_few_hours(int held, bool geometry_only, const std::string& hours_msg) {
+  std::vector<std::int16_t> have;
+  std::string file_hours;
+  if (GDFHRS(have, 1000) == 0)
+    for (const std::int16_t h : have) file_hours += " " + std::to_string(h);
+  // (an hour of the map's geometry alone is in the file but no hour of the
+  // section: the refusal says the section needs two hours)
+  const std::string what = geometry_only ? " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:" + hours_msg.substr(14)
+                                         : (held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg;
+  refuse(what + " (HOURS IN THE FILE:" + file_hours + ")");
+}
+
+// A section on the preset hours of a file that holds more hours with
+// fields: which hours it leaves out, and the word that takes them all.
+void tell_hours_left_out(const std::vector<int>& axis) {
+  std::vector<std::int16_t> have;
+  if (GDFHRS(have, 1000) != 0) return;
+  const bool lists_fields = std::any_of(have.begin(), have.end(), [](std::int16_t h) { return hour_holds_fields(h); });
+  std::vector<int> out;
+  for (const std::int16_t h : have)
+    if ((!lists_fields || hour_holds_fields(h)) && std::find(axis.begin(), axis.end(), h) == axis.end())
+      out.push_back(h);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (out.empty()) return;
+  // (a long run's many hours: the first and last few, and how many)
+  std::string hours;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out.size() > 10 && k == 4) {
+      hours += " ...";
+      k = out.size() - 3;
+      continue;
+    }
+    hours += " " + std::to_string(out[k]);
+  }
+  if (out.size() > 10) hours += " (" + std::to_string(out.size()) + " HOURS)";
+  const bool one = out.size() == 1;
+  const std::string note = std::string("TIME SECTION: THE PRESET HOURS OF USER/INITGRID.SPC ARE TAKEN; ") +
+                           (one ? "HOUR" : "HOURS") + hours + " OF THE FILE " + (one ? "IS" : "ARE") +
+                           " LEFT OUT - WRITE ATIM BEFORE THE SECTION (ATIM/TSCT 40 100) FOR ALL THE FILE'S HOURS";
+  logline(" " + note);
+  g_exec_hooks.wtqdxmsg(note);
+  if (LAUTOMODE) keep_job_note(note);
+}
+
+// The section's hours of the hour kind, the hours left out said; status 0,
+// else the set-up's status.
+int take_hours(int hour_kind) {
+  std::vector<int> axis;
+  int step = 0;
+  std::string hours_msg;
+  bool geometry_only = false;
+  const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg, geometry_only);
+  if (hs != 0) return hs == 11 ? 11 : time_refused();
+  if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
+  if (axis.size() < 2) {
+    refuse_too_few_hours(static_cast<int>(axis.size()), geometry_only, hours_msg);
+    return time_refused();
+  }
+  if (!hours_msg.empty()) {
+    logline(hours_msg + " - LEFT OUT OF THE SECTION");
+    if (LAUTOMODE) keep_job_note(std::string(trim(hours_msg)) + " - LEFT OUT OF THE SECTION");
+  }
+  LVLTIM.NTIM = static_cast<int>(axis.size());
+  for (std::size_t k = 0; k < axis.size(); ++k)
+    LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);
+  LVLTIM.TINC = static_cast<std::int16_t>(step);
+  LVLTIM.IUTIM = static_cast<std::int16_t>(hour_kind);
+  if (hour_kind == 1) tell_hours_left_out(axis);
+  return 0;
+}
+
+// TSCT.INF: the point, the level and hour kinds, the station; and the
+// point kept as the section's.
+void save_time_section(float lat, float lon) {
+  std::ostringstream inf;
+  inf << num(lat) << num(lon) << "\n"
+      << LVLTIM.IULVL << " " << LVLTIM.IUTIM << " " << LVLTIM.NLVL << " " << quoted({DSPSTA.CULVNM, 4}) << " "
+      << quoted({DSPSTA.CUTMNM, 4}) << "\n"
+      << quoted(SECTLBL[0].view()) << "\n";
+  save_section("TSCT.INF", inf.str());
+  SECTDEF.TLAT = lat;
+  SECTDEF.TLON = lon;
+  // The earth positions kept for a cross section's axis labels are not
+  // this section's columns (its columns are hours): forget them, so that
+  // its hours are labelled as when no cross section came before it.
+  SECTPOS = SectionPositions{};
+  SECTDEF.ICRSST = LVLTIM.NLVL;
+  SECTDEF.ITIMST = LVLTIM.NTIM;
+  DSPSTA.ISECPH = 1;
+  plan_area();
+}
+
+// The point in the sub-area read, each column's position and the counters;
+// status 0, kAskAgain, or the set-up's status.
+int time_point(const SectionWord& sw, std::span<const Item> items, float lat, float lon, std::string& off_hint,
+               std::span<int> counters) {
+  float col = 0, row = 0;
+  DSPSTA.CTCALC = true;
+  grid_position(lat, lon, col, row);
+  logline("XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + num(std::fabs(col)) + num(std::fabs(row)) + num(GRIDHDR.IXS) +
+          num(GRIDHDR.IXE) + num(GRIDHDR.JYS) + num(GRIDHDR.JYE));
+  if (!(col >= GRIDHDR.IXS && col <= GRIDHDR.IXE && row >= GRIDHDR.JYS && row <= GRIDHDR.JYE)) {
+    DSPSTA.CTCALC = false;
+    logline("TSS: .. POINT IS OFF THE GRID");
+    return time_point_off_grid(sw, items, lon, off_hint);
+  }
+  grid_position(lat, lon + 2.0f, DSPSTA.XSGEOM[5], DSPSTA.XSGEOM[6]);
+  grid_position(lat, lon - 2.0f, DSPSTA.XSGEOM[7], DSPSTA.XSGEOM[8]);
+  const float xp = col - static_cast<float>(GRIDHDR.IXS) + 1.0f;
+  const float yp = row - static_cast<float>(GRIDHDR.JYS) + 1.0f;
+  DSPSTA.CTCALC = false;
+  logline("TSS: X/YTSPNT = " + num(xp) + num(yp));
+  for (int k = 0; k < std::max(LVLTIM.NTIM, 1) && k < SECT_MAXPTS; ++k) {
+    SECTPTS.XSLAT[k] = xp;
+    SECTPTS.XSLON[k] = yp;
+  }
+  const int nlvl = LVLTIM.NLVL;
+  counters[0] = nlvl + 1;
+  counters[1] = LVLTIM.NTIM;
+  counters[2] = std::max(static_cast<int>(1.7f * static_cast<float>(nlvl)), LVLTIM.NTIM) + 1;
+  return 0;
+}
+
+// The section at a point on the display grid: levels, hours, the saved
+// file, the point in the sub-area; status 0, kAskAgain, or the set-up's.
+int time_at_point(const SectionWord& sw, std::span<const Item> items, int kind, int hour_kind, float lat, float lon,
+                  std::string& off_hint, std::span<int> counters) {
+  if (take_levels(kind, 1, TSLVLLBL) != 0) return time_refused();
+  if (sw.reshow) DSPSTA.ISECPH = 3;
+  if (const int hs = take_hours(hour_kind); hs != 0) return hs;
+  save_time_section(lat, lon);
+  return time_point(sw, items, lat, lon, off_hint, counters);
+}
+
+// Status 1 when set up, else 2 (11 when the file's hours cannot be listed).
+int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
+  const SectionWord sw = read_section_word(items, kTimeWords);
+  begin_section(sw, "TIME", 5, TSLVLLBL, DSPSTA.LTIME);
+  if (sw.second == "9999") return time_reset();
+  int kind = level_kind_for(sw.word, sw.isen, sw.hght);
+  if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
+  float lat = 0, lon = 0;
+  bool need_ask = false;
+  if (const int st = time_operands(sw, items, delims, lat, lon, kind, need_ask); st != 0) return st;
   if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
   const int hour_kind = LVLTIM.IUTIM == 2 || LVLTIM.IUTIM == 10 ? LVLTIM.IUTIM : 1;
-
   std::string off_hint;  // a longitude written negative: west is positive
   for (int round = 0;; ++round) {
     if (need_ask) {
       if (round > MAX_ASKS) return time_refused();
-      std::string answer;
-      if (numbers) {
-        if (!ask("Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
-                 answer,
-                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" + off_hint
-                           : incomplete(w, "A LAT/LON POINT (2 NUMBERS)")))
-          return time_refused();
-        if (first_word(answer) == "9999") return time_reset();
-        std::vector<float> v;
-        if (trim(answer).empty() || !read_numbers(answer, 2, v)) {
-          if (!trim(answer).empty()) refuse(" NOT A LAT/LON POINT: " + std::string(trim(answer)));
-          return time_refused();
-        }
-        lat = v[0];
-        lon = v[1];
-      } else {
-        if (!ask("Input TIME SECTION 4 letter location station                 id or [CR] to "
-                 "quit ->",
-                 "TSTN 41", answer,
-                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" + off_hint : incomplete(w, "A STATION ID")))
-          return time_refused();
-        const std::string id = first_word(answer);
-        if (id == "9999") return time_reset();
-        if (id.empty() || !station(id, lat, lon)) {
-          if (!id.empty()) refuse(" STATION NOT FOUND: " + id);
-          return time_refused();
-        }
-        SECTLBL[0] = id.substr(0, 4);
-      }
+      const std::string refusal = round > 0 ? " TIME SECTION POINT IS OFF THE GRID" + off_hint
+                                            : incomplete(sw.word, sw.numbers ? "A LAT/LON POINT (2 NUMBERS)"
+                                                                             : "A STATION ID");
+      const Answer a = ask_time_point(sw, refusal, lat, lon);
+      if (a == Answer::Reset) return time_reset();
+      if (a == Answer::Stop) return time_refused();
       need_ask = false;
     }
     near_centre(lon);
@@ -1414,125 +1688,15 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       refuse(" TIME SECTION POINT REFUSED: " + end_points_fault(point, false));
       return time_refused();
     }
-    if (!on_display_grid(lat, lon)) {
-      off_hint = sign_hint(items, lon);
-      if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID" + sign_hint(items, lon));
-        return time_refused();
-      }
-      need_ask = true;
-      continue;
-    }
-
-    LVLTIM.IULVL = static_cast<std::int16_t>(kind);
-    const int ls = section_levels(kind, 1);
-    if (ls != 0) return time_refused();
-    if (w == "TIME" || w == "TIMI" || w == "TIMH") DSPSTA.ISECPH = 3;
-    for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) TSLVLLBL[k] = LVLTIM.LVL[k];
-    std::vector<int> axis;
-    int step = 0;
-    std::string hours_msg;
-    bool geometry_only = false;
-    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg, geometry_only);
-    if (hs != 0) return hs == 11 ? 11 : time_refused();
-    if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
-    const int held = static_cast<int>(axis.size());
-    if (held < 2) {
-      // A time section draws between hours: with fewer than two of its
-      // hours in the file it would be an empty frame.
-      // What is refused first, then the section's hours the file lacks and
-      // the hours it holds ("ONE HOUR IS NOT A TIME SECTION: HOURS ... ARE
-      // NOT IN THE FILE (HOURS IN THE FILE: 0)"): the reason stays whole on
-      // the window's message line.
-      std::vector<std::int16_t> have;
-      std::string file_hours;
-      if (GDFHRS(have, 1000) == 0)
-        for (const std::int16_t h : have) file_hours += " " + std::to_string(h);
-      // (an hour of the map's geometry alone is in the file but no hour
-      // of the section: the refusal says the section needs two hours)
-      const std::string what = geometry_only ? " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS:" + hours_msg.substr(14)
-                               : (held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg;
-      refuse(what + " (HOURS IN THE FILE:" + file_hours + ")");
-      return time_refused();
-    }
-    if (!hours_msg.empty()) {
-      logline(hours_msg + " - LEFT OUT OF THE SECTION");
-      if (LAUTOMODE) keep_job_note(std::string(trim(hours_msg)) + " - LEFT OUT OF THE SECTION");
-    }
-    LVLTIM.NTIM = static_cast<int>(axis.size());
-    for (std::size_t k = 0; k < axis.size(); ++k)
-      LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);
-    LVLTIM.TINC = static_cast<std::int16_t>(step);
-    LVLTIM.IUTIM = static_cast<std::int16_t>(hour_kind);
-
-    std::ostringstream inf;
-    inf << num(lat) << num(lon) << "\n"
-        << LVLTIM.IULVL << " " << LVLTIM.IUTIM << " " << LVLTIM.NLVL << " "
-        << quoted({DSPSTA.CULVNM, 4}) << " " << quoted({DSPSTA.CUTMNM, 4}) << "\n"
-        << quoted(SECTLBL[0].view()) << "\n";
-    if (!write_saved("TSCT.INF", inf.str())) logline("TSS: TSCT.INF NOT WRITTEN");
-    SECTDEF.TLAT = lat;
-    SECTDEF.TLON = lon;
-    // The earth positions kept for a cross section's axis labels are not
-    // this section's columns (its columns are hours): forget them, so that
-    // its hours are labelled as when no cross section came before it.
-    SECTPOS = SectionPositions{};
-    SECTDEF.ICRSST = LVLTIM.NLVL;
-    SECTDEF.ITIMST = LVLTIM.NTIM;
-    DSPSTA.ISECPH = 1;
-    plan_area();
-
-    // The point in the sub-area read.
-    float col = 0, row = 0;
-    DSPSTA.CTCALC = true;
-    grid_position(lat, lon, col, row);
-    logline("XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + num(std::fabs(col)) + num(std::fabs(row)) +
-            num(GRIDHDR.IXS) + num(GRIDHDR.IXE) + num(GRIDHDR.JYS) + num(GRIDHDR.JYE));
-    if (!(col >= GRIDHDR.IXS && col <= GRIDHDR.IXE && row >= GRIDHDR.JYS && row <= GRIDHDR.JYE)) {
-      DSPSTA.CTCALC = false;
-      logline("TSS: .. POINT IS OFF THE GRID");
-      off_hint = sign_hint(items, lon);
-      if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID" + sign_hint(items, lon));
-        return time_refused();
-      }
-      need_ask = true;
-      continue;
-    }
-    grid_position(lat, lon + 2.0f, DSPSTA.XSGEOM[5], DSPSTA.XSGEOM[6]);
-    grid_position(lat, lon - 2.0f, DSPSTA.XSGEOM[7], DSPSTA.XSGEOM[8]);
-    const float xp = col - static_cast<float>(GRIDHDR.IXS) + 1.0f;
-    const float yp = row - static_cast<float>(GRIDHDR.JYS) + 1.0f;
-    DSPSTA.CTCALC = false;
-    logline("TSS: X/YTSPNT = " + num(xp) + num(yp));
-    for (int k = 0; k < std::max(LVLTIM.NTIM, 1) && k < SECT_MAXPTS; ++k) {
-      SECTPTS.XSLAT[k] = xp;
-      SECTPTS.XSLON[k] = yp;
-    }
-    const int nlvl = LVLTIM.NLVL;
-    counters[0] = nlvl + 1;
-    counters[1] = LVLTIM.NTIM;
-    counters[2] = std::max(static_cast<int>(1.7f * static_cast<float>(nlvl)), LVLTIM.NTIM) + 1;
-    VERTXT.ISTATX = 0;
-    DSPSTA.LXSRESET = false;
-    DSPSTA.LTSDEF = true;
-    if (IBGRPLY != 1) g_exec_hooks.clrscrn();
-    break;
+    const int st = on_display_grid(lat, lon)
+                       ? time_at_point(sw, items, kind, hour_kind, lat, lon, off_hint, counters)
+                       : time_point_off_grid(sw, items, lon, off_hint);
+    if (st == 0) break;
+    if (st != kAskAgain) return st;
+    need_ask = true;
   }
-
-  const int status = 1;
-  if (!reshow) {
-    DSPSTA.IDSPTYP = 5;
-    run_defaults('T');  // a failed frame line leaves the section set up
-  }
-  CDSPKND = 'T';
-  DSPSTA.ISECPH = 3;
-  MAPSTA.IVIEWKND = 3;
-  for (int id : {kBtnFhrDown, kBtnFhrUp, kBtnLvlDown, kBtnLvlUp}) set_enabled(id, false);
-  DSPSTA.LTIME = true;
-  DSPSTA.LCROS = false;
-  DSPSTA.LPLAN = false;
-  return status;
+  show_section('T', sw.reshow);
+  return 1;
 }
 
 }  // namespace
@@ -1560,34 +1724,34 @@ class CustomGridAside {
   CustomGridAside& operator=(const CustomGridAside&) = delete;
 };
 
+// A set-up run between the entry and the exit that restore what it must
+// not keep; the counters are filled (scratch ones when too few are given).
+int run_setup(char kind, std::span<Item> items, std::span<char> delims, std::span<int> counters) {
+  const bool cross = kind == 'X';
+  const char* name = cross ? "CrossSectionSetup" : "TimeSectionSetup";
+  if (g_trace) logline(std::string(name) + " START");
+  const CustomGridAside file_grid;
+  const Entry e = enter();
+  int fill[6] = {0, 0, 0, 0, 0, 0};
+  const std::span<int> c = counters.size() >= (cross ? 6u : 3u) ? counters : std::span<int>(fill);
+  const int status = cross ? cross_setup(items, delims, c) : time_setup(items, delims, c);
+  leave(e, !cross);
+  if (g_trace) logline(std::string(name) + " END " + std::to_string(status));
+  return status;
+}
+
 int CRSSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count*/,
                  std::span<const Item> /*line_items*/, std::span<const char> /*line_delims*/,
                  std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
                  int& /*n*/) {
-  if (g_trace) logline("CrossSectionSetup START");
-  const CustomGridAside file_grid;
-  const Entry e = enter();
-  int fill[6] = {0, 0, 0, 0, 0, 0};
-  const std::span<int> c = counters.size() >= 6 ? counters : std::span<int>(fill);
-  const int status = cross_setup(items, delims, c);
-  leave(e, false);
-  if (g_trace) logline("CrossSectionSetup END " + std::to_string(status));
-  return status;
+  return run_setup('X', items, delims, counters);
 }
 
 int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count*/,
                  std::span<const Item> /*line_items*/, std::span<const char> /*line_delims*/,
                  std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
                  int& /*n*/) {
-  if (g_trace) logline("TimeSectionSetup START");
-  const CustomGridAside file_grid;
-  const Entry e = enter();
-  int fill[6] = {0, 0, 0, 0, 0, 0};
-  const std::span<int> c = counters.size() >= 3 ? counters : std::span<int>(fill);
-  const int status = time_setup(items, delims, c);
-  leave(e, true);
-  if (g_trace) logline("TimeSectionSetup END " + std::to_string(status));
-  return status;
+  return run_setup('T', items, delims, counters);
 }
 
 void install_section_setups() {

@@ -22,6 +22,7 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_fronts.h"
 #include "common/hooks_map.h"
+#include "common/jobnotes.h"
 #include "common/linestate.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
@@ -138,6 +139,25 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     sv.restore(u, 0);
     sv.restore(v, 1);
   }
+  return true;
+}
+
+// DUMP of a group that leaves more grids than a picture shows (DUMP HGHT
+// 500 TEMP 850 RELH 700) writes each of them, one block each, in the order
+// the group fetched them (it is read from the right), and draws nothing:
+// the values were asked for, and the text line says no picture was.
+bool dump_every_grid(ExecCtx& c) {
+  if (IDUMP != 1 || c.masked || c.depth <= 2) return false;
+  {
+    const DumpShownScope dump_shown(true);
+    for (int k = 1; k <= c.depth; ++k) dump_grid(c, stack_plane(c.stack, k, c.nx, c.ny), c.nx, c.ny, k);
+  }
+  IDUMP = 0;
+  const std::string note = "DUMP WROTE " + std::to_string(c.depth) +
+                           " GRIDS TO GRIDS.OUT; A PICTURE SHOWS ONE GRID, SO NONE IS DRAWN";
+  logline("DOIT: " + note);
+  keep_job_note(note);
+  g_exec_hooks.wtqdxln(3, " " + note);
   return true;
 }
 
@@ -744,6 +764,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
     }
     return End::NoData;
   }
+  if (dump_every_grid(c)) return End::Reset;
   if (more_grids_than_a_display(c) || unlike_fields_as_vector(c)) return End::Abandon;
   if (!display_stack(c, mask)) return End::Abandon;
   write_labels(c);
@@ -912,7 +933,9 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
     fold_stack(c, *fold);
   } else {
     logline("DOIT: ISTUF = " + std::to_string(c.depth));
-    if (more_grids_than_a_display(c) || unlike_fields_as_vector(c) || !display_stack(c, mask)) return false;
+    if (!dump_every_grid(c) &&
+        (more_grids_than_a_display(c) || unlike_fields_as_vector(c) || !display_stack(c, mask)))
+      return false;
   }
   write_labels(c);
   c.label_flag = 1;

@@ -16,6 +16,7 @@
 #include "common/gridnavvalue.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
+#include "common/lvltim.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
@@ -849,9 +850,31 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
 
 }  // namespace
 
+// Words made from fields on pressure levels have no meaning on the levels
+// of a section on heights (XSCH, TSCH: the height is the level itself, so
+// the geostrophic wind from it is calm) or on isentropic levels (XSCI,
+// TSCI: the Q- and F-vectors take the temperature's gradient along an
+// isobaric surface, one constant there): refused by name, with the
+// section that draws them.
+Rc refused_on_section_levels(const Item& it) {
+  const bool section = SECTDEF.ICRSST != 1;
+  const bool height = LVLTIM.IULVL == 4, isentropic = LVLTIM.IULVL == 3;
+  if (!section || (!height && !isentropic)) return Rc::NotMine;
+  const bool qf = kind_of(QF_KINDS, it) != 0;
+  const bool from_heights = height && (is(it, "GEOS") || is(it, "ISAL"));
+  if (!qf && !from_heights) return Rc::NotMine;
+  const std::string w(it.trimmed());
+  const std::string what = qf ? " IS MADE FROM THE TEMPERATURE ON PRESSURE LEVELS"
+                              : " IS MADE FROM THE HEIGHTS OF PRESSURE LEVELS";
+  const std::string levels = height ? "A SECTION ON HEIGHTS (XSCH, TSCH)" : "A SECTION ON ISENTROPIC LEVELS (XSCI, TSCI)";
+  return refuse_word(w + what + ": " + levels + " HAS NONE - DRAW " + w +
+                     " IN A SECTION ON PRESSURE LEVELS (XSCT 30 100 50 100 OR TSCT 40 100)");
+}
+
 Rc rec_diagnostics(ExecCtx& c) {
   const Item& it = c.item(c.i);
   if (it.is_blank()) return Rc::NotMine;
+  if (const Rc r = refused_on_section_levels(it); r != Rc::NotMine) return r;
   // The planes above the stack carry no names of their own yet: a word that
   // names the components of the vector it pushes (the wind's UGRD and
   // VGRD) is told from one that does not.

@@ -136,7 +136,9 @@ Rc display_words(ExecCtx& c) {
   if (it == Word("XWID") || it == Word("XNRO")) {
     if (!plan_view()) return Rc::EndPen;
     SECTDEF.IPT50 = it == Word("XWID") ? 1 : 0;
-    return Rc::Next;
+    // Alone on its line the switch is all the line asks (it holds for the
+    // next section): the line ends there, drawing nothing and failing nothing.
+    return c.i == 1 && c.n <= 1 && c.depth == 0 ? Rc::EndPen : Rc::Next;
   }
   if (it == Word("SCLR")) {
     EXECST.IFRSAV = c.frame_entry;

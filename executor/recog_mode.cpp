@@ -124,6 +124,14 @@ Rc section_words(ExecCtx& c, bool cross) {
   }
   if (st == 2) {
     refused_section(c, btn, menu);
+    if (DSPSTA.LPLANRQ) {
+      // The section reset (9999): plan view again, so that the next display
+      // is a map on the plan view's background, not on the section's frame.
+      DSPSTA.LPLANRQ = false;
+      PlanReturn how;
+      how.frame_in_plan = c.frame_entry;
+      return_to_plan_view(how);
+    }
     return Rc::EndPen;
   }
   if (c.item(1) == (cross ? "CROS" : "TIME")) {

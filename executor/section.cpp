@@ -24,6 +24,7 @@
 #include "common/sectdef.h"
 #include "common/sectpos.h"
 #include "common/sectpts.h"
+#include "data/lists.h"
 #include "executor/marks.h"
 #include "executor/recognisers.h"
 #include "executor/words.h"
@@ -284,6 +285,24 @@ bool refused_too_few(std::span<const float> g) {
   return true;
 }
 
+// A tendency (ISAL, INAD) is taken from its hour and the next hour of the
+// file: at the file's last hour it has none, which is why that hour is
+// blank, not that the field is missing.  Takes that hour out of the holes
+// (`hours`, with their levels) and answers what to say of it; empty when
+// the field is no tendency or the last hour is no hole.
+std::string tendency_at_last_hour(const std::string& field, std::vector<int>& hours,
+                                  std::vector<std::string>& levels_of) {
+  if (field != "ISAL" && field != "INAD") return {};
+  std::vector<std::int16_t> have;
+  if (GDFHRS(have, 2000) != 0 || have.empty()) return {};
+  const int last = have.back();
+  const auto at = std::find(hours.begin(), hours.end(), last);
+  if (at == hours.end()) return {};
+  levels_of.erase(levels_of.begin() + (at - hours.begin()));
+  hours.erase(at);
+  return field + " AT HOUR " + std::to_string(last) + ", THE FILE'S LAST, IS LEFT BLANK: A TENDENCY NEEDS A LATER HOUR";
+}
+
 // The holes of a section: in a time section the hours at which the field
 // is missing on a level that holds it at another hour of the section (an
 // hour converted in part), in a cross section the levels at which it is
@@ -327,17 +346,20 @@ void tell_holes(const SectionRun& s, const std::string& field, bool contoured) {
     ++holes;
   }
   if (holes == 0) return;
+  const std::string tendency = s.time ? tendency_at_last_hour(field, hours, levels_of) : std::string();
   std::string what;
   for (std::size_t k = 0; k < hours.size(); ++k) {
     const bool one = levels_of[k].find(' ') == std::string::npos;
     what += std::string(k == 0 ? "" : ", ") + "HOUR " + std::to_string(hours[k]) + (one ? " LEVEL " : " LEVELS ") +
             levels_of[k];
   }
-  const std::string note = std::string(s.time ? "TIME SECTION: " : "CROSS SECTION: ") + field +
-                           " IS NOT IN THE FILE AT " + what +
-                           (!contoured ? " - LEFT BLANK"
-                            : s.time   ? " - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT"
-                                       : " - CONTOURED THERE FROM THE LEVELS AROUND IT");
+  std::string note = std::string(s.time ? "TIME SECTION: " : "CROSS SECTION: ");
+  if (!what.empty())
+    note += field + " IS NOT IN THE FILE AT " + what +
+            (!contoured ? " - LEFT BLANK"
+             : s.time   ? " - CONTOURED THERE FROM THE LEVELS AND HOURS AROUND IT"
+                        : " - CONTOURED THERE FROM THE LEVELS AROUND IT");
+  note += (!what.empty() && !tendency.empty() ? "; " : "") + tendency;
   logline(" " + note);
   g_exec_hooks.wtqdxln(1, note);
   if (LAUTOMODE) keep_job_note(note);
@@ -400,6 +422,9 @@ void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
 }
 
 void section_progress() {
+  // in automatic mode nobody watches the text rows: the row is not drawn
+  // (a picture's work is its own), the run log keeps the levels read
+  if (LAUTOMODE) return;
   char buf[64];
   std::snprintf(buf, sizeof buf, "  PROCESSING LEVEL %.4s -- FOR TIME%4d           ",
                 std::string(GRIDHDR.LEVEL.view()).c_str(), static_cast<int>(GRIDHDR.FHR));

@@ -18,13 +18,12 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "kit/internal.h"
+#include "kit/keptfile.h"
 
 namespace kit {
 namespace detail {
@@ -761,15 +760,15 @@ void settle_held_strokes() {
 namespace {
 // ---- the kept pixels of stroke sets (begin_kept_strokes)
 //
-// The file: the 8 bytes "ZVSTRKP1", then entries, the most recent first,
-// each a 4-byte length, an 8-byte hash of what follows and that many
-// bytes: the stroke set's key (two 8-byte halves), the window's width and
-// height, the count of runs, and each run: the index of its first pixel
-// (row times width plus column), its count of pixels (within one row) and
-// the pixels (4 bytes each, as the window holds them).  All numbers
-// little-endian.  A file whose header, lengths, hashes or runs do not hold
-// is not used (and is written again after the next painting).
-constexpr char kKeptMagic[8] = {'Z', 'V', 'S', 'T', 'R', 'K', 'P', '1'};
+// The file (kit/keptfile.h: "ZVSTRKP2", the build, then entries, the most
+// recent first), each entry's bytes: the stroke set's key (two 8-byte
+// halves), the window's width and height, the count of runs, and each run:
+// the index of its first pixel (row times width plus column), its count of
+// pixels (within one row) and the pixels (4 bytes each, as the window holds
+// them).  All numbers little-endian.  A file whose head, lengths, hashes or
+// runs do not hold is not used (and is written again after the next
+// painting).
+constexpr char kKeptKind[8] = {'Z', 'V', 'S', 'T', 'R', 'K', 'P', '2'};
 constexpr std::size_t kKeptEntries = 8;
 
 struct KeptKey {
@@ -777,77 +776,13 @@ struct KeptKey {
   bool operator==(const KeptKey&) const = default;
 };
 
-// Two independent 64-bit hashes of the same words (a 128-bit key).
-struct KeyHash {
-  std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
-  void word(std::uint64_t v) {
-    a = (a ^ v) * 0x100000001B3ull;
-    a ^= a >> 29;
-    b = (b + v) * 0xFF51AFD7ED558CCDull;
-    b ^= b >> 32;
-  }
-  void real(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    word(u);
-  }
-};
-
-// The program's build (its build identifier, or else the size and time of
-// its file): pixels kept by another build of the painting code are not
-// taken.
-std::uint64_t build_identity() {
-  static const std::uint64_t id = [] {
-    KeyHash h;
-    bool found = false;
-    struct Out {
-      KeyHash* h;
-      bool* found;
-    } out{&h, &found};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) -> int {
-          auto* o = static_cast<Out*>(data);
-          for (int i = 0; i < info->dlpi_phnum; ++i) {
-            const auto& ph = info->dlpi_phdr[i];
-            if (ph.p_type != PT_NOTE) continue;
-            const auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
-            std::size_t at = 0;
-            while (at + 12 <= ph.p_memsz) {
-              std::uint32_t namesz, descsz, type;
-              std::memcpy(&namesz, p + at, 4);
-              std::memcpy(&descsz, p + at + 4, 4);
-              std::memcpy(&type, p + at + 8, 4);
-              const std::size_t name_at = at + 12, desc_at = name_at + ((namesz + 3u) & ~3u);
-              if (desc_at + descsz > ph.p_memsz) break;
-              if (type == NT_GNU_BUILD_ID && namesz == 4 && std::memcmp(p + name_at, "GNU", 4) == 0) {
-                for (std::uint32_t k = 0; k < descsz; ++k) o->h->word(p[desc_at + k]);
-                *o->found = true;
-                return 1;
-              }
-              at = desc_at + ((descsz + 3u) & ~3u);
-            }
-          }
-          return 1;  // the program itself is the first object
-        },
-        &out);
-    if (!found) {
-      struct stat sb {};
-      if (::stat("/proc/self/exe", &sb) == 0) {
-        h.word(static_cast<std::uint64_t>(sb.st_size));
-        h.word(static_cast<std::uint64_t>(sb.st_mtim.tv_sec));
-        h.word(static_cast<std::uint64_t>(sb.st_mtim.tv_nsec));
-      }
-    }
-    return h.a ^ h.b;
-  }();
-  return id;
-}
+using KeyHash = kept::Words;
 
 KeptKey strokes_key(const Surface& s, const std::vector<StrokeBatch>& batches) {
   KeyHash h;
   h.word(0x5A56535452ull);  // the file's format
   h.word(static_cast<std::uint64_t>(cairo_version()));
-  h.word(build_identity());
+  h.word(kept::build_identity());
   h.word(static_cast<std::uint64_t>(s.w));
   h.word(static_cast<std::uint64_t>(s.h));
   h.word(batches.size());
@@ -867,95 +802,26 @@ KeptKey strokes_key(const Surface& s, const std::vector<StrokeBatch>& batches) {
   return {h.a, h.b};
 }
 
-std::uint64_t bytes_hash(const unsigned char* p, std::size_t n) {
-  KeyHash h;
-  h.word(n);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    h.word(v);
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t k = 0; i + k < n; ++k) tail |= static_cast<std::uint64_t>(p[i + k]) << (8 * k);
-  h.word(tail);
-  return h.a ^ (h.b << 1);
+using kept::get_u32;
+using kept::get_u64;
+using kept::put_u32;
+using kept::put_u64;
+
+// The most an entry for a window of w x h pixels can take (each pixel in a
+// run of its own: 12 bytes a pixel), and the whole file of such entries.
+std::uint64_t most_kept_entry(int w, int h) {
+  return 28 + 12 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+}
+std::uint64_t most_kept_file(int w, int h) {
+  return kept::kHeadBytes + kKeptEntries * (kept::kEntryHeadBytes + most_kept_entry(w, h));
 }
 
-std::uint32_t get_u32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t get_u64(const unsigned char* p) {
-  return static_cast<std::uint64_t>(get_u32(p)) | (static_cast<std::uint64_t>(get_u32(p + 4)) << 32);
-}
-void put_u32(std::vector<unsigned char>& b, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
-}
-void put_u64(std::vector<unsigned char>& b, std::uint64_t v) {
-  put_u32(b, static_cast<std::uint32_t>(v));
-  put_u32(b, static_cast<std::uint32_t>(v >> 32));
-}
-
-// The file of kept pixels opened for reading: a plain file only (not
-// followed through a link, never a pipe or a device, which could block or
-// never end), of a size its entries can have for a window of w x h pixels;
-// -1 otherwise.
-int open_kept(const std::string& path, int w, int h) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat sb {};
-  // each pixel in a run of its own at the most: 12 bytes a pixel an entry
-  const std::uint64_t most = kKeptEntries * (64 + 12 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h)) + 8;
-  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || static_cast<std::uint64_t>(sb.st_size) > most) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// n bytes from fd into p; false at the end of the file or on an error.
-bool read_kept(int fd, unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-std::vector<unsigned char> read_kept_file(const std::string& path, int w, int h) {
-  std::vector<unsigned char> bytes;
-  const int fd = open_kept(path, w, h);
-  if (fd < 0) return bytes;
-  struct stat sb {};
-  if (::fstat(fd, &sb) == 0) {
-    bytes.resize(static_cast<std::size_t>(sb.st_size));
-    if (!read_kept(fd, bytes.data(), bytes.size())) bytes.clear();
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// Whether the file may be written: nothing there yet, or a plain file this
-// program may read and write (a link, a folder, a pipe or a file made
-// unreadable is left as it is), and room on its disk for it with plenty to
-// spare (the pictures and files of the run come first).
-bool kept_file_writable(const std::string& path, std::size_t bytes) {
-  struct stat sb {};
-  if (::lstat(path.c_str(), &sb) == 0) {
-    if (!S_ISREG(sb.st_mode) || ::access(path.c_str(), R_OK | W_OK) != 0) return false;
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct statvfs fs {};
-  if (::statvfs(dir.c_str(), &fs) != 0) return false;
-  constexpr std::uint64_t kSpare = 64u << 20;
-  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize >= bytes + kSpare;
+// Says once a run why a file of kept pixels is not used or not written.
+void say_kept_refused(const std::string& path, const std::string& why) {
+  static std::string said;
+  if (why.empty() || said == path + why) return;
+  said = path + why;
+  kit_log("MAP CACHE NOT USED: " + path + ": " + why);
 }
 
 // One entry of the file as found in its bytes: its place and its runs'
@@ -969,21 +835,17 @@ struct KeptEntry {
 };
 
 // The entries of a kept-pixels file; none when anything in it does not hold.
-std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes) {
+std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes, int w, int h) {
   std::vector<KeptEntry> out;
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kKeptMagic, 8) != 0) return out;
-  std::size_t at = 8;
-  while (at < bytes.size()) {
-    if (bytes.size() - at < 12) return {};
-    const std::uint32_t len = get_u32(bytes.data() + at);
-    const std::uint64_t sum = get_u64(bytes.data() + at + 4);
-    const std::size_t body = at + 12;
-    if (len < 28 || bytes.size() - body < len) return {};
-    if (bytes_hash(bytes.data() + body, len) != sum) return {};
+  std::vector<kept::Entry> found;
+  std::string why;
+  if (!kept::entries(bytes, kKeptKind, most_kept_entry(w, h), found, why)) return out;
+  for (const kept::Entry& k : found) {
+    if (k.len < 28 || !kept::sound(bytes, k)) return {};
     KeptEntry e;
-    e.at = at;
-    e.size = 12 + static_cast<std::size_t>(len);
-    const unsigned char* p = bytes.data() + body;
+    e.at = k.at;
+    e.size = k.end() - k.at;
+    const unsigned char* p = bytes.data() + k.body;
     e.key = {get_u64(p), get_u64(p + 8)};
     e.w = get_u32(p + 16);
     e.h = get_u32(p + 20);
@@ -991,7 +853,7 @@ std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes) {
     e.runs = p + 28;
     // every run within the entry, a row and the window
     const unsigned char* q = e.runs;
-    const unsigned char* end = p + len;
+    const unsigned char* end = p + k.len;
     const std::uint64_t npx = static_cast<std::uint64_t>(e.w) * e.h;
     for (std::uint32_t r = 0; r < e.nruns; ++r) {
       if (end - q < 8) return {};
@@ -1002,31 +864,37 @@ std::vector<KeptEntry> kept_entries(const std::vector<unsigned char>& bytes) {
     }
     if (q != end) return {};
     out.push_back(e);
-    at += e.size;
   }
   return out;
 }
 
 // The entry whose key is `key`, read from the file entry by entry (the
 // bytes before it not read beyond their lengths), as a file of that one
-// entry (the header and the entry) in `one`; false when the file has none
+// entry (the head and the entry) in `one`; false when the file has none
 // or cannot be read.  Its contents are checked by kept_entries.
 bool first_kept_entry_of(const std::string& path, int w, int h, const KeptKey& key, std::vector<unsigned char>& one) {
-  const int fd = open_kept(path, w, h);
+  kept::remove_dead_temporaries(path);
+  std::string why;
+  const int fd = kept::open_for_reading(path, most_kept_file(w, h), why);
+  say_kept_refused(path, why);
   if (fd < 0) return false;
   bool found = false;
-  unsigned char head[8];
-  if (read_kept(fd, head, 8) && std::memcmp(head, kKeptMagic, 8) == 0) {
+  unsigned char head[kept::kHeadBytes];
+  if (kept::read_fully(fd, head, sizeof head)) {
+    why = kept::head_refusal(head, sizeof head, kKeptKind);
+    say_kept_refused(path, why);
+  }
+  if (why.empty()) {
     for (std::size_t n = 0; n < kKeptEntries + 1 && !found; ++n) {
-      unsigned char eh[12 + 16];
-      if (!read_kept(fd, eh, sizeof eh)) break;
+      unsigned char eh[kept::kEntryHeadBytes + 16];
+      if (!kept::read_fully(fd, eh, sizeof eh)) break;
       const std::uint32_t len = get_u32(eh);
-      if (len < 28 || len > (256u << 20)) break;
+      if (len < 28 || len > most_kept_entry(w, h)) break;
       if (KeptKey{get_u64(eh + 12), get_u64(eh + 20)} == key) {
-        one.assign(kKeptMagic, kKeptMagic + 8);
+        one.assign(head, head + sizeof head);
         one.insert(one.end(), eh, eh + sizeof eh);
-        one.resize(8 + 12 + static_cast<std::size_t>(len));
-        found = read_kept(fd, one.data() + sizeof eh + 8, len - 16);
+        one.resize(sizeof head + kept::kEntryHeadBytes + static_cast<std::size_t>(len));
+        found = kept::read_fully(fd, one.data() + sizeof head + sizeof eh, len - 16);
       } else if (::lseek(fd, static_cast<off_t>(len) - 16, SEEK_CUR) < 0) {
         break;
       }
@@ -1154,7 +1022,7 @@ void begin_kept_strokes(const std::string& file) {
   settle_held_strokes();
   HeldStrokes& h = held();
   h = HeldStrokes{};
-  if (!cur()) return;
+  if (!cur() || !kept::enabled()) return;
   h.open = true;
   h.holding = true;
   h.file = file;
@@ -1182,7 +1050,7 @@ void end_kept_strokes() {
   // the file's entries one by one, up to the one of these strokes (most
   // often the first: the most recent comes first)
   if (std::vector<unsigned char> one; first_kept_entry_of(h.file, s.w, s.h, key, one)) {
-    const std::vector<KeptEntry> found = kept_entries(one);
+    const std::vector<KeptEntry> found = kept_entries(one, s.w, s.h);
     if (found.size() == 1 && fits(found[0])) {
       lay_runs(s, found[0]);
       const int painted = h.window;
@@ -1191,14 +1059,15 @@ void end_kept_strokes() {
       return;
     }
   }
-  const std::vector<unsigned char> bytes = read_kept_file(h.file, s.w, s.h);
-  const std::vector<KeptEntry> entries = kept_entries(bytes);
+  std::vector<unsigned char> bytes;
+  std::string why;
+  kept::read_file(h.file, most_kept_file(s.w, s.h), bytes, why);
+  const std::vector<KeptEntry> entries = kept_entries(bytes, s.w, s.h);
   const std::vector<unsigned char> body = paint_and_take_runs(s, key);
   // the new entry first, then the others the file held (the oldest left out)
-  std::vector<unsigned char> out(kKeptMagic, kKeptMagic + 8);
-  put_u32(out, static_cast<std::uint32_t>(body.size()));
-  put_u64(out, bytes_hash(body.data(), body.size()));
-  out.insert(out.end(), body.begin(), body.end());
+  std::vector<unsigned char> out;
+  kept::put_head(out, kKeptKind);
+  kept::put_entry(out, body.data(), body.size());
   std::size_t kept = 1;
   for (const KeptEntry& e : entries) {
     if (kept >= kKeptEntries) break;
@@ -1207,14 +1076,10 @@ void end_kept_strokes() {
                bytes.begin() + static_cast<std::ptrdiff_t>(e.at + e.size));
     ++kept;
   }
-  if (body.size() <= 0xFFFFFFFFu && kept_file_writable(h.file, out.size())) {
-    const std::string keep_error = st().last_error_detail;
-    const int keep_code = st().last_error;
-    // a file not written is painted again next time: no error of the drawing
-    os::replace_file(h.file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), false);
-    st().last_error = keep_code;
-    st().last_error_detail = keep_error;
-  }
+  // a file not written is painted again next time: no error of the drawing
+  if (body.size() <= most_kept_entry(s.w, s.h) &&
+      !kept::write_file(h.file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), why))
+    say_kept_refused(h.file, why);
   h = HeldStrokes{};
 }
 

@@ -62,6 +62,12 @@ if [ -n "$newer" ]; then
   echo "shipped files newer than the folder's copies (yours kept; delete one and run again to take the shipped one):$newer"
 fi
 "$ROOT/scripts/link-program.sh" "$BUILD" "$DIR"
+# The map caches belong to the program that wrote them: a folder linked to
+# a build starts without them (and without a killed writer's temporaries).
+# A link, pipe or device of that name is left as it is.
+for f in "$DIR"/MAPOUTLN.CCH "$DIR"/MAPPIXEL.CCH "$DIR"/.MAPOUTLN.CCH.?????? "$DIR"/.MAPPIXEL.CCH.??????; do
+  if [ -f "$f" ] && [ ! -L "$f" ]; then rm -f "$f"; fi
+done
 # The user guide, typeset from docs/guide by the guidebuild tool (made again
 # every time: it follows the program's words).
 if [ -x "$BUILD/tools/guidebuild" ]; then

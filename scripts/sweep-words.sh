@@ -89,7 +89,11 @@
 # 60 0).  The run lacks most of the sample runs' fields, so most words end
 # 3 with their reason; besides what every sweep finds, a line that ends
 # 3 saying only "nothing was done (status n)" (no reason given) is a
-# finding there.
+# finding there.  Beside it, a regional cut of the same run stored in 0-360
+# longitudes (qdxwrite global ... 230 ...: half-degree columns from 230E to
+# 300E, 26121200.W36) is swept in one cross section whose west end is off
+# the grid (XSCT 40 135 40 100): a mode with a third field, a run's name,
+# runs on that run alone.
 # SWEEP_VERDICTS=1 prints besides, for every program run, the words it
 # ran and its status, and for every picture comparison its word and the
 # pixels it found ("VERDICT ..." lines): two versions of the sweep are
@@ -166,10 +170,11 @@ PRIOR='RELH 700 CTFC LTM'
 RUNS="26121200.SYN 26121200.CNV"
 SEAM=${SWEEP_SEAM:-0}
 if [ "$SEAM" = 1 ]; then
-  MODES="xsct-seam-row	XSCT 51.5 10 51.5 -10
-xsct-seam-west	XSCT 51.5 -5 51.5 -20
-xsct-seam-north-south	XSCT 30 0 60 0"
-  RUNS="26121200.GLB"
+  MODES="xsct-seam-row	XSCT 51.5 10 51.5 -10	26121200.GLB
+xsct-seam-west	XSCT 51.5 -5 51.5 -20	26121200.GLB
+xsct-seam-north-south	XSCT 30 0 60 0	26121200.GLB
+xsct-west-edge	XSCT 40 135 40 100	26121200.W36"
+  RUNS="26121200.GLB 26121200.W36"
   # the global run holds no moisture: the picture before the first word
   # is its temperature
   PRIOR='TEMP 700 CTFC LTM'
@@ -236,14 +241,14 @@ GUIDE_SAMPLE=26121200.SYN
 mode_re="^[0-9]+	(${SWEEP_MODES:-.*})	"
 nall=0
 while IFS= read -r m; do nall=$((nall + 1)); done <<< "$MODES"
-MODE_N=() MODE_NAME=() MODE_SETUP=()
+MODE_N=() MODE_NAME=() MODE_SETUP=() MODE_RUN=()
 nmodes=0 n=0 names=""
-while IFS='	' read -r name setup; do
+while IFS='	' read -r name setup only; do
   n=$((n + 1))
   [[ "$n	$name	$setup" =~ $mode_re ]] || continue
   [ $(( (n - 1) * SHARD_N / nall )) -eq $((SHARD_I - 1)) ] || continue
   nmodes=$((nmodes + 1))
-  MODE_N[nmodes]=$n MODE_NAME[nmodes]=$name MODE_SETUP[nmodes]=$setup
+  MODE_N[nmodes]=$n MODE_NAME[nmodes]=$name MODE_SETUP[nmodes]=$setup MODE_RUN[nmodes]=$only
   names="$names$name "
 done <<< "$MODES"
 if [ "$SHARD_N" -gt 1 ]; then
@@ -267,6 +272,7 @@ for pass in 0 1; do
     n=${MODE_N[j]} i=0
     for sample in "${samples[@]}"; do
       i=$((i + 1))
+      [ -z "${MODE_RUN[j]}" ] || [ "${MODE_RUN[j]}" = "$sample" ] || continue
       p=$(( (n - 1) * 2 + i ))
       if [ -z "$BULK" ]; then
         [ "$pass" -eq 1 ] || continue
@@ -293,6 +299,7 @@ base=$WORK/base
 mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
 if [ "$SEAM" = 1 ]; then
+  "$BUILD/tools/qdxwrite" global "$base" 20 230 141 61 0.5 W36 24 6 >/dev/null || exit 1
   "$BUILD/tools/qdxwrite" global "$base" >/dev/null || exit 1
 else
   "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1

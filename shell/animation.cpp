@@ -807,15 +807,7 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
   // the frame passes run the same lines again and again: what they say on
   // standard error is said once for the animation
-  struct OnceEach {
-    SaidAsItHappens& s = said_as_it_happens();
-    const SaidAsItHappens before = s;
-    OnceEach() {
-      s.once_each = true;
-      s.said.clear();
-    }
-    ~OnceEach() { s = before; }
-  } once_each;
+  const SayOnceEach once_each;
   Animation(stack, items, dlm, nx, ny, macflag, mode, nrep).run();
 }
 

@@ -225,6 +225,9 @@ bool refused_alias_call_in_group(const ItemArr& items, const DlmArr& dlm, const 
   if (used < 2 && dlm[0] == ' ') return false;
   for (std::size_t k = 0; k < used; ++k) {
     if (items[k].is_blank() || (k > 0 && items[k - 1] == "SAVS")) continue;
+    // A macro call (a name and its full stop: what an alias of one leaves
+    // on its line) is no alias's name, even where an alias is named so.
+    if (dlm[k] == '.' || dlm[k] == ':') continue;
     Item call = items[k];
     char d = ' ';
     if (!alias_macro_call(call, d)) continue;

@@ -2,6 +2,7 @@
 // command bar.
 #include "shell/mainloop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -482,6 +483,22 @@ bool run_automatic_mode(MainState& ms, int& st) {
   AUTORUN.AUTOMACRO = kit::os::arg(n);
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
   if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
+  // A command line is one line: a line break in it ($'HGHT 500\nSAVS M18')
+  // would be read as part of a word.  Refused, with the forms that run the
+  // lines.
+  if (const std::size_t br = AUTORUN.AUTOMACRO.find_first_of("\r\n"); br != std::string::npos) {
+    const std::string before(trim(std::string_view(AUTORUN.AUTOMACRO).substr(0, br)));
+    std::string joined;
+    for (std::size_t at = 0; at <= AUTORUN.AUTOMACRO.size();) {
+      const std::size_t end = std::min(AUTORUN.AUTOMACRO.find_first_of("\r\n", at), AUTORUN.AUTOMACRO.size());
+      const std::string part(trim(std::string_view(AUTORUN.AUTOMACRO).substr(at, end - at)));
+      if (!part.empty()) joined += (joined.empty() ? "" : "/") + part;
+      at = end + 1;
+    }
+    return fail("command line refused: it holds a line break after \"" + before +
+                "\", and a command line is one line: join its commands with / (" + joined +
+                "), or write them into a macro, one a line, and run the macro by its name and a full stop");
+  }
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   frame_empty_drawn();
   const int missing = macro_missing_count();

@@ -176,7 +176,14 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     // the text up to the next group mark, as typed (blanks, more than ten
     // characters), cut into fixed slots as a line beginning with SAVS is.
     if (i > 2 && dlm[i - 2] == ' ' && upper(items[i - 2].trimmed()) == "SAVS") {
-      const std::size_t mark = r.find_first_of("/&");
+      std::size_t mark = r.find_first_of("/&");
+      // A "/" followed by one word to the line's end is part of the name
+      // (HGHT 500/SAVS maps/z500 saves MAPS&Z500, as SAVS maps/z500 alone
+      // does), not a command of its own.
+      if (mark != std::string::npos && r[mark] == '/') {
+        const std::string_view after = trim(std::string_view(r).substr(mark + 1));
+        if (!after.empty() && after.find_first_of(" /&") == std::string_view::npos) mark = std::string::npos;
+      }
       const std::string name(trim(std::string_view(r).substr(0, mark)));
       const char d = mark == std::string::npos ? ' ' : r[mark];
       r = ljust555(mark == std::string::npos ? std::string_view() : std::string_view(r).substr(mark + 1));

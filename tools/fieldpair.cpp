@@ -6,7 +6,9 @@
 //   fieldpair NX NY STEP DIR
 //
 // The grid covers 140W..(140W + (NX-1)*STEP) and 15N..(15N + (NY-1)*STEP),
-// STEP in degrees (1 for 91 x 51, 0.25 for 361 x 201 over the same area).
+// STEP in degrees (1 for 91 x 51, 0.25 for 361 x 201 over the same area);
+// a grid that goes round the earth ((NX-1)*STEP of 359 degrees or more)
+// starts at 90S 0E (3600 x 1801 at 0.1 degree: the whole globe).
 // Written: DIR/MODEL/26121200.LL3 with its inventory and grid file under
 // DIR/MODEL/MODEL/2026-12-12-00/, and DIR/grads/z500.ctl + z500.dat.
 // The field: heights falling poleward, a long wave and a closed low near
@@ -26,6 +28,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLat0 = 15.0, kLon0 = -140.0;
+
+// The first point's latitude and longitude (east positive) of a grid.
+void origin(int nx, double step, double& lat0, double& lon0) {
+  const bool global = (nx - 1) * step >= 359.0;
+  lat0 = global ? -90.0 : kLat0;
+  lon0 = global ? 0.0 : kLon0;
+}
 
 double height(double lat, double lon) {
   const double rad = kPi / 180.0;
@@ -50,15 +59,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fieldpair: NX and NY must be 2..32767 and STEP 0.001..10 degrees\n");
     return 2;
   }
+  double lat0 = 0, lon0 = 0;
+  origin(nx, step, lat0, lon0);
   std::vector<float> z(static_cast<std::size_t>(nx) * ny);
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i)
-      z[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(height(kLat0 + j * step, kLon0 + i * step));
+      z[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(height(lat0 + j * step, lon0 + i * step));
 
   // QDX: the window is the whole grid; longitudes east positive 0..360.
   const int mdeg = static_cast<int>(std::lround(step * 1000.0));
-  const int lat1 = static_cast<int>(std::lround(kLat0 * 1000.0));
-  const int lon1 = static_cast<int>(std::lround((kLon0 + 360.0) * 1000.0));
+  const int lat1 = static_cast<int>(std::lround(lat0 * 1000.0));
+  const int lon1 = static_cast<int>(std::lround(std::fmod(lon0 + 360.0, 360.0) * 1000.0));
   zv::qdxw::FileLayout layout;
   layout.model = "LLZG";  // grid letter G: a latitude-longitude grid in GRID.DAT
   layout.version = 3;
@@ -68,10 +79,14 @@ int main(int argc, char** argv) {
   // in elements 5 (longitude) and 7 (latitude): one grid step south-west of
   // the first point, since navigation puts grid column i and row j at i and j
   // steps from it.  Element 4 holds the northern latitude.
+  // A grid from the south pole has no point south of its first: its
+  // description is that of the other global files (tools/qdxlatlon.h).
   layout.gds = zv::qdxw::gds_latlon(nx, ny, lat1, lon1, mdeg, 3);
-  layout.gds[3] = lat1 + (ny - 1) * mdeg;
-  layout.gds[4] = lon1 - mdeg;
-  layout.gds[6] = lat1 - mdeg;
+  if (lat0 > -90.0) {
+    layout.gds[3] = lat1 + (ny - 1) * mdeg;
+    layout.gds[4] = lon1 - mdeg;
+    layout.gds[6] = lat1 - mdeg;
+  }
   layout.data_path = dir + "/MODEL/26121200.LL3";
   layout.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
   layout.inv_name = "LL3.INV";
@@ -81,8 +96,8 @@ int main(int argc, char** argv) {
   std::vector<float> alat(z.size()), alon(z.size());
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
-      alat[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(kLat0 + j * step);
-      alon[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(kLon0 + i * step);
+      alat[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(lat0 + j * step);
+      alon[static_cast<std::size_t>(j) * nx + i] = static_cast<float>(lon0 + i * step);
     }
   const std::vector<zv::qdxw::Field> fields{
       {"ALAT", " SFC", 0, alat}, {"ALON", " SFC", 0, alon}, {"HGHT", " 500", 0, z}};
@@ -109,8 +124,8 @@ int main(int argc, char** argv) {
   c << "DSET ^z500.dat\n"
     << "OPTIONS little_endian\n"
     << "UNDEF -9.99e8\n"
-    << "XDEF " << nx << " LINEAR " << kLon0 << " " << step << "\n"
-    << "YDEF " << ny << " LINEAR " << kLat0 << " " << step << "\n"
+    << "XDEF " << nx << " LINEAR " << lon0 << " " << step << "\n"
+    << "YDEF " << ny << " LINEAR " << lat0 << " " << step << "\n"
     << "ZDEF 1 LEVELS 500\n"
     << "TDEF 1 LINEAR 00Z12DEC2026 6hr\n"
     << "VARS 1\n"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 
 namespace zv::qdxglobal {
@@ -44,7 +45,17 @@ struct Grid {
   std::function<bool(int, int)> hole;
   // Forecast hours written, the same fields at each.
   std::vector<int> hours{0};
+  // Also the pressure at the ground (PRES SFC, surface_pressure), the one
+  // field that changes with the hour.
+  bool surface = false;
 };
+
+// Pressure at the ground (hPa) at latitude la, longitude lo (degrees east)
+// and forecast hour h: a wave drifting east, falling a tenth of a hectopascal
+// an hour.
+inline double surface_pressure(double la, double lo, int h) {
+  return 1005.0 + 8.0 * std::cos(la * RAD) * std::sin(2.0 * lo * RAD) - 0.1 * h;
+}
 
 inline double lat_of(const Grid& g, int j) { return g.lat1 + j * g.step; }
 // Longitude of column i in -180 .. 180 (east positive), as a converter stores it.
@@ -86,8 +97,20 @@ inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayo
   };
   add("ALAT", " SFC", false, [](double la, double) { return la; });
   add("ALON", " SFC", false, [](double, double lo) { return lo; });
-  add("DMAP", " SFC", false, [&](double la, double) { return g.step * 111111.11 * std::max(std::cos(la * RAD), 0.01); });
-  add("FFFF", " SFC", false, [](double la, double) { return 1.458E-4 * std::sin(la * RAD); });
+  // the distance along a row (kept above a hundredth of the equator's next
+  // to a pole) and the Coriolis parameter, with the earth's constants the
+  // converters use
+  add("DMAP", " SFC", false,
+      [&](double la, double) { return g.step * kMetresPerDegree * std::max(std::cos(la * RAD), 0.01); });
+  add("FFFF", " SFC", false, [](double la, double) { return coriolis_parameter(la); });
+  if (g.surface)
+    for (const int hour : g.hours) {
+      zv::qdxw::Field fd{"PRES", " SFC", hour, {}};
+      for (int j = 0; j < g.ny; ++j)
+        for (int i = 0; i < g.nx; ++i)
+          fd.values.push_back(static_cast<float>(surface_pressure(lat_of(g, j), lon_of(g, i), hour)));
+      fields.push_back(std::move(fd));
+    }
   for (const std::string& lv : levels()) {
     const double p = std::stod(lv);
     add("TEMP", lv, true, [p](double la, double lo) { return temperature(la, lo, p); });
@@ -104,5 +127,10 @@ inline const char* const LEVEL_LIST =
     " 500 850 500   0   0  12   0   0\n"
     "111000 925 850 700 500 400 300 250 200 150 100\n"
     " 1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n";
+// The same levels with the default settings' preset hours, 0 to 24 every 6.
+inline const char* const LEVEL_AND_HOUR_LIST =
+    " 500 850 500   0   0  12   0   0\n"
+    "111000 925 850 700 500 400 300 250 200 150 100\n"
+    " 5   0   6  12  18  24   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n";
 
 }  // namespace zv::qdxglobal

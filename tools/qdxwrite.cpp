@@ -26,6 +26,14 @@
 //                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
+//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]
+//                         the same fields on NX x NY points STEP degrees
+//                         apart from LAT1 LON1 (east positive: 230 for a
+//                         grid that begins at 130W in 0-360 longitudes), in
+//                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
+//                         every HOUR-STEP (hour 0 alone without them), with
+//                         the pressure at the ground (PRES SFC) beside them.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,7 +53,7 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER\n");
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]]\n");
   return 2;
 }
 
@@ -59,6 +67,30 @@ int write_or_fail(const zv::qdxw::FileLayout& layout, const std::vector<zv::qdxw
 }
 
 }  // namespace
+
+// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
+// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP).
+bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
+  if (argc != 9 && argc != 11) return false;
+  g.lat1 = std::atof(argv[3]);
+  g.lon1 = std::atof(argv[4]);
+  g.nx = std::atoi(argv[5]);
+  g.ny = std::atoi(argv[6]);
+  g.step = std::atof(argv[7]);
+  g.ext = argv[8];
+  g.surface = true;
+  const bool fits = g.nx >= 2 && g.ny >= 2 && g.nx <= 4000 && g.ny <= 2000 && g.step > 0.0 &&
+                    g.lat1 >= -90.0 && g.lat1 + (g.ny - 1) * g.step <= 90.0 && std::fabs(g.lon1) <= 360.0 &&
+                    g.ext.size() == 3;
+  if (!fits) return false;
+  if (argc == 11) {
+    const int last = std::atoi(argv[9]), step = std::atoi(argv[10]);
+    if (last < 0 || last > 999 || step < 1) return false;
+    g.hours.clear();
+    for (int h = 0; h <= last; h += step) g.hours.push_back(h);
+  }
+  return true;
+}
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
@@ -81,10 +113,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (what == "global") {
-    zv::qdxglobal::make(dir + "/MODEL", zv::qdxglobal::Grid{}, layout, fields);
+    zv::qdxglobal::Grid g;
+    if (argc != 3 && !regional_grid(argc, argv, g)) return usage();
+    zv::qdxglobal::make(dir + "/MODEL", g, layout, fields);
     if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
-    spc << zv::qdxglobal::LEVEL_LIST;
+    // (a run of several hours: the preset hours 0 to 24 every 6 of the
+    // default settings)
+    spc << (g.hours.size() > 1 ? zv::qdxglobal::LEVEL_AND_HOUR_LIST : zv::qdxglobal::LEVEL_LIST);
     if (!spc.flush()) {
       std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
       return 1;

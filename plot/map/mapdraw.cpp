@@ -20,7 +20,7 @@
 #include "common/dspopts.h"
 #include "common/dspsta.h"
 #include "common/endian.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/cstmap.h"
@@ -31,6 +31,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "common/text.h"
+#include "kit/keptfile.h"
 #include "kit/kit.h"
 #include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
@@ -94,17 +95,15 @@ struct OutlineDrawing {
 };
 
 std::vector<double> outline_key(const OutlineVariant& v, int stride, const DrawWin& w) {
-  const auto& n = GRIDNAV;
   std::vector<double> k = {static_cast<double>(v.width), v.scale, static_cast<double>(v.T),
                            static_cast<double>(v.O), static_cast<double>(v.endmark),
                            static_cast<double>(stride), w.offx, w.offy,
-                           static_cast<double>(w.nc), static_cast<double>(w.nr),
-                           n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, MAPCTR.FLON,
+                           static_cast<double>(w.nc), static_cast<double>(w.nr), MAPCTR.FLON,
                            SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
                            static_cast<double>(DSPSET.IXWST), static_cast<double>(DSPSET.IYSTH),
-                           static_cast<double>(GRDSUB.NTURN), GRDSUB.XNEAR,
                            static_cast<double>(CSTMAP.LCSTMAP)};
-  for (char c : n.IPJTYP.view()) k.push_back(static_cast<unsigned char>(c));
+  const std::vector<double> nav = map_nav().key();
+  k.insert(k.end(), nav.begin(), nav.end());
   return k;
 }
 
@@ -155,6 +154,16 @@ class KeptOutlinePixels {
   bool open_ = false;
 };
 
+// Says once why the outline cache file was not used (a file of another
+// build, damaged, too large to be a cache, or not a plain file); a reason
+// of "" lets the next one be said again.
+void say_cache_refused(const std::string& why) {
+  static std::string said;
+  if (why == said) return;
+  said = why;
+  if (!why.empty()) logline("MAP CACHE NOT USED: " + resolve(kOutlineCacheFile) + ": " + why);
+}
+
 // Outline drawing of one file (held: the cache file as read for the map's
 // other outline files).
 void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w,
@@ -180,8 +189,10 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     kept.path = d.path;
     kept.size = d.size;
     kept.mtime_ns = d.mtime_ns;
-    hashed = outline_cache::file_hash(file, kept.contents);
-    if (hashed && outline_cache::find(resolve(kOutlineCacheFile), kept, &held)) {
+    hashed = kit::kept::enabled() && outline_cache::file_hash(file, kept.contents);
+    const bool found = hashed && outline_cache::find(resolve(kOutlineCacheFile), kept, &held);
+    say_cache_refused(held.why);
+    if (found) {
       for (std::size_t i = 0; i < kept.pens.size(); ++i) PLOTMP(kept.xs[i], kept.ys[i], kept.pens[i]);
       d.xs = std::move(kept.xs);
       d.ys = std::move(kept.ys);
@@ -245,8 +256,10 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     kept.xs = d.xs;
     kept.ys = d.ys;
     kept.pens = d.pens;
-    if (!outline_cache::store(resolve(kOutlineCacheFile), kept, &held))
-      logline("MAP OUTLINE CACHE NOT WRITTEN: " + resolve(kOutlineCacheFile));
+    if (!outline_cache::store(resolve(kOutlineCacheFile), kept, &held) && !held.why.empty()) {
+      say_cache_refused("");
+      logline("MAP OUTLINE CACHE NOT WRITTEN: " + resolve(kOutlineCacheFile) + ": " + held.why);
+    }
   }
   remember_outline(std::move(d));
 }
@@ -636,6 +649,12 @@ void draw_outlines(const Outlines& o, const GraticuleParams& gp, const DrawWin& 
   const bool listmode = o.listmode;
   const int nmaps = o.count();
   outline_cache::Held held;  // the cache file, read once for the whole list
+  for (int m = 0; m < nmaps; ++m) {
+    // the largest outline file bounds the cache file's size
+    long long size = -1, mtime = 0;
+    const std::string path = listmode ? list[static_cast<std::size_t>(m)].path : std::string(MAPDEF.CMAPFIL.trimmed());
+    if (file_stamp(resolve(path), size, mtime)) held.largest_outline = std::max(held.largest_outline, size);
+  }
   const KeptOutlinePixels pixels;
   for (int m = 0; m < nmaps; ++m) {
     rgb_mode();

@@ -13,20 +13,17 @@
 #include <unistd.h>
 
 #include "common/endian.h"
+#include "kit/keptfile.h"
 #include "kit/kit.h"
 
 namespace zv::outline_cache {
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'V', 'O', 'U', 'T', 'L', 'N', '1'};
+constexpr char kKind[8] = {'Z', 'V', 'O', 'U', 'T', 'L', 'N', '2'};
 // Entries kept: the three outline files of the default map list in four
 // windows.
 constexpr std::size_t kMaxEntries = 12;
-// No outline drawing comes near this; a length beyond it is damage.
-constexpr std::uint32_t kMaxEntryBytes = 64u << 20;
-// The whole file: its entries at most.
-constexpr std::uint64_t kMaxFileBytes = (kMaxEntries + 1) * static_cast<std::uint64_t>(kMaxEntryBytes);
 
 struct FdCloser {
   int fd;
@@ -34,38 +31,6 @@ struct FdCloser {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool read_whole(const std::string& path, std::vector<unsigned char>& out) {
-  out.clear();
-  // a plain file only: a pipe or a device in its place could block or
-  // never end (a link to a plain file is read)
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  FdCloser c{fd};
-  // sized from the file's length: one read as a rule, no piece copied twice
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes)
-    return false;
-  std::size_t want = 1u << 16;
-  if (st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;  // one more: the end is seen in the same read
-  std::size_t have = 0;
-  for (;;) {
-    if (out.size() - have < 4096) {
-      if (out.size() >= kMaxFileBytes) return false;
-      out.resize(std::max(want, out.size() * 2));
-    }
-    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      out.clear();
-      return false;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  out.resize(have);
-  return true;
-}
 
 std::uint64_t get_u64(const unsigned char* p) {
   return static_cast<std::uint64_t>(le::get_u32(p)) | static_cast<std::uint64_t>(le::get_u32(p + 4)) << 32;
@@ -154,37 +119,39 @@ struct Cursor {
   }
 };
 
-// The entries of a cache file's bytes; false when the file is not a
-// cache or any entry's lengths do not hold (the whole file is then not
-// trusted).  The entry hashes are checked by the caller for the entry used.
-bool parse(const std::vector<unsigned char>& b, std::vector<Entry>& out) {
+// The entries of a cache file's bytes; false (why says so) when the file
+// is not a cache of this build or any entry's lengths do not hold (the
+// whole file is then not trusted).  The entry hashes are checked by the
+// caller for the entry used.
+bool parse(const std::vector<unsigned char>& b, std::uint64_t most_entry, std::vector<Entry>& out, std::string& why) {
   out.clear();
-  if (b.size() < sizeof kMagic || std::memcmp(b.data(), kMagic, sizeof kMagic) != 0) return false;
-  std::size_t at = sizeof kMagic;
-  while (at < b.size()) {
-    if (b.size() - at < 12) return false;
-    const std::uint32_t len = le::get_u32(b.data() + at);
-    if (len > kMaxEntryBytes || b.size() - at - 12 < len) return false;
+  std::vector<kit::kept::Entry> found;
+  if (!kit::kept::entries(b, kKind, most_entry, found, why)) return false;
+  for (const kit::kept::Entry& k : found) {
     Entry e;
-    e.hash = get_u64(b.data() + at + 4);
-    e.body = at + 12;
-    e.body_len = len;
-    Cursor c{b.data(), e.body, e.body + len};
+    e.hash = k.sum;
+    e.body = k.body;
+    e.body_len = k.len;
+    Cursor c{b.data(), e.body, e.body + k.len};
     const std::uint32_t nk = c.u32();
-    if (!c.need(static_cast<std::size_t>(nk) * 8)) return false;
+    if (!c.need(static_cast<std::size_t>(nk) * 8)) break;
     e.key.resize(nk);
-    for (std::uint32_t k = 0; k < nk; ++k) e.key[k] = std::bit_cast<double>(c.u64());
+    for (std::uint32_t i = 0; i < nk; ++i) e.key[i] = std::bit_cast<double>(c.u64());
     const std::uint32_t np = c.u32();
-    if (!c.need(np)) return false;
+    if (!c.need(np)) break;
     e.path.assign(reinterpret_cast<const char*>(b.data() + c.at), np);
     c.at += np;
     e.size = static_cast<long long>(c.u64());
     e.mtime_ns = static_cast<long long>(c.u64());
     e.contents = c.u64();
     e.calls_at = c.at;
-    if (!c.ok) return false;
-    at = e.body + len;
+    if (!c.ok) break;
     out.push_back(std::move(e));
+  }
+  if (out.size() != found.size()) {
+    out.clear();
+    why = "an entry does not hold";
+    return false;
   }
   return true;
 }
@@ -195,7 +162,7 @@ bool same(const Entry& e, const Drawing& d) {
 }
 
 bool body_sound(const std::vector<unsigned char>& b, const Entry& e) {
-  return bytes_hash(b.data() + e.body, e.body_len) == e.hash;
+  return kit::kept::hash(b.data() + e.body, e.body_len) == e.hash;
 }
 
 // The pen calls of an entry whose hash holds; false when they do not fit
@@ -231,9 +198,21 @@ void append_entry(std::vector<unsigned char>& out, const Drawing& d) {
   for (float v : d.ys) put_u32(body, std::bit_cast<std::uint32_t>(v));
   body.insert(body.end(), reinterpret_cast<const unsigned char*>(d.pens.data()),
               reinterpret_cast<const unsigned char*>(d.pens.data()) + d.pens.size());
-  put_u32(out, static_cast<std::uint32_t>(body.size()));
-  put_u64(out, bytes_hash(body.data(), body.size()));
-  out.insert(out.end(), body.begin(), body.end());
+  kit::kept::put_entry(out, body.data(), body.size());
+}
+
+// The most bytes the cache file can take when its largest outline file
+// has `largest` bytes.
+std::uint64_t most_file(long long largest) {
+  return kit::kept::kHeadBytes + kMaxEntries * (kit::kept::kEntryHeadBytes + most_entry_bytes(largest));
+}
+
+// The cache file's bytes into h, unless h holds them already.
+void read_into(const std::string& cache_path, const Drawing& d, Held& h) {
+  if (h.read) return;
+  h.read = true;
+  if (!kit::kept::read_file(cache_path, most_file(std::max(h.largest_outline, d.size)), h.bytes, h.why))
+    h.bytes.clear();
 }
 
 }  // namespace
@@ -270,16 +249,22 @@ bool file_hash(const std::string& path, std::uint64_t& hash) {
   return true;
 }
 
+std::uint64_t most_entry_bytes(long long outline_bytes) {
+  // an outline point takes at least two 2-byte numbers of the file and is
+  // drawn at most once (9 bytes a pen call); the key and the name besides
+  const std::uint64_t points = outline_bytes > 0 ? static_cast<std::uint64_t>(outline_bytes) / 4 : 0;
+  return (64u << 10) + 9 * points;
+}
+
 bool find(const std::string& cache_path, Drawing& d, Held* held) {
+  if (!kit::kept::enabled()) return false;
   Held own;
   Held& h = held ? *held : own;
-  if (!h.read) {
-    if (!read_whole(cache_path, h.bytes)) h.bytes.clear();
-    h.read = true;
-  }
+  read_into(cache_path, d, h);
   const std::vector<unsigned char>& b = h.bytes;
+  if (b.empty()) return false;
   std::vector<Entry> entries;
-  if (!parse(b, entries)) return false;
+  if (!parse(b, most_entry_bytes(std::max(h.largest_outline, d.size)), entries, h.why)) return false;
   for (const Entry& e : entries) {
     if (!same(e, d)) continue;
     return body_sound(b, e) && read_calls(b, e, d);
@@ -288,29 +273,32 @@ bool find(const std::string& cache_path, Drawing& d, Held* held) {
 }
 
 bool store(const std::string& cache_path, const Drawing& d, Held* held) {
-  std::vector<unsigned char> old;
+  if (!kit::kept::enabled()) return true;
+  Held own;
+  Held& h = held ? *held : own;
+  // the file as read for this map's finds, not read again
+  read_into(cache_path, d, h);
+  const std::vector<unsigned char> old = std::move(h.bytes);
   std::vector<Entry> entries;
-  if (!read_whole(cache_path, old) || !parse(old, entries)) entries.clear();
-  std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
+  std::string why;
+  if (old.empty() || !parse(old, most_entry_bytes(std::max(h.largest_outline, d.size)), entries, why)) entries.clear();
+  std::vector<unsigned char> out;
+  kit::kept::put_head(out, kKind);
   append_entry(out, d);
   std::size_t kept = 1;
   for (const Entry& e : entries) {
     if (kept >= kMaxEntries) break;
     if (e.path == d.path && e.key == d.key) continue;  // replaced by d
     if (!body_sound(old, e)) continue;                  // damaged: dropped
-    put_u32(out, static_cast<std::uint32_t>(e.body_len));
-    put_u64(out, e.hash);
-    out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(e.body),
-               old.begin() + static_cast<std::ptrdiff_t>(e.body + e.body_len));
+    kit::kept::put_entry(out, old.data() + e.body, e.body_len);
     ++kept;
   }
-  const bool written = kit::os::replace_file(
-      cache_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), false);
-  if (held) {
-    // what the file now holds (read again when it could not be written)
-    held->read = written;
-    held->bytes = written ? std::move(out) : std::vector<unsigned char>{};
-  }
+  const bool written = kit::kept::write_file(
+      cache_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), h.why);
+  // what the file now holds (nothing, when it could not be written: the
+  // map's later stores do not try again)
+  h.read = true;
+  h.bytes = written ? std::move(out) : std::vector<unsigned char>{};
   return written;
 }
 

@@ -3,19 +3,20 @@
 // outline file and projecting and clipping its points is most of what a
 // one-picture run spends on its map; the drawing of the same file in the
 // same window is the same pen calls every time.  The cache file
-// MAPOUTLN.CCH in the working folder keeps the pen calls of the last few
+// MAPOUTLN.CCH in the program folder keeps the pen calls of the last few
 // (outline file, window) pairs drawn, each under the window's key and the
 // outline file's size, modification time and a hash of its contents, so
-// that a changed file or another window never finds an old drawing.
+// that a changed file or another window never finds an old drawing; the
+// file as a whole belongs to the build of the program that wrote it.
 //
-// The file: the 8 bytes "ZVOUTLN1", then entries, each a 4-byte length, an
-// 8-byte hash of what follows and that many bytes: the key (count and
-// 8-byte values), the outline file's name, size, modification time and
-// contents hash, then the pen calls (count, x values, y values, pens).  All
-// numbers little-endian.  A cache whose header, lengths or entry hash do
-// not hold is ignored (the drawing is made from the outline file and the
-// cache written again); it is written whole under a temporary name and
-// renamed over the old one.
+// The file is a kept file (kit/keptfile.h: "ZVOUTLN2", the build, then
+// entries); each entry's bytes: the key (count and 8-byte values), the
+// outline file's name, size, modification time and contents hash, then the
+// pen calls (count, x values, y values, pens).  All numbers little-endian.
+// A cache of another build, or whose head, lengths or entry hash do not
+// hold, is not used (the drawing is made from the outline file and the
+// cache written again); one larger than its entries can be is refused
+// before it is read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +35,11 @@ struct Drawing {
 
 // Hash of a file's bytes (false when it cannot be read whole).
 bool file_hash(const std::string& path, std::uint64_t& hash);
-// Hash of bytes (the same function, for the entries and the tests).
+// Hash of bytes (the same function).
 std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t seed = 0);
+// The most bytes an entry can take for an outline file of outline_bytes:
+// a cache file larger than a few of them is refused unread.
+std::uint64_t most_entry_bytes(long long outline_bytes);
 
 // The cache file's bytes read once for the finds of one map (its outline
 // files looked up in turn): the same Held is passed to each find and store
@@ -43,6 +47,10 @@ std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t se
 struct Held {
   bool read = false;
   std::vector<unsigned char> bytes;
+  // the largest outline file of the map (bytes), which bounds the file
+  long long largest_outline = -1;
+  // why the file was not used or not written ("" when it was)
+  std::string why;
 };
 
 // The pen calls stored for d's key, path, size, time and contents hash, into
@@ -50,8 +58,10 @@ struct Held {
 // trusted).  With held, the file is read only when held has not read it.
 bool find(const std::string& cache_path, Drawing& d, Held* held = nullptr);
 // Adds d to the cache file (the most recent first, at most a few entries;
-// one of the same key and file is replaced).  false when it could not be
-// written (the run goes on; the next run draws from the file again).
+// one of the same key and file is replaced; the entries of a file not used
+// are dropped).  false when it could not be written (the run goes on; the
+// next run draws from the file again).  With the caches turned off
+// (kit/keptfile.h) nothing is found or written.
 bool store(const std::string& cache_path, const Drawing& d, Held* held = nullptr);
 
 }  // namespace zv::outline_cache

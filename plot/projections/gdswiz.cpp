@@ -182,6 +182,17 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   // moved such points a whole degree east.
   const double fxmax = 360.0 / dlon;
   if (dbg) logline("GDSWIZ00: FXMAX,FLONADJ = " + fmtg(fxmax));
+  // On a grid whose columns do not go round the earth (a regional cut of a
+  // run in 0-360 longitudes, 230E to 300E) a longitude is taken in the turn
+  // nearest the grid's middle: a point west of the first column lies west of
+  // it and one in the first mesh between the first two columns, not a turn
+  // east of the grid.  (Small grids keep their own rule below.)
+  const bool regional = wafs == 0 && im > 1 && im * dlon < 360.0 - 0.5 * dlon;
+  const bool small = im < 100 && jm < 100;
+  const double middle = 0.5 * (im - 1) * dlon;
+  const auto east_of_first = [&](double lon) {
+    return std::remainder(lon - rlon1 - middle, 360.0) + middle;
+  };
 
   if (iopt == 1) {
     nret = 0;
@@ -206,9 +217,9 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         if (swlon > 30 && swlon < 40 && rlon[n] > 30) rlon[n] -= 360;
         x = (rlon[n] - rlon1) / (-dlon);
       } else if (!ctcalc) {
-        x = fmod360(rlon[n] - rlon1 - dlon + 3600) / dlon + 1;
+        x = regional && !small ? east_of_first(rlon[n]) / dlon : fmod360(rlon[n] - rlon1 - dlon + 3600) / dlon + 1;
       } else {
-        x = (fmod360(rlon[n] - rlon1 + 3600) / dlon + 1) / isb;
+        x = ((regional ? east_of_first(rlon[n]) : fmod360(rlon[n] - rlon1 + 3600)) / dlon + 1) / isb;
       }
       double y = !ctcalc ? (rlat[n] - base - dlat) / dlat + 1
                          : ((rlat[n] - base) / dlat + 1) / isb;

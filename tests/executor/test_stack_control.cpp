@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cmdstate.h"
@@ -286,10 +287,24 @@ TEST_F(StackControl, DumpAndNoContourLabels) {
 }
 
 TEST_F(StackControl, WordsAloneLeaveNoActivity) {
-  for (const char* w : {"CISV", "CINX", "RCLR", "SCLR", "DUMP", "NCLB", "NLBL", "XNRO"}) {
+  for (const char* w : {"CISV", "CINX", "RCLR", "SCLR", "DUMP", "NCLB", "NLBL"}) {
     SCOPED_TRACE(w);
     clear();
     EXPECT_EQ(run({w}), 11);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fetched.empty());
+  }
+}
+
+// XWID and XNRO alone on their line set the switch of the next section and
+// end the line well: the switch is all the line asks for.
+TEST_F(StackControl, SectionWidthAloneEndsWell) {
+  for (const auto& [w, wide] : {std::pair{"XWID", 1}, std::pair{"XNRO", 0}}) {
+    SCOPED_TRACE(w);
+    clear();
+    SECTDEF.IPT50 = static_cast<decltype(SECTDEF.IPT50)>(1 - wide);
+    EXPECT_EQ(run({w}), 0);
+    EXPECT_EQ(SECTDEF.IPT50, wide);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(fetched.empty());
   }

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "kit/keptfile.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
 
@@ -217,12 +221,12 @@ TEST(KeptStrokes, DamagedFileIsPaintedOverAndWrittenAgain) {
       {"a pixel changed", [](std::vector<unsigned char>& b) { b[b.size() - 3] ^= 0x40; }},
       {"a run's place beyond the window",
        [](std::vector<unsigned char>& b) {
-         // the first run's first pixel (after header 8, length 4, hash 8,
-         // key 16, width 4, height 4, count 4)
-         for (int k = 0; k < 4; ++k) b[48 + k] = 0xFF;
+         // the first run's first pixel (after the head 16, length 4, hash
+         // 8, key 16, width 4, height 4, count 4)
+         for (int k = 0; k < 4; ++k) b[56 + k] = 0xFF;
        }},
       {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
-      {"an entry's length past the end", [](std::vector<unsigned char>& b) { b[11] = 0x7F; }},
+      {"an entry's length past the end", [](std::vector<unsigned char>& b) { b[19] = 0x7F; }},
       {"another kind of file", [](std::vector<unsigned char>& b) { b[0] = 'X'; }},
       {"empty", [](std::vector<unsigned char>& b) { b.clear(); }},
   };
@@ -261,6 +265,74 @@ TEST(KeptStrokes, DamagedFileIsPaintedOverAndWrittenAgain) {
   EXPECT_EQ(kit::peek_error(), 0);
   EXPECT_EQ(pixels_differing(kit::grab_area(), want), 0);
   EXPECT_TRUE(fs::is_directory(file));
+}
+
+// The pixels belong to the build that kept them: a sound file of another
+// build whose pixels differ is painted over (the same file under this
+// build's head is laid, so the pixels were there to be taken).
+TEST(KeptStrokes, AnotherBuildsPixelsAreNotLaid) {
+  zvtest::ProgDir pd;
+  const std::string file = pd.at("STROKES.CCH");
+  const std::vector<KeptLine> lines = map_like_lines(777);
+  const kit::Image want = painted(lines, 1);
+  kept(lines, 1, file);
+  std::vector<unsigned char> b = file_bytes(file);
+  ASSERT_GT(b.size(), 100u);
+  // every kept pixel another colour, the entry's hash made whole again
+  const std::size_t body = kit::kept::kHeadBytes + kit::kept::kEntryHeadBytes;
+  const std::uint32_t len = static_cast<std::uint32_t>(b[16] | b[17] << 8 | b[18] << 16 | b[19] << 24);
+  ASSERT_EQ(body + len, b.size()) << "one entry";
+  const auto u32 = [&b](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+  };
+  const std::uint32_t nruns = u32(body + 24);
+  ASSERT_GT(nruns, 0u);
+  std::size_t q = body + 28;
+  for (std::uint32_t r = 0; r < nruns; ++r) {
+    const std::uint32_t count = u32(q + 4);
+    for (std::uint32_t c = 0; c < count; ++c) b[q + 8 + 4 * static_cast<std::size_t>(c)] ^= 0x35;  // blue
+    q += 8 + 4 * static_cast<std::size_t>(count);
+  }
+  ASSERT_EQ(q, b.size());
+  const std::uint64_t sum = kit::kept::hash(b.data() + body, len);
+  for (int k = 0; k < 8; ++k) b[20 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(sum >> (8 * k));
+  std::vector<unsigned char> other = b;
+  other[8] ^= 1;  // the head's build
+  put_file_bytes(file, other);
+  EXPECT_EQ(pixels_differing(kept(lines, 1, file), want), 0) << "another build's pixels laid";
+  EXPECT_NE(file_bytes(file), other) << "written again for this build";
+  put_file_bytes(file, b);
+  EXPECT_GT(pixels_differing(kept(lines, 1, file), want), 0) << "this build's file is laid as it is";
+}
+
+// A writer killed while it wrote the file leaves its hidden temporary
+// (".NAME.XXXXXX"): the next use removes it; one still locked by a live
+// writer stays.  Turned off (ZV_NO_MAP_CACHE), nothing is read or written.
+TEST(KeptStrokes, DeadWritersTemporariesGoAndTheCacheCanBeTurnedOff) {
+  zvtest::ProgDir pd;
+  const std::string file = pd.at("STROKES.CCH");
+  const std::string dead = pd.at(".STROKES.CCH.k1Ll3d"), live = pd.at(".STROKES.CCH.w0rk1n");
+  put_file_bytes(dead, std::vector<unsigned char>(1000, 'x'));
+  put_file_bytes(live, std::vector<unsigned char>(10, 'y'));
+  const int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::vector<KeptLine> lines = map_like_lines(4242);
+  const kit::Image want = painted(lines, 0);
+  EXPECT_EQ(pixels_differing(kept(lines, 0, file), want), 0);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  ::close(fd);
+  EXPECT_EQ(kit::kept::remove_dead_temporaries(file, true), 1);
+  EXPECT_FALSE(fs::exists(live));
+
+  const std::string off = pd.at("OFF.CCH");
+  ::setenv("ZV_NO_MAP_CACHE", "1", 1);
+  EXPECT_EQ(pixels_differing(kept(lines, 0, off), want), 0);
+  EXPECT_EQ(pixels_differing(kept(lines, 0, off), want), 0);
+  EXPECT_FALSE(fs::exists(off));
+  ::unsetenv("ZV_NO_MAP_CACHE");
 }
 
 TEST(KeptStrokes, OtherDrawingInsideKeepsItsPlace) {

@@ -19,6 +19,7 @@
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/panels.h"
+#include "kit/keptfile.h"
 #include "kit/kit.h"
 #include "map_fixture.h"
 #include "plot/map/mapcache.h"
@@ -135,7 +136,8 @@ TEST_F(OutlineCache, ALaterRunDrawsTheSameFromTheCache) {
   const std::vector<std::pair<const char*, std::function<void(std::vector<unsigned char>&)>>> damages = {
       {"a byte of the pen calls changed", [](std::vector<unsigned char>& b) { b[b.size() - 100] ^= 0x40; }},
       {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
-      {"an entry length beyond the file", [](std::vector<unsigned char>& b) { b[8 + 3] = 0x7f; }},
+      {"an entry length beyond the file", [](std::vector<unsigned char>& b) { b[16 + 3] = 0x7f; }},
+      {"another build's", [](std::vector<unsigned char>& b) { b[8] ^= 1; }},
       {"not a cache", [](std::vector<unsigned char>& b) { b.assign(b.size(), 'x'); }},
       {"empty", [](std::vector<unsigned char>& b) { b.clear(); }},
   };
@@ -163,7 +165,7 @@ TEST_F(OutlineCache, ASoundEntryIsTrustedAndOnlyForItsOwnFile) {
   // (a sound entry): the later run draws what the cache says.
   const std::vector<unsigned char> b = pd.read_bytes("MAPOUTLN.CCH");
   ASSERT_GT(b.size(), 20u);
-  const std::size_t body = 8 + 12;
+  const std::size_t body = kit::kept::kHeadBytes + kit::kept::kEntryHeadBytes;
   const std::uint32_t nk = static_cast<std::uint32_t>(b[body]) | static_cast<std::uint32_t>(b[body + 1]) << 8;
   outline_cache::Drawing d;
   for (std::uint32_t k = 0; k < nk; ++k) {
@@ -197,6 +199,15 @@ TEST_F(OutlineCache, ASoundEntryIsTrustedAndOnlyForItsOwnFile) {
     // (the pen passes plot units on through the window's scale)
     ASSERT_NEAR(moved.strokes[i][0] - first.strokes[i][0], 0.1f, 1e-3f) << "drawn from the cache, stroke " << i;
     ASSERT_NEAR(moved.strokes[i][1], first.strokes[i][1], 1e-6f) << i;
+  }
+
+  // The same entry in a file of another build (its head's build changed):
+  // not taken, the outline file drawn.
+  {
+    std::vector<unsigned char> other = pd.read_bytes("MAPOUTLN.CCH");
+    other[8] ^= 0x5a;
+    pd.write_bytes("MAPOUTLN.CCH", other);
+    expect_same(first, draw(40, 100), "another build's cache");
   }
 
   // The outline file changed with the same size and time: its contents'
@@ -306,6 +317,41 @@ TEST(OutlineCacheFile, OneReadServesTheFindsOfAMap) {
   std::filesystem::copy_file(cache, other);
   EXPECT_FALSE(outline_cache::find(other, d, &none));
   EXPECT_TRUE(outline_cache::find(other, d));
+}
+
+}  // namespace
+
+namespace {
+
+// A file larger than the entries of the map's outline files can be is
+// refused by its size: not read (nothing held), the reason given, and the
+// cache written anew over it.
+TEST(OutlineCacheFile, AFileTooLargeForItsEntriesIsNotRead) {
+  zvtest::ProgDir pd;
+  const std::string cache = pd.at("MAPOUTLN.CCH");
+  pd.write_text("MAPOUTLN.CCH", "ZVOUTLN2");
+  std::filesystem::resize_file(cache, std::uintmax_t{300} << 20);  // sparse: no disk taken
+  outline_cache::Drawing d;
+  d.key = {1.0};
+  d.path = pd.at("MAPFIL/COAST.MAP");
+  d.size = 706000;
+  d.contents = 9;
+  d.xs = {0.5f};
+  d.ys = {0.5f};
+  d.pens = {3};
+  outline_cache::Held held;
+  held.largest_outline = d.size;
+  outline_cache::Drawing probe = d;
+  EXPECT_FALSE(outline_cache::find(cache, probe, &held));
+  EXPECT_TRUE(held.read);
+  EXPECT_TRUE(held.bytes.empty());
+  EXPECT_NE(held.why.find("more than its entries can hold"), std::string::npos) << held.why;
+  ASSERT_TRUE(outline_cache::store(cache, d, &held));
+  EXPECT_LT(std::filesystem::file_size(cache), 1000u);
+  outline_cache::Drawing back = d;
+  back.xs.clear();
+  ASSERT_TRUE(outline_cache::find(cache, back));
+  EXPECT_EQ(back.xs, d.xs);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ using zv::qdxglobal::lat_of;
 using zv::qdxglobal::levels;
 using zv::qdxglobal::lon_of;
 using zv::qdxglobal::RAD;
+using zv::qdxglobal::surface_pressure;
 using zv::qdxglobal::temperature;
 using zv::qdxglobal::u_wind;
 using zv::qdxglobal::v_wind;

@@ -63,8 +63,19 @@ TEST(ProgramFolder, SetupAgainKeepsUserFiles) {
   fs::last_write_time(dir + "/USER/ZORVCFG.DAT", fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
   fs::remove(dir + "/MACROS/UA500.CMD");
   pd.write_text("run/MACROS/MYMAC.CMD", "HGHT 500\n");
+  // the map caches an earlier build left, a killed writer's temporary, and
+  // a link of a cache's name to a file of the user's
+  pd.write_text("run/MAPOUTLN.CCH", "ZVOUTLN2 of another build");
+  pd.write_text("run/.MAPPIXEL.CCH.k1Ll3d", "half");
+  pd.write_text("MINE.TXT", "mine");
+  fs::create_symlink(pd.at("MINE.TXT"), dir + "/MAPPIXEL.CCH");
 
   const std::string again = prepare(pd, dir);
+  // a folder linked to a build starts without another build's caches
+  EXPECT_FALSE(fs::exists(dir + "/MAPOUTLN.CCH"));
+  EXPECT_FALSE(fs::exists(dir + "/.MAPPIXEL.CCH.k1Ll3d"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/MAPPIXEL.CCH"));
+  EXPECT_EQ(pd.read_text("MINE.TXT"), "mine");
   EXPECT_EQ(pd.read_text("run/USER/ALIAS.USR"), "MINE = HGHT 500\n");
   EXPECT_EQ(pd.read_text("run/USER/ZORVCFG.DAT"), cfg);
   EXPECT_EQ(pd.read_text("run/MACROS/MYMAC.CMD"), "HGHT 500\n");

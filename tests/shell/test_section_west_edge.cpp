@@ -1,0 +1,306 @@
+// Sections at the west edge of a regional cut of a run stored in 0-360
+// longitudes (230E to 300E, every half degree), through the built program in
+// automatic mode: a cross section whose west end is off the grid, on its
+// first column or in its first mesh runs from its west end to its east end
+// (not the long way round the earth), has data from the edge eastwards
+// equal to the analytic field, and says when an end is off the grid; a time
+// section at a point in the first mesh is taken.  On the same run: a time
+// section on the preset hours says which hours of the file it leaves out,
+// a tendency (ISAL) at the file's last hour says why it is blank, the
+// section reset (9999) is plan view again, XWID or XNRO alone on a line
+// end well, words made from pressure levels are refused by name on a
+// section's heights or isentropic levels, and LTM keeps a section's ends in
+// its title.  The pressure at the ground of a run every 3 hours to 48 is
+// valued at every hour of a time section over all hours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "shell/section_grids.h"
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/pixels.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+namespace sg = zvtest::sections;
+
+namespace {
+
+std::string west_edge_folder_afresh(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  sg::Grid g;
+  g.nx = 141;  // 230E .. 300E
+  g.ny = 61;   // 20N .. 50N
+  g.lat1 = 20.0;
+  g.lon1 = 230.0;
+  g.step = 0.5;
+  g.ext = "W36";
+  g.hours = {0, 6, 12};
+  if (std::string wrong = sg::write_run(pd, g); !wrong.empty()) return wrong;
+  pd.write_text("USER/INITGRID.SPC",
+                " 500 850 500   0   0  12   0   0\n"
+                "111000 925 850 700 500 400 300 250 200 150 100\n"
+                " 2   0   6   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
+  return {};
+}
+
+void west_edge_folder(zvtest::ProgDir& pd) {
+  static const zvtest::MadeOnce made(west_edge_folder_afresh);
+  ASSERT_EQ(made.copy_into(pd), "");
+}
+
+// East longitude of a west-positive one, in 0 .. 360.
+double west_edge_east_of(double west) {
+  double e = std::fmod(-west, 360.0);
+  return e < 0 ? e + 360.0 : e;
+}
+
+struct WestEnd {
+  const char* west_end;  // west-positive longitude of the section's west end
+  double west;           // as a number
+  bool off;              // the end is off the grid (a note says so)
+};
+
+// The west ends tried along 40N to 100W: off the grid, on the first
+// column, in the first mesh, a quarter mesh inside; and one to the grid's
+// east edge (300E = 60W).
+const WestEnd kWestEnds[] = {
+    {"135", 135.0, true}, {"130", 130.0, false}, {"129.9", 129.9, false}, {"129.75", 129.75, false}};
+
+TEST(SectionWestEdge, CrossSectionsRunFromTheEdgeEastwardsWithTheFilesValues) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  std::string macro = "EMAC\n";
+  for (const WestEnd& w : kWestEnds) macro += std::string("XSCT 40 ") + w.west_end + " 40 100\nDUMP ALON\nDUMP TEMP\n";
+  macro += "XSCT 40 130 40 60\nDUMP ALON\nDUMP TEMP\n";
+  pd.write_text("MACROS/WEST.CMD", macro);
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "WEST."}, 300, why, pd.at("WEST.ERR"));
+  const std::string err = pd.read_text("WEST.ERR");
+  ASSERT_EQ(rc, 0) << why << err;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2 * (std::size(kWestEnds) + 1));
+  for (std::size_t c = 0; c <= std::size(kWestEnds); ++c) {
+    const bool to_east_edge = c == std::size(kWestEnds);
+    const double west_end = to_east_edge ? 130.0 : kWestEnds[c].west;
+    const double east_end = to_east_edge ? 60.0 : 100.0;
+    SCOPED_TRACE("XSCT 40 " + std::to_string(west_end) + " 40 " + std::to_string(east_end));
+    const zvtest::DumpedGrid &lon = d[2 * c], &temp = d[2 * c + 1];
+    ASSERT_EQ(lon.nx, temp.nx);
+    ASSERT_GE(temp.ny, 12);
+    const int nx = temp.nx;
+    double first_data = 0.0, last_data = 360.0;
+    int points = 0;
+    for (int i = 0; i < nx; ++i) {
+      const double w = lon.v[static_cast<std::size_t>(nx + i)];
+      if (!(w < 1.0E25)) continue;  // the margins of the section grid
+      // Every point of the section lies between its ends: none round the
+      // earth.
+      ASSERT_GE(w, east_end - 0.6);
+      ASSERT_LE(w, west_end + 0.6);
+      ++points;
+      const double t1000 = temp.v[static_cast<std::size_t>(nx + i)];
+      if (!(t1000 < 1.0E25)) continue;
+      first_data = std::max(first_data, w);
+      last_data = std::min(last_data, w);
+      const double e = west_edge_east_of(w);
+      for (int k = 1; k <= 11; ++k) {
+        const double t = temp.v[static_cast<std::size_t>(k * nx + i)];
+        const double p = std::stod(sg::levels()[static_cast<std::size_t>(k - 1)]);
+        ASSERT_LT(t, 1.0E25) << "at " << w << "W, " << p << " hPa";
+        EXPECT_NEAR(t, sg::temperature(40.0, e, p) - 273.15, 0.1) << "at " << w << "W, " << p << " hPa";
+      }
+    }
+    EXPECT_GE(points, 15);  // (thinned to at most 30 points across for 11 levels)
+    // The data reach the west edge (within a section step) and the east end.
+    EXPECT_GE(first_data, std::min(west_end, 130.0) - 1.0);
+    EXPECT_LE(first_data, 130.01);
+    EXPECT_LE(last_data, east_end + 0.6);
+  }
+  EXPECT_NE(err.find("THE END AT 40.0N 135.0W IS OFF THE GRID - ITS DATA RUN FROM 40.0N 1"), std::string::npos) << err;
+  EXPECT_EQ(err.find("129.9W IS OFF"), std::string::npos) << err;
+  EXPECT_EQ(err.find("130.0W IS OFF"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ON TOO FEW POINTS"), std::string::npos) << err;
+}
+
+TEST(SectionWestEdge, TimeSectionInTheFirstMeshIsTaken) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/WESTT.CMD", "EMAC\nTSCT 40 129.9\nDUMP TEMP\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "WESTT."}, 300, why, pd.at("WESTT.ERR"));
+  const std::string err = pd.read_text("WESTT.ERR");
+  ASSERT_EQ(rc, 0) << why << err;
+  // The file's hour 12 is no preset hour: said, with the word that takes it.
+  EXPECT_NE(err.find("TIME SECTION: THE PRESET HOURS OF USER/INITGRID.SPC ARE TAKEN; HOUR 12 OF THE FILE IS LEFT "
+                     "OUT - WRITE ATIM BEFORE THE SECTION"),
+            std::string::npos)
+      << err;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 1u);
+  const std::vector<int> cols = zvtest::section_data_columns(d[0]);
+  ASSERT_EQ(cols.size(), 2u);  // the preset hours 0 and 6
+  const int nx = d[0].nx;
+  for (const int i : cols)
+    for (int k = 1; k <= 11; ++k) {
+      const double p = std::stod(sg::levels()[static_cast<std::size_t>(k - 1)]);
+      // 129.9W is 230.1E, a fifth of a mesh east of the first column.
+      EXPECT_NEAR(d[0].v[static_cast<std::size_t>(k * nx + i)], sg::temperature(40.0, 230.1, p) - 273.15, 0.05)
+          << p << " hPa";
+    }
+}
+
+TEST(SectionWestEdge, ATendencyAtTheLastHourSaysItNeedsALaterHour) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/TEND.CMD", "EMAC\nATIM\nTSCT 40 100\nISAL\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "TEND."}, 300, why, pd.at("TEND.ERR"));
+  const std::string err = pd.read_text("TEND.ERR");
+  ASSERT_EQ(rc, 0) << why << err;
+  EXPECT_NE(err.find("TIME SECTION: ISAL AT HOUR 12, THE FILE'S LAST, IS LEFT BLANK: A TENDENCY NEEDS A LATER HOUR"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("NOT IN THE FILE"), std::string::npos) << err;
+}
+
+// After the reset of a cross or a time section the next field is drawn on
+// the map, the picture of plan view below the label lines (a section's
+// line or point is no longer marked: it was reset); XWID and XNRO alone on
+// their lines fail nothing.
+TEST(SectionWestEdge, TheResetIsPlanViewAgain) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/RESET.CMD",
+                "EMAC\nTEMP 500\nSAVS XPLAN\nXWID\nXSCT 40 120 40 100\nTEMP\nXSCT 9999\nTEMP 500\nSAVS XRESET\n"
+                "XNRO\n"
+                "TSCT 40 100\nTSCT 9999\nTEMP 500\nSAVS TRESET\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "RESET."}, 300, why, pd.at("RESET.ERR"));
+  ASSERT_EQ(rc, 0) << why << pd.read_text("RESET.ERR");
+  kit::Image plan, xreset, treset;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/XPLAN.PNG"), plan), 0);
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/XRESET.PNG"), xreset), 0);
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/TRESET.PNG"), treset), 0);
+  const int below_labels = 70;
+  EXPECT_EQ(zvtest::pixels_differing(plan, xreset, below_labels), 0);
+  EXPECT_EQ(zvtest::pixels_differing(plan, treset, below_labels), 0);
+}
+
+// Words made from fields on pressure levels, on a section's heights or
+// isentropic levels: refused by name with the section that draws them; on
+// pressure levels the same lines draw.
+struct LevelWord {
+  const char* setup;
+  const char* word;
+  int rc;
+  const char* reason;  // on standard error; "" when the line ends 0
+};
+
+const LevelWord kLevelWords[] = {
+    {"XSCH 40 120 40 100", "GEOS", 3, "GEOS IS MADE FROM THE HEIGHTS OF PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"TSCH 40 100", "ISAL", 3, "ISAL IS MADE FROM THE HEIGHTS OF PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"XSCH 40 120 40 100", "QVCT", 3, "QVCT IS MADE FROM THE TEMPERATURE ON PRESSURE LEVELS: A SECTION ON HEIGHTS"},
+    {"XSCI 40 120 40 100", "FVCTNU", 3,
+     "FVCTNU IS MADE FROM THE TEMPERATURE ON PRESSURE LEVELS: A SECTION ON ISENTROPIC LEVELS"},
+    {"XSCH 40 120 40 100", "PVU", 3, "PVU NEEDS A LISTED PRESSURE LEVEL, NOT H"},
+    {"XSCT 40 120 40 100", "QVCT", 0, ""},
+    {"XSCT 40 120 40 100", "GEOS", 0, ""},
+};
+
+class SectionLevelWords : public ::testing::TestWithParam<LevelWord> {};
+
+TEST_P(SectionLevelWords, AreDrawnOrRefusedByName) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  const LevelWord& w = GetParam();
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/LVW.CMD", std::string("EMAC\n") + w.setup + "\nDUMP " + w.word + "\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "LVW."}, 300, why, pd.at("LVW.ERR"));
+  const std::string err = pd.read_text("LVW.ERR");
+  EXPECT_EQ(rc, w.rc) << why << err;
+  if (*w.reason != '\0') EXPECT_NE(err.find(w.reason), std::string::npos) << err;
+  EXPECT_EQ(err.find("nothing was done"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(WestEdgeRun, SectionLevelWords, ::testing::ValuesIn(kLevelWords));
+
+// LTM writes the valid time on the title line that named the section's
+// ends: they stay on it.
+TEST(SectionWestEdge, TitleWithTheValidTimeKeepsTheEnds) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  west_edge_folder(pd);
+  pd.write_text("MACROS/LTMX.CMD", "EMAC\nXSCT 40 120 40 100\nTEMP LTM\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.W36", "LTMX."}, 300, why), 0) << why;
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  EXPECT_NE(labels.find("VT 00 UTC SAT 12 DEC 2026  40N/120W=> 40N/100W"), std::string::npos) << labels;
+}
+
+// CROS right after ALVL shows the section again on every pressure level of
+// the convective sample (19, 1000 to 100 hPa every 50), not the preset list.
+TEST(SectionWestEdge, ShownAgainAfterAlvlTakesAllLevels) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
+  pd.write_text("MACROS/ALLV.CMD", "EMAC\nXSCT 35 100 45 90\nDUMP TEMP\nALVL\nCROS\nDUMP TEMP\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.CNV", "ALLV."}, 300, why), 0) << why;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_LT(d[0].ny, 19);
+  EXPECT_EQ(d[1].ny, 19 + 1);  // a row a level and the label row
+}
+
+// The pressure at the ground in a time section over every hour of a run
+// every 3 hours to 48: a value at each hour, the file's own (the analytic
+// field at the point: 100W is 260E, a column of the grid).
+std::string every_three_hours_afresh(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  sg::Grid g;
+  g.nx = 41;  // 240E .. 280E
+  g.ny = 21;  // 30N .. 50N
+  g.lat1 = 30.0;
+  g.lon1 = 240.0;
+  g.ext = "P03";
+  g.surface = true;
+  g.hours.clear();
+  for (int h = 0; h <= 48; h += 3) g.hours.push_back(h);
+  return sg::write_run(pd, g);
+}
+
+TEST(SectionWestEdge, SurfacePressureAtEveryHourOfTheRun) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  static const zvtest::MadeOnce made(every_three_hours_afresh);
+  ASSERT_EQ(made.copy_into(pd), "");
+  pd.write_text("MACROS/PSFC.CMD", "EMAC\nATIM\nTSCT 40 100\nDUMP PSFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.P03", "PSFC."}, 300, why), 0) << why;
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 1u);
+  const std::vector<int> cols = zvtest::section_data_columns(d[0]);
+  ASSERT_EQ(cols.size(), 17u);  // hours 0, 3, ... 48
+  const int nx = d[0].nx;
+  for (std::size_t k = 0; k < cols.size(); ++k) {
+    const int hour = 3 * static_cast<int>(k);
+    EXPECT_NEAR(d[0].v[static_cast<std::size_t>(nx + cols[k])], sg::surface_pressure(40.0, 260.0, hour), 0.05)
+        << "hour " << hour;
+  }
+}
+
+}  // namespace
