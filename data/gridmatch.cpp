@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/sectdef.h"
 #include "common/words.h"
 #include "data/dircache.h"
 #include "data/reader_state.h"
@@ -69,10 +70,13 @@ bool read_head(std::string_view path, unsigned char* buf, std::size_t n) {
 
 // A file opened anew on another grid: the picture of the file before is
 // cleared first (a person sees the message on the new file's screen, not
-// over the titles of a map it no longer belongs to).
+// over the titles of a map it no longer belongs to).  With a section set up
+// the open is refused (the section stays on its grid): the section's
+// picture stays too.
 void show_difference(const char* log, const char* text, bool new_screen) {
   logline(log);
-  if (new_screen && !LAUTOMODE && g_file_hooks.clrscrn) g_file_hooks.clrscrn();
+  const bool opens = SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1;
+  if (new_screen && opens && !LAUTOMODE && g_file_hooks.clrscrn) g_file_hooks.clrscrn();
   g_file_hooks.blqdxln(0);
   g_data_hooks.wtqdxln(0, text);
   g_data_hooks.twait(-1);

@@ -297,7 +297,13 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     return false;
   }
   ms.cmdbuf = del ? "DELETE" : "OPEN";
-  LMENUMODE = true;
+  // The chosen name is the one the interpreter's OPEN or DELETE takes;
+  // the lines typed after it name their files themselves.
+  struct MenuNameScope {
+    const bool before = LMENUMODE;
+    MenuNameScope() { LMENUMODE = true; }
+    ~MenuNameScope() { LMENUMODE = before; }
+  } const menu_name;
   CFGSET.PRCDIR = folder;
   CDATDIR = name;
   run_line(ms);
