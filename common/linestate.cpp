@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/hooks_exec.h"
+#include "common/words.h"
 
 namespace zv {
 namespace {
@@ -26,7 +27,7 @@ void line_groups_left(int n) {
 bool line_asks_overlay(std::span<const Item> items, std::span<const char> delims) {
   const std::size_t n = std::min(items.size(), delims.size());
   if (n == 0) return false;
-  if (items[0] == "OLAY") return true;
+  if (items[0] == Word("OLAY")) return true;
   for (std::size_t k = n; k-- > 0;)
     if (!items[k].is_blank()) return delims[k] == '&';
   return false;

@@ -20,6 +20,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/words.h"
 #include "data/intgrib.h"
 #include "data/lists.h"
 
@@ -293,7 +294,7 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
     status = 1;
     return;
   }
-  const bool wind = name.view() == "UGRD    " || name.view() == "VGRD    ";
+  const bool wind = name.view() == Word("UGRD    ") || name.view() == Word("VGRD    ");
   std::vector<float> u(CPTS, RMISSD), v(CPTS, RMISSD);
   auto fetch = [&](const char* nm, std::vector<float>& dst, bool msg) {
     int r = 0, st = 0;
@@ -314,7 +315,7 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
     status = fetch("", u, false);
   }
   if (status != 0) return;
-  const bool want_v = name.view() == "VGRD    ";
+  const bool want_v = name.view() == Word("VGRD    ");
   // The field on the file grid.
   const Gds& fg = GDSBLK.IGDSSV;
   bool same = true;
@@ -353,7 +354,7 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
             mo, ibo, reinterpret_cast<bool*>(lo.data()), uo.data(), vo.data(), ist);
     grid = want_v ? vo : uo;
   }
-  if (name.view() == "PRES    " && level.view() == " MSL")
+  if (name.view() == Word("PRES    ") && level.view() == " MSL")
     for (float& x : grid)
       if (x > 2000.0f && x != RMISSD) x *= 0.01f;
   // Cut to the output.

@@ -2,6 +2,7 @@
 
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "data/getlvl.h"
 #include "data/selection.h"
 
@@ -27,7 +28,7 @@ int stored(const DeriveRequest& r) {
 }  // namespace
 
 int derive_standin(DeriveRequest& r) {
-  if (r.routine == "MIXR" && r.plane != nullptr && r.nx > 0 && r.ny > 0 && stored(r) == 0) return 0;
+  if (r.routine == Word("MIXR") && r.plane != nullptr && r.nx > 0 && r.ny > 0 && stored(r) == 0) return 0;
   logline(r.routine + ": " + r.name + " not available");
   return 301;
 }

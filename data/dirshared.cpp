@@ -181,6 +181,34 @@ int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()
   return write_tables(b, nextrec, navigate, write_slot, report);
 }
 
+FileNav slot_nav(const RctySlot& s) {
+  FileNav n;
+  n.ipjtyp = s.ipjtyp;
+  n.glonvt = s.glonvt;
+  n.gpolei = s.gpolei;
+  n.gpolej = s.gpolej;
+  n.gmeshl = s.gmeshl;
+  n.trulat = s.trulat;
+  n.alat11 = s.alat11;
+  n.alon11 = s.alon11;
+  n.imax = s.imax;
+  n.jmax = s.jmax;
+  return n;
+}
+
+void put_slot_nav(RctySlot& s, const FileNav& n) {
+  s.ipjtyp = n.ipjtyp;
+  s.glonvt = n.glonvt;
+  s.gpolei = n.gpolei;
+  s.gpolej = n.gpolej;
+  s.gmeshl = n.gmeshl;
+  s.trulat = n.trulat;
+  s.alat11 = n.alat11;
+  s.alon11 = n.alon11;
+  s.imax = static_cast<std::int16_t>(n.imax);
+  s.jmax = static_cast<std::int16_t>(n.jmax);
+}
+
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   RctySlot ns;
   ns.name = name;
@@ -199,16 +227,7 @@ RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   ns.lstrec = GRIDHDR.LSTREC;
   ns.iflnth = slot_field16(FILINF.IFLNTH);
   ns.igdrec = slot_field16(igdrec);
-  ns.ipjtyp = GRIDNAV.IPJTYP;
-  ns.glonvt = GRIDNAV.GLONVT;
-  ns.gpolei = GRIDNAV.GPOLEI;
-  ns.gpolej = GRIDNAV.GPOLEJ;
-  ns.gmeshl = GRIDNAV.GMESHL;
-  ns.trulat = GRIDNAV.TRULAT;
-  ns.alat11 = GRIDNAV.ALAT11;
-  ns.alon11 = GRIDNAV.ALON11;
-  ns.imax = static_cast<std::int16_t>(GRIDNAV.IMAX);
-  ns.jmax = static_cast<std::int16_t>(GRIDNAV.JMAX);
+  put_slot_nav(ns, file_nav());
   ns.nbrprm = INVCNT.NBRPRM;
   ns.nbrlvl = INVCNT.NBRLVL;
   ns.nbrfhr = INVCNT.NBRFHR;
@@ -230,17 +249,8 @@ qdx::RecLen slot_record_length(const RctySlot& s, int version) {
 void load_slot(const RctySlot& s, int version) {
   header_to_blocks(s);
   FILINF.IFLNTH = slot_record_length(s, version).iflnth;
-  GRIDNAV.IPJTYP = s.ipjtyp;
+  set_file_nav(slot_nav(s));
   GRIDNAV.IPJCODE = pack4(s.ipjtyp);
-  GRIDNAV.GLONVT = s.glonvt;
-  GRIDNAV.GPOLEI = s.gpolei;
-  GRIDNAV.GPOLEJ = s.gpolej;
-  GRIDNAV.GMESHL = s.gmeshl;
-  GRIDNAV.TRULAT = s.trulat;
-  GRIDNAV.ALAT11 = s.alat11;
-  GRIDNAV.ALON11 = s.alon11;
-  GRIDNAV.IMAX = s.imax;
-  GRIDNAV.JMAX = s.jmax;
   set_row_spacing();
   INVCNT.NBRPRM = s.nbrprm;
   INVCNT.NBRLVL = s.nbrlvl;
@@ -261,56 +271,70 @@ int take_slot(std::string_view name, int version, int& istart, int& cached_lstre
   return s;
 }
 
-bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
+std::optional<FileNav> nav_from_gds(const Gds& g, bool wrap_ltln_lon) {
+  FileNav n;
   switch (g[0]) {
-    case 0:
-      GRIDNAV.IPJTYP = "LTLN";
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-      GRIDNAV.GLONVT = static_cast<float>((wrap_ltln_lon ? wrapped(g[4]) : g[4]) * -0.001);
-      GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-      {
-        // The mesh of a latitude-longitude grid is its row spacing.
-        double dlat = 0, dlon = 0;
-        latlon_steps(g, dlat, dlon);
-        GRIDNAV.GMESHL = static_cast<float>(dlat * kKilometresPerDegree);
-      }
-      break;
-    case 1:
-      GRIDNAV.IPJTYP = "MERC";
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-      GRIDNAV.GLONVT = static_cast<float>(g[4] * -0.001);
-      GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[12] * 0.001 * kKilometresPerDegree);
-      break;
-    case 3:
-      GRIDNAV.IPJTYP = "NLCC";
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 0.0f;
-      GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
-      GRIDNAV.ALAT11 = static_cast<float>(g[3] * 0.001);
-      GRIDNAV.ALON11 = static_cast<float>(wrapped(g[4]) * -0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.TRULAT = static_cast<float>(g[11] * 0.001);
-      break;
-    case 5: {
-      GRIDNAV.IPJTYP = "NPST";
-      GRIDNAV.TRULAT = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
-      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
-      float x = 0, y = 0;
-      polar_grid_pole(g, x, y);
-      GRIDNAV.GPOLEI = x;
-      GRIDNAV.GPOLEJ = y;
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+    case 0: {
+      n.ipjtyp = "LTLN";
+      n.alat11 = n.alon11 = 0.0f;
+      n.gpolei = n.gpolej = 1.0f;
+      n.glonvt = static_cast<float>((wrap_ltln_lon ? wrapped(g[4]) : g[4]) * -0.001);
+      n.trulat = static_cast<float>(g[6] * 0.001);
+      // The mesh of a latitude-longitude grid is its row spacing.
+      double dlat = 0, dlon = 0;
+      latlon_steps(g, dlat, dlon);
+      n.gmeshl = static_cast<float>(dlat * kKilometresPerDegree);
       break;
     }
+    case 1:
+      n.ipjtyp = "MERC";
+      n.alat11 = n.alon11 = 0.0f;
+      n.gpolei = n.gpolej = 1.0f;
+      n.glonvt = static_cast<float>(g[4] * -0.001);
+      n.trulat = static_cast<float>(g[6] * 0.001);
+      n.gmeshl = static_cast<float>(g[12] * 0.001 * kKilometresPerDegree);
+      break;
+    case 3:
+      n.ipjtyp = "NLCC";
+      n.gpolei = n.gpolej = 0.0f;
+      n.glonvt = static_cast<float>(wrapped(g[6]) * -0.001);
+      n.alat11 = static_cast<float>(g[3] * 0.001);
+      n.alon11 = static_cast<float>(wrapped(g[4]) * -0.001);
+      n.gmeshl = static_cast<float>(g[7] * 0.001);
+      n.trulat = static_cast<float>(g[11] * 0.001);
+      break;
+    case 5:
+      n.ipjtyp = "NPST";
+      n.trulat = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
+      n.gmeshl = static_cast<float>(g[7] * 0.001);
+      n.glonvt = static_cast<float>(wrapped(g[6]) * -0.001);
+      polar_grid_pole(g, n.gpolei, n.gpolej);
+      n.alat11 = n.alon11 = 0.0f;
+      break;
     default:
-      return false;
+      return std::nullopt;
   }
-  GRIDNAV.IMAX = g[1];
-  GRIDNAV.JMAX = g[2];
-  return true;
+  n.imax = g[1];
+  n.jmax = g[2];
+  return n;
+}
+
+bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
+  const std::optional<FileNav> n = nav_from_gds(g, wrap_ltln_lon);
+  if (n) set_file_nav(*n);
+  return n.has_value();
+}
+
+void set_wafs_nav(const Gds& g, float glonvt, float trulat) {
+  FileNav n = file_nav();
+  n.ipjtyp = "LTLN";
+  n.imax = g[1];
+  n.jmax = g[2];
+  n.gpolei = n.gpolej = 1.0f;
+  n.glonvt = glonvt;
+  n.trulat = trulat;
+  n.gmeshl = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
+  set_file_nav(n);
 }
 
 void begin_read(std::string_view name, int& status) {
@@ -319,22 +343,6 @@ void begin_read(std::string_view name, int& status) {
   GRIDHDR.LSTREC = 0;
   status = 999;
   FILINF.CURFIL = name.substr(0, std::min<std::size_t>(LEN_FILENAME, name.size()));
-}
-
-NavSnapshot NavSnapshot::take() {
-  NavSnapshot n;
-  n.ipjtyp = GRIDNAV.IPJTYP;
-  n.gpolei = GRIDNAV.GPOLEI;
-  n.gpolej = GRIDNAV.GPOLEJ;
-  n.gmeshl = GRIDNAV.GMESHL;
-  n.trulat = GRIDNAV.TRULAT;
-  n.glonvt = GRIDNAV.GLONVT;
-  return n;
-}
-
-bool NavSnapshot::changed() const {
-  return !(GRIDNAV.IPJTYP.view() == ipjtyp.view()) || GRIDNAV.GPOLEI != gpolei || GRIDNAV.GPOLEJ != gpolej ||
-         GRIDNAV.GMESHL != gmeshl || GRIDNAV.TRULAT != trulat || GRIDNAV.GLONVT != glonvt;
 }
 
 namespace {
@@ -350,55 +358,50 @@ void display_window(int x1, int x2, int y1, int y2) {
 
 void file_window_display() { display_window(GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE); }
 
+FileNav user_grid_nav(const Gds& u, const Name4& projection) {
+  FileNav n;
+  n.ipjtyp = projection;
+  n.imax = u[1];
+  n.jmax = u[2];
+  if (u[0] == 0) {
+    n.alat11 = n.alon11 = 0.0f;
+    n.glonvt = static_cast<float>(u[4] * 0.001);
+    n.trulat = static_cast<float>(u[6] * 0.001);
+    n.gmeshl = static_cast<float>(u[8] * 0.001 * kKilometresPerDegree);
+    n.gpolei = n.gpolej = 1.0f;
+  } else {
+    n.alat11 = static_cast<float>(u[3] * 0.001);
+    n.glonvt = static_cast<float>(wrapped(u[6]) * -0.001);
+    n.alon11 = static_cast<float>(wrapped(u[4]) * -0.001);
+    n.gmeshl = static_cast<float>(u[7] * 0.001);
+    if (n.ipjtyp == "NPST") {
+      n.trulat = south_pole_grid(u) ? -60.0f : 60.0f;
+      polar_grid_pole(u, n.gpolei, n.gpolej);
+      n.alat11 = n.alon11 = 0.0f;
+    } else {
+      n.trulat = static_cast<float>(u[11] * 0.001);
+      n.gpolei = n.gpolej = 0.0f;
+    }
+  }
+  return n;
+}
+
 void user_grid_navigation() {
   const Gds& u = GDSBLK.IGDSUS;
   std::string line = " GRID DESCRIPTION SECTION USER =    ";
   for (int v : u) line += " " + std::to_string(v);
   logline(line);
-  GRIDNAV.IPJTYP = std::string_view(CSTMAP.CPRJTYP, 4);
-  GRIDNAV.IMAX = u[1];
-  GRIDNAV.JMAX = u[2];
-  if (u[0] == 0) {
-    GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-    GRIDNAV.GLONVT = static_cast<float>(u[4] * 0.001);
-    GRIDNAV.TRULAT = static_cast<float>(u[6] * 0.001);
-    GRIDNAV.GMESHL = static_cast<float>(u[8] * 0.001 * kKilometresPerDegree);
-    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-  } else {
-    GRIDNAV.ALAT11 = static_cast<float>(u[3] * 0.001);
-    GRIDNAV.GLONVT = static_cast<float>(wrapped(u[6]) * -0.001);
-    GRIDNAV.ALON11 = static_cast<float>(wrapped(u[4]) * -0.001);
-    GRIDNAV.GMESHL = static_cast<float>(u[7] * 0.001);
-    if (GRIDNAV.IPJTYP == "NPST") {
-      GRIDNAV.TRULAT = south_pole_grid(u) ? -60.0f : 60.0f;
-      float x = 0, y = 0;
-      polar_grid_pole(u, x, y);
-      GRIDNAV.GPOLEI = x;
-      GRIDNAV.GPOLEJ = y;
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-    } else {
-      GRIDNAV.TRULAT = static_cast<float>(u[11] * 0.001);
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 0.0f;
-    }
-  }
-  display_window(1, GRIDNAV.IMAX, 1, GRIDNAV.JMAX);
+  const FileNav n = user_grid_nav(u, Name4(std::string_view(CSTMAP.CPRJTYP, 4)));
+  set_file_nav(n);
+  display_window(1, n.imax, 1, n.jmax);
 }
 
 void display_nav_and_subset() {
-  GRIDNAV.DLONVT = GRIDNAV.GLONVT;
-  GRIDNAV.DPOLEI = GRIDNAV.GPOLEI;
-  GRIDNAV.DPOLEJ = GRIDNAV.GPOLEJ;
-  GRIDNAV.DMESHL = GRIDNAV.GMESHL;
-  GRIDNAV.DTRULAT = GRIDNAV.TRULAT;
+  set_display_nav(file_nav());
   set_row_spacing();
-  GRDSUB.IXSQ = GRIDNAV.IDX1;
-  GRDSUB.IXEQ = GRIDNAV.IDX2;
-  GRDSUB.JYSQ = GRIDNAV.IDY1;
-  GRDSUB.JYEQ = GRIDNAV.IDY2;
-  GRDSUB.ISBSKP = 1;
-  // the whole stored grid: no column past the last
-  GRDSUB.NTURN = 0;
-  GRDSUB.XNEAR = 0;
+  // the display window unthinned, the whole stored grid: no column past the last
+  const MapNav m = map_nav();
+  GRDSUB = GrdSubBlock{m.idx1, m.idx2, m.idy1, m.idy2, 1, 0, 0.0f};
 }
 
 FrontBulletins front_bulletins() {
@@ -472,7 +475,7 @@ void front_match(const char* found_line) {
 void DirectoryRead::run() {
   trace_start();
   begin_read(name, status);
-  prev = NavSnapshot::take();
+  prev = file_nav();
   Go go = take_slot();
   if (go == Go::On) go = first_record();
   if (go == Go::On) {

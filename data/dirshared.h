@@ -6,12 +6,14 @@
 // but for the header's decoder, which the converter reads a file's header with.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 #include "data/dircache.h"
 #include "data/qdxfmt.h"
@@ -115,6 +117,9 @@ class InventoryErrors {
   int count_ = 0;
 };
 
+// A slot's navigation, and the navigation put into a slot.
+FileNav slot_nav(const RctySlot& s);
+void put_slot_nav(RctySlot& s, const FileNav& n);
 // The slot fields from the current blocks.
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec);
 // A slot's 16-bit IFLNTH/IGDREC field: the value, or SLOT_LONG_MARKER when
@@ -133,24 +138,24 @@ void load_slot(const RctySlot& s, int version);
 // grid description.  version: the file's QDX version (1 to 4).
 int take_slot(std::string_view name, int version, int& istart, int& cached_lstrec);
 
-// GRIDNAV's projection, its parameters and IMAX/JMAX from a grid description
-// of type 0, 1, 3 or 5; false (nothing set) for another type.  wrap_ltln_lon
+// The navigation (projection, its parameters and the grid's size) of a grid
+// description of type 0, 1, 3 or 5; none for another type.  wrap_ltln_lon
 // brings the first longitude of a latitude-longitude grid to -180..180 (the
 // version 3/4 rule; version 2 takes it as stored).
+std::optional<FileNav> nav_from_gds(const Gds& g, bool wrap_ltln_lon);
+// The same put into GRIDNAV; false (nothing set) for another type.
 bool projection_from_gds(const Gds& g, bool wrap_ltln_lon);
+// A WAFS latitude-longitude grid's navigation put into GRIDNAV: the
+// description's size and mesh (element 9, thousandths of a degree), the
+// orientation and true latitude as the reader takes them from it; the first
+// point stays as it was.
+void set_wafs_nav(const Gds& g, float glonvt, float trulat);
+// The navigation of the user grid u (its projection code as CSTMAP gives it).
+FileNav user_grid_nav(const Gds& u, const Name4& projection);
 
 // The common start of a directory read: no file open, no WAFS grid, no last
 // record, status 999 until the read succeeds, CURFIL the file name.
 void begin_read(std::string_view name, int& status);
-
-// The display navigation before a directory read, to tell whether the new
-// file changes it.
-struct NavSnapshot {
-  Name4 ipjtyp;
-  float gpolei = 0, gpolej = 0, gmeshl = 0, trulat = 0, glonvt = 0;
-  static NavSnapshot take();
-  bool changed() const;  // against the current GRIDNAV
-};
 
 // Display window of the file's own grid (GRIDHDR window).
 void file_window_display();
@@ -234,7 +239,7 @@ class DirectoryRead {
   int err = 0;  // the reader's error code (0 none)
   int slot = 0;
   int cached_lstrec = 0;
-  NavSnapshot prev;
+  FileNav prev;  // the navigation before the read: a new map when it changes
 };
 
 }  // namespace zv::dirshared

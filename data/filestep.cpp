@@ -22,6 +22,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/dircache.h"
 #include "data/deletecheck.h"
 #include "data/grddrx3.h"
@@ -206,7 +207,7 @@ void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) 
       logline("reopen end " + std::to_string(GRIDHDR.IXS) + " " + std::to_string(GRIDHDR.IXE) + " " +
               std::to_string(GRIDHDR.JYS) + " " + std::to_string(GRIDHDR.JYE));
   };
-  const bool asked = kw_equal(ck, "SFIL");
+  const bool asked = kw_equal(ck, Word("SFIL").w);
   std::string written(trim(item));
   if (asked) {
     g_file_hooks.blqdxln(0);
@@ -224,7 +225,7 @@ void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) 
     g_data_hooks.wtqdxln(1, text + ck);
     note_failure_reason(one_line(text + ck));
   };
-  if (it.substr(0, 2) != "FI") {
+  if (it.substr(0, 2) != WordStart("FI")) {
     illegal(" ILLEGAL COMMAND TO CHANGE FORECAST FILE:  ");
     return finish();
   }

@@ -29,6 +29,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/climo.h"
 #include "data/grddrx3.h"
 #include "data/intgrib.h"
@@ -330,11 +331,14 @@ class ProcessedFieldRead {
   unsigned char rec_name_[8] = {}, rec_level_[4] = {};
   RegularFile gf_;
 
-  void refuse(const std::string& bad) {
+  // Refuses the field, saying why in the run log, on the text screen and as
+  // the command's failure.  A refusal for the run's files (converted again,
+  // damaged) counts as a run fault unless run_fault is false.
+  void refuse(const std::string& bad, bool run_fault = true) {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
+    if (run_fault) ++AUTORUN.NRUNFAULT;
     g_damaged_reason = bad;  // an open that reads the field says it
     status_ = 1;
   }
@@ -512,13 +516,10 @@ class ProcessedFieldRead {
     std::string gwhy = "no such file";
     if (!gname_.empty() && !gpath.empty() && gf_.open(gpath, gwhy)) return true;
     grid_file_error(gname_);
-    const std::string bad = "GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
-                            std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy);
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    g_damaged_reason = bad;
-    status_ = 1;
+    // (not counted among the run faults)
+    refuse("GRID FILE " + (gname_.empty() ? std::string("(NO NAME)") : gname_) + " OF HOUR " +
+               std::to_string(hour_) + " CANNOT BE READ: " + upper(gwhy),
+           false);
     return false;
   }
 
@@ -542,12 +543,7 @@ class ProcessedFieldRead {
     if (data_folder_being_written(run_data_folder(folder_)))
       bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
              "CONVERSION HAS ENDED";
-    logline("GETIT1 : " + bad);
-    g_data_hooks.wtqdxln(1, " " + bad);
-    fail_command(bad);
-    ++AUTORUN.NRUNFAULT;
-    g_damaged_reason = bad;  // an open that reads the field says it
-    status_ = 1;
+    refuse(bad);
     return false;
   }
 
@@ -593,7 +589,7 @@ class ProcessedFieldRead {
   // stored and no value changed (the record's bytes are then the grid's).
   bool whole_as_stored(const FieldWindow& w, std::int64_t n, int nx, int ny) const {
     if constexpr (std::endian::native != std::endian::little) return false;
-    const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
+    const bool pres_msl = name_.view() == Word("PRES    ") && level_.view() == " MSL";
     return w.step == 1 && !ENSPRBLTY && !pres_msl && w.wx1 == w.sx1 && w.wy1 == w.sy1 && nx == w.scols() &&
            ny == w.srows() && w.wx2 - w.sx1 + 1 == nx && w.wy2 - w.sy1 + 1 == ny &&
            static_cast<std::int64_t>(nx) * ny == n && n <= std::numeric_limits<int>::max();
@@ -624,7 +620,7 @@ class ProcessedFieldRead {
       status_ = 1;
       return;
     }
-    const bool pres_msl = name_.view() == "PRES    " && level_.view() == " MSL";
+    const bool pres_msl = name_.view() == Word("PRES    ") && level_.view() == " MSL";
     const bool ens = ENSPRBLTY;
     float vmin = 1e30f, vmax = -1e30f;
     const std::size_t rowbytes = static_cast<std::size_t>(scols) * 4;
@@ -825,7 +821,7 @@ void GETIT(const Chars<8>& name, std::span<float> out, const Name4& level, std::
     return;
   }
   const int opts[20] = {};
-  const bool wind = name.view() == "UGRD    " || name.view() == "VGRD    ";
+  const bool wind = name.view() == Word("UGRD    ") || name.view() == Word("VGRD    ");
   if (user && wind) {
     logline("");
     logline("GET VECTOR DATA: " + name.str());
@@ -852,14 +848,14 @@ void GETIT(const Chars<8>& name, std::span<float> out, const Name4& level, std::
       status = 1;
       return;
     }
-    const std::vector<float>& src = name.view() == "UGRD    " ? uo : vo;
+    const std::vector<float>& src = name.view() == Word("UGRD    ") ? uo : vo;
     std::copy(src.begin(), src.end(), grid);
     status = 0;
     return;
   }
   logline("");
   logline("GET SCALAR DATA: " + name.str() + " " + std::to_string(nx * ny));
-  if (user && !LLVLFL && ICLMSEL <= 0 && name.view() == "DMAP    ") {
+  if (user && !LLVLFL && ICLMSEL <= 0 && name.view() == Word("DMAP    ")) {
     GETDMAPINTGRIB(grid, nx, ny, level, hour, status);
     return;
   }

@@ -12,6 +12,7 @@
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/words.h"
 #include "data/getit.h"
 #include "data/reader_state.h"
 #include "data/selection.h"
@@ -150,7 +151,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
   const int np = nx * ny;
   name = ljust(trim(name.view()), 8);
   const std::string p3(name.view().substr(0, 3));
-  const bool precip = p3 == "TPC" || p3 == "CPC" || p3 == "LPC" || p3 == "PWA";
+  const bool precip = p3 == Word("TPC") || p3 == Word("CPC") || p3 == Word("LPC") || p3 == Word("PWA");
   int unit = 0;
   if (precip) {
     lvl = " SFC";
@@ -158,7 +159,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
       unit = 1;
       name[3] = 'P';
     } else if (name[3] == 'I') {
-      if (p3 == "PWA") {
+      if (p3 == Word("PWA")) {
         unit = 0;
         name[3] = 'T';
       } else {
@@ -175,11 +176,11 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
     // The conversions depend on the name only: decided once per field, and
     // a field none of them touches is left as read.
     const std::string_view n4 = name.view().substr(0, 4);
-    const bool pressure = n4 == "PRES" || n4 == "PMSL";
+    const bool pressure = n4 == Word("PRES") || n4 == Word("PMSL");
     const bool ens = ENSPRBLTY;
     const bool rain = !ens && precip;
-    const bool floor = !ens && !precip && (n4 == "MIXR" || n4 == "RELH" || n4 == "SPFH");
-    const bool inches = n4 == "PWAT" && ICLMSEL > 0;
+    const bool floor = !ens && !precip && (n4 == Word("MIXR") || n4 == Word("RELH") || n4 == Word("SPFH"));
+    const bool inches = n4 == Word("PWAT") && ICLMSEL > 0;
     if (pressure)
       for (int k = 0; k < np; ++k)
         if (g[k] > 2000.0f) g[k] /= 100.0f;
@@ -204,7 +205,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
   const Name8 copy = name;
   logline("getlvl: NOT FOUND IN \"GETIT\"...CONTINUING - " + copy.str());
   const std::string n4(name.view().substr(0, 4));
-  if (n4 == "PRES" || n4 == "PMSL" || n4 == "ALTI" || n4 == "ALTM") {
+  if (n4 == Word("PRES") || n4 == Word("PMSL") || n4 == Word("ALTI") || n4 == Word("ALTM")) {
     logline("getlvl: SEARCH FOR PRES");
     static const char* subs[] = {"PRSR", "PRSE", "PRSS"};
     if (lvl.view() == " MSL")
@@ -213,7 +214,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
         GETIT(Name8(s), g, Name4(" MSL"), hour, status);
         if (status == 0) return post();
       }
-    if (n4 == "PMSL") {
+    if (n4 == Word("PMSL")) {
       // Sea-level pressure asked at another level (the surface words fetch
       // it at " SFC"): the stored record at " MSL" first, then the other
       // names of the same quantity there.  Nothing else stands in for it:
@@ -223,7 +224,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
           status = 0;
           GETIT(Name8(s), g, Name4(" MSL"), hour, status);
           if (status == 0) {
-            if (std::string_view(s) == "PRES") name = "PRES";
+            if (std::string_view(s) == Word("PRES")) name = "PRES";
             return post();
           }
         }
@@ -232,7 +233,7 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
       status = 301;
       return finish();
     }
-    const int flg = n4 == "ALTI" ? 10 : n4 == "ALTM" ? 11 : 0;
+    const int flg = n4 == Word("ALTI") ? 10 : n4 == Word("ALTM") ? 11 : 0;
     Name4 l2 = lvl;
     PRES(g, nx, ny, l2, hour, flg, status);
     // The pressure of a sigma or boundary level is made from the surface
@@ -276,17 +277,17 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
       }
       return false;
     };
-    if (gem_ready && p3 == "CPC") {
+    if (gem_ready && p3 == Word("CPC")) {
       logline("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME");
       if (try_names({"C03M", "C06M", "C12M"})) return post();
-    } else if (gem_ready && copy.view().substr(0, 3) == "TPC") {
+    } else if (gem_ready && copy.view().substr(0, 3) == WordStart("TPC")) {
       logline("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME");
       if (try_names({"P03M", "P06M", "P12M"})) return post();
       logline("getlvl: DO THIS TRY FOR GEMPAK LONG  PARAMETER PRECIP NAME");
       if (try_names({"APCP03", "APCP06", "APCP12"})) return post();
     }
   }
-  if (n4 == "CINH" || name.view() == "CIN     " || n4 == "CINS") {
+  if (n4 == Word("CINH") || name.view() == Word("CIN     ") || n4 == Word("CINS")) {
     for (const char* c : {"CINH", "CIN", "CINS"}) {
       status = 0;
       GETIT(Name8(c), g, Name4(" SFC"), hour, status);

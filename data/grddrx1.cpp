@@ -37,22 +37,23 @@ int navigation1() {
   MapTypeLine m;
   if (maptype_lookup(GRIDHDR.IMODEL, m)) {
     logline("GRDDRX1: WAFS GRID");
-    GRIDNAV.GLONVT = m.glonvt;
-    GRIDNAV.GPOLEI = m.gpolei;
-    GRIDNAV.GPOLEJ = m.gpolej;
-    GRIDNAV.GMESHL = m.gmeshl;
-    GRIDNAV.TRULAT = m.trulat;
-    GRIDNAV.IMAX = m.imax;
-    GRIDNAV.JMAX = m.jmax;
-    GRIDNAV.IPJTYP = m.proj;
+    // the table gives no first point: the one before stays
+    FileNav n = file_nav();
+    n.glonvt = m.glonvt;
+    n.gpolei = m.gpolei;
+    n.gpolej = m.gpolej;
+    n.gmeshl = m.gmeshl;
+    n.trulat = m.trulat;
+    n.imax = m.imax;
+    n.jmax = m.jmax;
+    n.ipjtyp = m.proj;
     GDSBLK.IGDS[1] = m.imax;
     GDSBLK.IGDS[2] = m.jmax;
     GDSBLK.IGDS[4] = static_cast<int>(m.glonvt);
     GDSBLK.IGDS[6] = static_cast<int>(m.trulat);
     GDSBLK.IGDS[8] = static_cast<int>(m.gmeshl * 1000.0f);
-    if (m.proj == "LTLN") {
-      GRIDNAV.GMESHL = static_cast<float>(GRIDNAV.GMESHL * kKilometresPerDegree);
-    }
+    if (m.proj == "LTLN") n.gmeshl = static_cast<float>(n.gmeshl * kKilometresPerDegree);
+    set_file_nav(n);
     WAFSFLG = 1;
     return 0;
   }
@@ -70,45 +71,39 @@ int navigation1() {
   Gds g{};
   int ierr = 0;
   W3FI71(grid, g, ierr);
+  FileNav n;
   switch (g[0]) {
     case 0:
-      GRIDNAV.IPJTYP = "LTLN";
-      GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-      GRIDNAV.GLONVT = static_cast<float>(g[4] * 0.001 - 88.0);
-      GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-      GRIDNAV.IMAX = g[1];
-      GRIDNAV.JMAX = g[2];
+      n.ipjtyp = "LTLN";
+      n.trulat = static_cast<float>(g[6] * 0.001);
+      n.glonvt = static_cast<float>(g[4] * 0.001 - 88.0);
+      n.gmeshl = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
+      n.gpolei = n.gpolej = 1.0f;
+      n.alat11 = n.alon11 = 0.0f;
       break;
     case 3:
-      GRIDNAV.IPJTYP = "NLCC";
-      GRIDNAV.GLONVT = static_cast<float>(g[6] * -0.001);
-      GRIDNAV.ALON11 = static_cast<float>(g[4] * -0.001);
-      GRIDNAV.ALAT11 = static_cast<float>(g[3] * 0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.TRULAT = static_cast<float>(g[11] * 0.001);
-      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 0.0f;
-      GRIDNAV.IMAX = g[1];
-      GRIDNAV.JMAX = g[2];
+      n.ipjtyp = "NLCC";
+      n.glonvt = static_cast<float>(g[6] * -0.001);
+      n.alon11 = static_cast<float>(g[4] * -0.001);
+      n.alat11 = static_cast<float>(g[3] * 0.001);
+      n.gmeshl = static_cast<float>(g[7] * 0.001);
+      n.trulat = static_cast<float>(g[11] * 0.001);
+      n.gpolei = n.gpolej = 0.0f;
       break;
-    case 5: {
-      GRIDNAV.IPJTYP = "NPST";
-      GRIDNAV.GLONVT = static_cast<float>(g[6] * -0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.TRULAT = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
-      float x = 0, y = 0;
-      w3fi71_pole(grid, x, y);
-      GRIDNAV.GPOLEI = x;
-      GRIDNAV.GPOLEJ = y;
-      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
-      GRIDNAV.IMAX = g[1];
-      GRIDNAV.JMAX = g[2];
+    case 5:
+      n.ipjtyp = "NPST";
+      n.glonvt = static_cast<float>(g[6] * -0.001);
+      n.gmeshl = static_cast<float>(g[7] * 0.001);
+      n.trulat = south_pole_grid(g) ? -60.0f : 60.0f;  // the pole the map is drawn about
+      w3fi71_pole(grid, n.gpolei, n.gpolej);
+      n.alat11 = n.alon11 = 0.0f;
       break;
-    }
     default:
-      break;
+      return 0;  // the navigation before stays
   }
+  n.imax = g[1];
+  n.jmax = g[2];
+  set_file_nav(n);
   return 0;
 }
 
@@ -135,7 +130,7 @@ class Grddrx1 final : public dirshared::DirectoryRead {
     INVCNT.ISTART = istart;
     GRIDHDR.NRECFL = nrecfl_;
     GRIDHDR.LSTREC = lstrec1_;
-    if (prev.changed()) status = -1;
+    if (!prev.same_map(file_nav())) status = -1;
   }
   void finish() override {
     if (err > 0) {

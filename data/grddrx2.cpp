@@ -49,26 +49,14 @@ int navigation2(std::string_view name) {
   bool ordinary = true;
   if (g[99] == 1 && g[8] != 2500 && r != "ECM") {
     logline("WAFS GRID VERSION 1");
-    GRIDNAV.IPJTYP = "LTLN";
-    GRIDNAV.IMAX = g[1];
-    GRIDNAV.JMAX = g[2];
-    GRIDNAV.GLONVT = static_cast<float>(g[4] * 0.001);
-    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
-    GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
+    dirshared::set_wafs_nav(g, static_cast<float>(g[4] * 0.001), static_cast<float>(g[6] * 0.001));
     WAFSFLG = 1;
     ordinary = false;
   } else if ((g[99] == 2 || r == "ECW") && !(g[1] == 144 && g[4] == 0)) {
     logline("WAFS GRID VERSION 2");
     if (g[4] == 59640 || g[4] == 60000) g[4] = -300000;
     else if (g[4] == 150000) g[4] = -210000;
-    GRIDNAV.IPJTYP = "LTLN";
-    GRIDNAV.IMAX = g[1];
-    GRIDNAV.JMAX = g[2];
-    GRIDNAV.GLONVT = static_cast<float>(g[4] * -0.001);
-    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
-    GRIDNAV.TRULAT = static_cast<float>(g[3] * 0.001);
+    dirshared::set_wafs_nav(g, static_cast<float>(g[4] * -0.001), static_cast<float>(g[3] * 0.001));
     WAFSFLG = 1;
     ordinary = false;
   } else if (g[99] == 2 || r == "ECW") {
@@ -306,7 +294,7 @@ void Grddrx2::display_end() {
   show_file_or_user_grid();
   INVCNT.ISTART = istart;
   GRIDNAV.IPJCODE = dirshared::pack4(GRIDNAV.IPJTYP);
-  if (prev.changed()) status = -1;
+  if (!prev.same_map(file_nav())) status = -1;
   FRNTMTCH.LFOUND = false;
   if (OBSFLG >= 1 && OBSFLG <= 3) {
     dirshared::front_match("grddrx2 : FOUND A FRONT MATCH!!!");

@@ -291,26 +291,14 @@ int navigation(std::string_view name) {
   const bool ecm = GRIDHDR.IMODEL.sub(1, 3) == "ECM";
   if (g[99] == 1 && g[8] != 2500 && !ecm) {
     logline("WAFS GRID VERSION 1");
-    GRIDNAV.IPJTYP = "LTLN";
     WAFSFLG = 1;
-    GRIDNAV.IMAX = g[1];
-    GRIDNAV.JMAX = g[2];
-    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GLONVT = static_cast<float>(g[4]);
-    GRIDNAV.TRULAT = static_cast<float>(g[6]);
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
+    dirshared::set_wafs_nav(g, static_cast<float>(g[4]), static_cast<float>(g[6]));
   } else if (g[99] == 2 && g[8] != 2500 && !ecm) {
     logline("WAFS GRID VERSION 2");
-    GRIDNAV.IMAX = g[1];
-    GRIDNAV.JMAX = g[2];
     if (g[4] == 59640 || g[4] == 60000) GDSBLK.IGDS[4] = -300000;
     else if (g[4] == 150000) GDSBLK.IGDS[4] = -210000;
-    GRIDNAV.TRULAT = static_cast<float>(g[3] * 0.001);
-    GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * kKilometresPerDegree);
-    GRIDNAV.IPJTYP = "LTLN";
     WAFSFLG = 1;
-    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-    GRIDNAV.GLONVT = static_cast<float>(GDSBLK.IGDS[4] * -0.001);
+    dirshared::set_wafs_nav(g, static_cast<float>(g[4] * -0.001), static_cast<float>(g[3] * 0.001));
   } else {
     // the converters' grid letter needs no table line: navigation from the file
     if (GRIDHDR.IMODEL[3] != CONVERTED_GRID_LETTER) {
@@ -851,7 +839,7 @@ void Grddrx3::display_end() {
   GDSBLK.IGDSSV = GDSBLK.IGDS;
   show_file_or_user_grid();
   GRIDNAV.IPJCODE = pack4(GRIDNAV.IPJTYP);
-  if (prev.changed()) status = -1;
+  if (!prev.same_map(file_nav())) status = -1;
   GRDFIL.LGRDOPN = false;
   FRNTMTCH.LFOUND = false;
   if (OBSFLG == 1 || OBSFLG == 3) {

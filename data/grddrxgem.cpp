@@ -65,7 +65,7 @@ class GrddrxGem final : public dirshared::DirectoryRead {
     GDSBLK.IGDSSV = GDSBLK.IGDS;
     show_file_or_user_grid();
     GRIDNAV.IPJCODE = dirshared::pack4(GRIDNAV.IPJTYP);
-    if (prev.changed()) status = -1;
+    if (!prev.same_map(file_nav())) status = -1;
     GRDFIL.LGRDOPN = false;
     FILVER.IGEMST[0] = 1;
   }

@@ -16,7 +16,8 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
+#include "common/words.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
 #include "data/notfound.h"
@@ -33,10 +34,10 @@ using Name8 = Chars<8>;
 constexpr double kRd = 287.05;       // gas constant of dry air, J/(kg K)
 constexpr double kGravity = 9.80665;  // standard gravity, m/s2
 
-bool is_omega_word(std::string_view n) { return n == "VVEL" || n == "OMEG" || n == "OMGA"; }
+bool is_omega_word(std::string_view n) { return n == Word("VVEL") || n == Word("OMEG") || n == Word("OMGA"); }
 
-bool in_list(std::string_view n, std::initializer_list<const char*> l) {
-  for (const char* s : l)
+bool in_list(std::string_view n, std::initializer_list<Word> l) {
+  for (Word s : l)
     if (n == s) return true;
   return false;
 }
@@ -96,8 +97,8 @@ struct Fetch {
     stop_pass = false;
     const std::string n(trim(name.view()));
     int st = 0;
-    if (n == "THTA" || n == "THTV") {
-      ITHKND = n == "THTA" ? 1 : 2;
+    if (n == Word("THTA") || n == Word("THTV")) {
+      ITHKND = n == Word("THTA") ? 1 : 2;
       st = derive("THETA", plane, planeno, ITHKND);
       ITHKND = 1;
       return st;
@@ -108,7 +109,7 @@ struct Fetch {
       return by_level_letter(plane, planeno, st, false);
     }
     saved = name;
-    const std::string look = n == "TMPK" ? "TEMP" : n.substr(0, 8);
+    const std::string look = n == Word("TMPK") ? "TEMP" : n.substr(0, 8);
     st = lookup(look.c_str(), plane, wlevel);
     bool found = st == 0;
     bool sfc_fallback = false;
@@ -116,15 +117,15 @@ struct Fetch {
       if (is_omega_word(n)) return stored_omega(plane, planeno);
       return common_exit(plane, st);
     }
-    if (n == "LIFT" || n == "LFTX") {
+    if (n == Word("LIFT") || n == Word("LFTX")) {
       struct T {
         const char* nm;
         const char* lv;
       };
       const T lift[] = {{"LIFT", " SFC"}, {"LFT4", " SFC"}, {"LFTS", " SFC"}, {"LFTX", " SFC"}, {"LIFT", "B015"}};
       const T lftx[] = {{"LIFT", " SFC"}, {"LFT4", " SFC"}, {"LFTS", " SFC"}, {"LIFT", "B015"}};
-      const T* tries = n == "LIFT" ? lift : lftx;
-      const int nt = n == "LIFT" ? 5 : 4;
+      const T* tries = n == Word("LIFT") ? lift : lftx;
+      const int nt = n == Word("LIFT") ? 5 : 4;
       {
         const SelectionGuard level(SelectionGuard::Level);
         for (int i = 0; i < nt && st != 0; ++i) st = lookup(tries[i].nm, plane, Name4(tries[i].lv));
@@ -139,19 +140,19 @@ struct Fetch {
       if (st == 0) sfc_fallback = true;
     }
     if (!sfc_fallback) {
-      if (n == "CAPE" || n == "CINH") {
+      if (n == Word("CAPE") || n == Word("CINH")) {
         st = lookup(n.c_str(), plane, Name4(" SFC"));
         return st == 0 ? common_exit(plane, st) : st;
       }
-      if (n == "THTE" || n == "EPOT") {
+      if (n == Word("THTE") || n == Word("EPOT")) {
         ret_now = true;
         return st;
       }
-      if (n == "SPENT" || n == "PVN" || n == "PVU") return pv(plane, planeno, 0, st);
-      if (n == "VTMK") st = derive("CALCVTEMP", plane, planeno);
-      if (n == "VTMK" && st == 0) return common_exit(plane, st);
+      if (n == Word("SPENT") || n == Word("PVN") || n == Word("PVU")) return pv(plane, planeno, 0, st);
+      if (n == Word("VTMK")) st = derive("CALCVTEMP", plane, planeno);
+      if (n == Word("VTMK") && st == 0) return common_exit(plane, st);
       // Names beginning "PWA" are computed as PWATER in the unit of their 4th letter.
-      if (n.rfind("PWA", 0) == 0 && n.substr(3, 3) != "TER") {
+      if (WordStart("PWA").begins(n) && n.substr(3, 3) != WordEnd("TER")) {
         unitcode = n.size() > 3 && n[3] == 'T' ? 3 : n.size() > 3 && n[3] == 'I' ? 2 : 0;
         name = "PWATER";
       }
@@ -159,7 +160,7 @@ struct Fetch {
       bool stab = stability_row(n2) != nullptr;
       if (stab) {
         st = derive("GETSTAB", plane, planeno, ITHKND);
-        if (st == 0 && n2 == "PWATER" && (unitcode == 2 || unitcode == 3)) {
+        if (st == 0 && n2 == Word("PWATER") && (unitcode == 2 || unitcode == 3)) {
           logline("***** GRDGET: CALC/CONVERT PWAT 2 - " + std::to_string(unitcode));
           scale(plane, np, unitcode == 2 ? 0.3937f : 10.0f);
         }
@@ -169,22 +170,22 @@ struct Fetch {
     // The fields derived by their own routines (wet-bulb zero, wet-bulb
     // temperature, condensation pressure, density, vertical motion), then
     // the field by its level letter.
-    if (n == "PWBZ" || n == "TWBZ" || (n == "HWBZ" && !sfc_fallback)) {
-      ITHKND = n == "PWBZ" ? 1 : n == "TWBZ" ? 2 : 3;
+    if (n == Word("PWBZ") || n == Word("TWBZ") || (n == Word("HWBZ") && !sfc_fallback)) {
+      ITHKND = n == Word("PWBZ") ? 1 : n == Word("TWBZ") ? 2 : 3;
       return derive("CALCWBZ", plane, planeno, ITHKND);
     }
-    if (n == "WBTK" || n == "WBTC" || (n == "WBTF" && !sfc_fallback)) {
-      ITHKND = n == "WBTK" ? 1 : n == "WBTC" ? 2 : 3;
+    if (n == Word("WBTK") || n == Word("WBTC") || (n == Word("WBTF") && !sfc_fallback)) {
+      ITHKND = n == Word("WBTK") ? 1 : n == Word("WBTC") ? 2 : 3;
       return derive("CALCWBT", plane, planeno, ITHKND);
     }
-    if (n == "CNPR" || (n == "CNPD" && !sfc_fallback)) {
-      ITHKND = n == "CNPR" ? 1 : 2;
+    if (n == Word("CNPR") || (n == Word("CNPD") && !sfc_fallback)) {
+      ITHKND = n == Word("CNPR") ? 1 : 2;
       return derive("CONDPR", plane, planeno, ITHKND);
     }
-    if (n == "DENS" && !sfc_fallback) return derive("CALCDENSITY", plane, planeno);
-    if (n == "OMGA" || n == "OMEG" || n == "VRTV" || (n == "VVEL" && !sfc_fallback)) {
+    if (n == Word("DENS") && !sfc_fallback) return derive("CALCDENSITY", plane, planeno);
+    if (n == Word("OMGA") || n == Word("OMEG") || n == Word("VRTV") || (n == Word("VVEL") && !sfc_fallback)) {
       st = omega_substitute(plane, planeno);
-      if (st != 0 || n != "VRTV") return st;
+      if (st != 0 || n != Word("VRTV")) return st;
       return vertical_velocity(plane);
     }
     if (sfc_fallback) return common_exit(plane, 0);
@@ -254,7 +255,7 @@ struct Fetch {
 
   int pv(float* plane, int planeno, int surf, int) {
     const std::string n(trim(name.view()));
-    int fk = n == "SPENT" ? 1 : n == "PVN" ? 2 : n == "PVU" ? 3 : 0;
+    int fk = n == Word("SPENT") ? 1 : n == Word("PVN") ? 2 : n == Word("PVU") ? 3 : 0;
     if (in_list(n, {"HGHT", "TEMP", "PRES", "UGRD", "VGRD", "DWPT", "RELH", "MIXR", "SPDSHR"})) fk = -1;
     const int st = derive("MAKEPV", plane, planeno, surf, fk);
     if (st != 0) return isentropic_failure(st);
@@ -302,10 +303,11 @@ struct Fetch {
         if (s2 != 0) return isentropic_failure(s2);
         return common_exit(plane, 0);
       }
-      if (n == "DWPT" || n == "RELH") return isentropic_moisture(plane, planeno, st, n == "RELH");
+      if (n == Word("DWPT") || n == Word("RELH")) return isentropic_moisture(plane, planeno, st, n == Word("RELH"));
     }
-    if (notfound && (wlevel.sub(1, 2) == "PV" || wlevel.sub(1, 2) == "P+" || wlevel.sub(1, 2) == "P-"))
-      return pv(plane, planeno, wlevel.sub(1, 2) == "PV" ? 1 : 2, st);
+    if (notfound && (wlevel.sub(1, 2) == WordStart("PV") || wlevel.sub(1, 2) == WordStart("P+") ||
+                     wlevel.sub(1, 2) == WordStart("P-")))
+      return pv(plane, planeno, wlevel.sub(1, 2) == WordStart("PV") ? 1 : 2, st);
     return common_exit(plane, st);
   }
 
@@ -330,11 +332,14 @@ struct Fetch {
     name = saved.is_blank() ? name : saved;
     const std::string n(trim(name.view()));
     // Stored kelvin to Celsius: 0 C is 273.15 K.
-    if (st == 0 && (n == "TEMP" || n == "DWPT"))
+    if (st == 0 && (n == Word("TEMP") || n == Word("DWPT")))
       for (int k = 0; k < np; ++k) plane[k] = plane[k] > MISS_T25 ? RMISS30 : plane[k] - 273.15f;
-    if (st == 0 && n == "PRES" && wlevel.view() == " SFC") {
+    if (st == 0 && n == Word("PRES") && wlevel.view() == " SFC") {
       GridStats s = GDSTAT(plane, nx, ny, RMISSD);
-      st = s.status;
+      // Nearly the same value everywhere (status 998: a surface pressure
+      // varying by a few pascals over a flat grid) is still the field; only
+      // a grid without two values fails.
+      st = s.status == 998 ? 0 : s.status;
       if (s.vmin > 2000.0f) scale(plane, np, 0.01f);
     }
     return st;
@@ -421,7 +426,7 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
         return;
       }
       if (st != 0) return failure(st);
-      if (name.view().substr(0, 3) == "FRT") std::memcpy(p2, p2 + np, sizeof(float) * np);
+      if (name.view().substr(0, 3) == WordStart("FRT")) std::memcpy(p2, p2 + np, sizeof(float) * np);
       for (int k = 0; k < np; ++k) {
         if (plane[k] > MISS_T25 || p2[k] > MISS_T25) plane[k] = RMISS30;
         else plane[k] = h.LYROPT == 4 ? p2[k] - plane[k] : p2[k] + plane[k];
@@ -449,7 +454,8 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
     }
   }
   // Label line.
-  const bool pres_in_section = prev_name.view().substr(0, 4) == "PRES" && (SECTDEF.ICRSST > 1 || SECTDEF.ITIMST > 1);
+  const bool pres_in_section =
+      prev_name.view().substr(0, 4) == WordStart("PRES") && (SECTDEF.ICRSST > 1 || SECTDEF.ITIMST > 1);
   if ((!LBLSTAT.LWRITTEN || (LBLSTAT.ILOOP1 == 0 && LBLSTAT.ILOOP2 == 0)) && !pres_in_section) {
     LBLSTAT.LWRITTEN = true;
     char b[40];

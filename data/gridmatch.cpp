@@ -18,6 +18,8 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/sectdef.h"
+#include "common/words.h"
 #include "data/dircache.h"
 #include "data/reader_state.h"
 #include "data/w3fi71.h"
@@ -68,10 +70,13 @@ bool read_head(std::string_view path, unsigned char* buf, std::size_t n) {
 
 // A file opened anew on another grid: the picture of the file before is
 // cleared first (a person sees the message on the new file's screen, not
-// over the titles of a map it no longer belongs to).
+// over the titles of a map it no longer belongs to).  With a section set up
+// the open is refused (the section stays on its grid): the section's
+// picture stays too.
 void show_difference(const char* log, const char* text, bool new_screen) {
   logline(log);
-  if (new_screen && !LAUTOMODE && g_file_hooks.clrscrn) g_file_hooks.clrscrn();
+  const bool opens = SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1;
+  if (new_screen && opens && !LAUTOMODE && g_file_hooks.clrscrn) g_file_hooks.clrscrn();
   g_file_hooks.blqdxln(0);
   g_data_hooks.wtqdxln(0, text);
   g_data_hooks.twait(-1);
@@ -196,7 +201,7 @@ void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_
       return end();
     }
     const std::string tag(reinterpret_cast<const char*>(head + 40), 4);
-    if (tag == "MSG0" || tag == "ALAT") {
+    if (tag == Word("MSG0") || tag == Word("ALAT")) {
       logline("GRIDMATCH - FILE IS VERSION 1");
       const Name4 model(std::string(reinterpret_cast<const char*>(head), 4));
       MapTypeLine m;

@@ -14,6 +14,7 @@
 #include "common/navflags.h"
 #include "common/projection.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "data/getit.h"
 #include "data/lists.h"
 
@@ -226,7 +227,7 @@ void HYBRIDB2PRES(const Chars<8>& name, float* out, int nx, int ny, Name4& level
   }
   const std::vector<Name4> hyb = hybrid_level_list(codes);
   const std::size_t np = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
-  const bool is_hght = name.view() == "HGHT    ";
+  const bool is_hght = name.view() == Word("HGHT    ");
   // Levels whose reads fail are left out of the table.
   std::vector<std::vector<float>> pres, val;
   std::vector<float> bp(np), bv(np);

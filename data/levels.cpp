@@ -8,6 +8,7 @@
 #include "common/lvltim.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "data/lists.h"
 #include "common/textutil.h"
 
@@ -235,10 +236,10 @@ void INTFHR(std::string_view item, std::int16_t& hour, int& status) {
   auto done = [&] {
     if (g_trace) logline("intfhr end **** " + std::to_string(status) + " " + std::to_string(hour));
   };
-  if (w == "ANAL") { hour = -1; status = 0; return done(); }
-  if (w == "INIT") { hour = 0; status = 0; return done(); }
-  if (w == "GUES") { hour = -3; status = 0; return done(); }
-  if (w == "GES6") { hour = -6; status = 0; return done(); }
+  if (w == Word("ANAL")) { hour = -1; status = 0; return done(); }
+  if (w == Word("INIT")) { hour = 0; status = 0; return done(); }
+  if (w == Word("GUES")) { hour = -3; status = 0; return done(); }
+  if (w == Word("GES6")) { hour = -6; status = 0; return done(); }
   int start = -1, st = 999;
   for (int p = 0; p < 4 && start < 0; ++p) {
     const char ch = w[static_cast<std::size_t>(p)];

@@ -19,6 +19,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/getit.h"
 
 namespace zv {
@@ -93,7 +94,7 @@ void adjust_longitudes(float* g, std::size_t n) {
 bool observation_geometry(std::string_view name) {
   const int kind = GDSBLK.IGDS[0];
   return !CSTMAP.LCSTMAP && GRIDHDR.IMODEL == "OBSA" && (kind == 0 || kind == 3 || kind == 5) &&
-         (name == "ALAT" || name == "ALON" || name == "EDIR");
+         (name == Word("ALAT") || name == Word("ALON") || name == Word("EDIR"));
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
       status = g_data_hooks.geometry_grid(pad(name, 8), grid, cols, rows, npts);
     }
     // The longitude polarity of the settings, as for the stored grids.
-    if (status == 0 && grid != nullptr && name == "ALON" && LWPOS) {
+    if (status == 0 && grid != nullptr && name == Word("ALON") && LWPOS) {
       const std::size_t n = static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
       for (std::size_t k = 0; k < n; ++k)
         if (std::fabs(grid[k]) < 1.0e30f) grid[k] = -grid[k];  // the fill stays
@@ -138,20 +139,20 @@ void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
     if (g_trace) logline("mpfltn end");
     return;
   }
-  if (name == "ALAT" || name == "FFFF" || name == "EDIR") {
+  if (name == Word("ALAT") || name == Word("FFFF") || name == Word("EDIR")) {
     fetch(name, out, status);
-  } else if (name == "ALON") {
+  } else if (name == Word("ALON")) {
     fetch(name, out, status);
     if (status == 0) adjust_longitudes(grid, n);
-  } else if (name == "DMAP") {
+  } else if (name == Word("DMAP")) {
     fetch(name, out, status);
     const int f = GRDSUB.ISBSKP;
     if (status == 0 && f != 1)
       for (std::size_t k = 0; k < n; ++k) grid[k] *= static_cast<float>(f);
-  } else if (name == "MSG0") {
+  } else if (name == Word("MSG0")) {
     fetch(name, out, status);
     if (status != 0) std::fill(grid, grid + n, 1.0f);
-  } else if (name == "MSG1") {
+  } else if (name == Word("MSG1")) {
     // Without a stored "MSG1" the mask is the complement of "MSG0", which
     // is then 1 everywhere: 0 everywhere.
     fetch(name, out, status);
@@ -162,9 +163,9 @@ void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
     if (status == 0)
       for (std::size_t k = 0; k < n; ++k)
         grid[k] = static_cast<float>(std::cos(static_cast<double>(grid[k]) * 0.017453292519943295));
-  } else if (name == "GRDX" || name == "GRDY") {
+  } else if (name == Word("GRDX") || name == Word("GRDY")) {
     if (CSTMAP.LCSTMAP) {
-      const bool x = name == "GRDX";
+      const bool x = name == Word("GRDX");
       for (int j = 1; j <= ny; ++j)
         for (int i = 1; i <= nx; ++i) {
           const std::size_t k = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + (i - 1);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/filinf.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "data/lists.h"
 
 namespace zv {

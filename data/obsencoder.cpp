@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/words.h"
 #include "data/qdxwriter.h"
 #include "data/qdxwriter12.h"
 #include "data/stations.h"
@@ -319,7 +320,7 @@ bool decode_metar(const std::string& text, Metar& m) {
       continue;
     }
     float cover = kMiss;
-    if (g == "CLR" || g == "SKC" || g == "NSC" || g == "NCD" || g == "CAVOK") cover = 0;
+    if (g == "CLR" || g == "SKC" || g == "NSC" || g == "NCD" || g == "CAVOK") cover = 0;  // METAR, not a command word
     else if (g.starts_with("FEW")) cover = 2;
     else if (g.starts_with("SCT")) cover = 4;
     else if (g.starts_with("BKN")) cover = 6;
@@ -915,10 +916,10 @@ std::string write_data_file(const std::string& path, int obsflg, int yr, int mo,
   fields.push_back({"ALAT", " SFC", 0, lat});
   fields.push_back({"ALON", " SFC", 0, lon});
   for (const qdxw12::Field& f : analysed)
-    if (f.name != "ALAT" && f.name != "ALON" && f.values.size() == n) fields.push_back(f);
+    if (f.name != Word("ALAT") && f.name != Word("ALON") && f.values.size() == n) fields.push_back(f);
   for (const char* l : {" SFC", "1000", " 925", " 850", " 700", " 500", " 300", " 250"}) {
     const bool held = std::any_of(fields.begin(), fields.end(),
-                                  [&](const qdxw12::Field& f) { return f.name == "TEMP" && f.level == l; });
+                                  [&](const qdxw12::Field& f) { return f.name == Word("TEMP") && f.level == l; });
     if (!held) fields.push_back({"TEMP", l, 0, std::vector<float>(n, RMISSD)});
   }
   return qdxw12::write(s, fields);

@@ -18,6 +18,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "common/sharp95.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
@@ -597,7 +598,7 @@ int CALCMCSMATPROB(float* result, int nx, int ny, std::string_view keyword) {
   const std::size_t n = points(nx, ny);
   if (n == 0 || result == nullptr) return 1;
   fill_missing(result, n);
-  const int mode = word == "MCSPROB" ? 1 : word == "MAXSHR" ? 2 : 0;
+  const int mode = word == Word("MCSPROB") ? 1 : word == Word("MAXSHR") ? 2 : 0;
   LNSDBG = false;
   SelectionGuard keep;
   LevelList list;
@@ -704,7 +705,7 @@ int CALCMAUL(float* result, int nx, int ny, std::string_view keyword) {
   const std::size_t n = points(nx, ny);
   if (n == 0 || result == nullptr) return 1;
   fill_missing(result, n);
-  const int mode = word == "MAUL" ? 1 : word == "WKMAUL" ? 2 : 0;
+  const int mode = word == Word("MAUL") ? 1 : word == Word("WKMAUL") ? 2 : 0;
   LNSDBG = false;
   ProgressLineFlag flag;
   SelectionGuard keep;
@@ -759,7 +760,7 @@ int CALCCSI(float* result, const GridNav& nav, int nx, int ny, std::string_view 
   if (n == 0 || result == nullptr) return 1;
   fill_missing(result, n);
   const std::string head = word.substr(0, 3);
-  const char* kind = head == "CSI" ? "PVTE" : head == "PSI" ? "PVTS" : nullptr;
+  const char* kind = head == Word("CSI") ? "PVTE" : head == Word("PSI") ? "PVTS" : nullptr;
   LNSDBG = false;
   ProgressLineFlag flag;
   LevelList list;

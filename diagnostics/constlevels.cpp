@@ -8,6 +8,7 @@
 #include "common/cfgset.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -40,9 +41,9 @@ int code_digits(const Name4& level) {
   return v;
 }
 
-bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool starts(const std::string& s, WordStart p) { return p.begins(s); }
 
-const char* const kMoistureNames[] = {"RELH", "DWPT", "VAPR", "SVPR", "MIXR", "SMIX",
+constexpr WordStart kMoistureNames[] = {"RELH", "DWPT", "VAPR", "SVPR", "MIXR", "SMIX",
                                       "SDEF", "SPFH", "LVAP", "DPDP", "WBPT"};
 
 // THETAE of `mode` at the level, with the selection set to it and put back.
@@ -61,8 +62,8 @@ int value_at(FetchBuffers& b, const std::string& name, const Name4& code, int pr
              bool thetae, float* out) {
   const int nx = b.nx, ny = b.ny;
   const std::size_t n = b.points();
-  if (thetae && name == "THTEWB") return thetae_at(code, hour, 4, out, nx, ny);
-  if (name == "THTAWB") return MIXR(out, nx, ny, code, hour, name);
+  if (thetae && name == Word("THTEWB")) return thetae_at(code, hour, 4, out, nx, ny);
+  if (name == Word("THTAWB")) return MIXR(out, nx, ny, code, hour, name);
   if (starts(name, "PRES")) {
     std::fill(out, out + n, static_cast<float>(pres));
     return 0;
@@ -73,9 +74,9 @@ int value_at(FetchBuffers& b, const std::string& name, const Name4& code, int pr
     if (starts(name, "THTS")) return thetae_at(code, hour, 2, out, nx, ny);
     if (starts(name, "THTM")) return thetae_at(code, hour, 3, out, nx, ny);
   }
-  for (const char* m : kMoistureNames)
+  for (WordStart m : kMoistureNames)
     if (starts(name, m)) return MIXR(out, nx, ny, code, hour, name);
-  return level_fetch(b, name == "TMPK" ? "TEMP" : name, code, hour, out);
+  return level_fetch(b, name == Word("TMPK") ? "TEMP" : name, code, hour, out);
 }
 
 // Linear interpolation between two values, missing when either is.
@@ -276,7 +277,7 @@ int GETCONSTSIGMA(std::string_view name_in, float* out, int nx, int ny, const Na
       if (starts(name, "PRES")) {
         std::copy(ps.begin(), ps.end(), vlo);
       } else if (value_at(b, name, Name4(" SFC"), 0, hour, false, vlo) != 0 &&
-                 level_fetch_near_ground(b, name == "TMPK" ? "TEMP" : name, Name4(" SFC"), hour, vlo) != 0) {
+                 level_fetch_near_ground(b, name == Word("TMPK") ? "TEMP" : name, Name4(" SFC"), hour, vlo) != 0) {
         logline("GETCONSTSIGMA: " + name + " NOT FOUND AT THE SURFACE");
         std::fill(vlo, vlo + n, DIAG_MISSING);
       }

@@ -13,6 +13,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -32,7 +33,7 @@ int CALCCOLDFNTSALOFT(float* result, const GridNav& nav, int nx, int ny, std::st
   if (n == 0 || result == nullptr) return done(1);
   std::fill(result, result + n, DIAG_MISSING);
   const Item it(item);
-  const int kind = it == "CFA" ? 1 : it == "WFA" ? 2 : 0;
+  const int kind = it == Word("CFA") ? 1 : it == Word("WFA") ? 2 : 0;
   if (kind == 0) return done(2);
   std::vector<float> dmap(n);
   if (const int st = geometry_grid("DMAP", dmap.data(), nx, ny); st != 0) {

@@ -22,7 +22,8 @@
 #include "common/logcapture.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -567,7 +568,7 @@ bool line_names_a_parcel(std::string_view line) {
     std::size_t j = i;
     while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
     const std::string_view w = line.substr(i, j - i);
-    if (w == "MUSI" || w == "SBSI" || w == "MLSI" || w == "USSI") return true;
+    if (w == Word("MUSI") || w == Word("SBSI") || w == Word("MLSI") || w == Word("USSI")) return true;
     i = j;
   }
   return false;
@@ -615,7 +616,7 @@ int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, st
     logline("GETSTAB: " + nm + " IS NOT A STABILITY PARAMETER - NOTHING CALCULATED");
     return finish(1);
   }
-  if (nm.substr(0, 5) == "LFTDX") {
+  if (nm.substr(0, 5) == WordStart("LFTDX")) {
     const std::string_view full = name.view();
     LFTDXP = Chars<3>(full.size() > 5 ? full.substr(5, 3) : std::string_view());
   }

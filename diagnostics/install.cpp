@@ -11,7 +11,7 @@
 #include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "diagnostics/agewinds.h"
 #include "diagnostics/columndiag.h"
 #include "diagnostics/constlevels.h"

@@ -12,6 +12,7 @@
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/words.h"
 #include "diagnostics/columns.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
@@ -114,7 +115,7 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     logline(" CREATING ISENTROPIC DATA FOR LEVEL " + std::to_string(theta));
   }
   // The height of the surface over the surface and the pressure levels.
-  if (name == "HGHT") {
+  if (name == Word("HGHT")) {
     std::vector<Name4> levels;
     levels.reserve(list.codes.size() + 1);
     levels.emplace_back(" SFC");
@@ -124,8 +125,8 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     return 0;
   }
   if (theta < 220 || theta > 500) return 1;
-  static const char* const known[] = {"PRES", "TEMP", "UGRD", "VGRD", "MIXR", "PSYM"};
-  if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; })) return 1;
+  static constexpr Word known[] = {"PRES", "TEMP", "UGRD", "VGRD", "MIXR", "PSYM"};
+  if (std::none_of(std::begin(known), std::end(known), [&](Word k) { return name == k; })) return 1;
   const float th = static_cast<float>(theta);
   FetchBuffers b(nx, ny);
   std::vector<float> scratch(n), scratch2(n);
@@ -179,9 +180,9 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
   // Only the fields the result needs are read; the heights decide whether
   // the Montgomery stream function is carried (and with it how points are
   // passed over), so without "PSYM" they are only looked up.
-  const bool need_wind = name == "UGRD" || name == "VGRD";
-  const bool need_q = name == "MIXR";
-  const bool need_m = name == "PSYM";
+  const bool need_wind = name == Word("UGRD") || name == Word("VGRD");
+  const bool need_q = name == Word("MIXR");
+  const bool need_m = name == Word("PSYM");
   auto read_rest = [&](Slot& s, std::size_t d, const Slot* below) {
     auto or_below = [&](int st, std::vector<float>& into, const std::vector<float>* from) {
       if (st == 0) return;
@@ -321,7 +322,7 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     }
     std::swap(lower, upper);
   }
-  if (name == "PSYM" && !lpsym) {
+  if (name == Word("PSYM") && !lpsym) {
     logline(" NO HEIGHTS FOR THE MONTGOMERY STREAM FUNCTION");
     return 1;
   }
@@ -329,7 +330,7 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
   // A surface outside the data at every point gives no value anywhere: why
   // is noted for the fetch that asked for it.
   std::size_t below = 0, above = 0, inside = 0;
-  float* pres_plane = name == "TEMP" && nplane > 1 ? grid + static_cast<std::size_t>(nplane - 1) * n : nullptr;
+  float* pres_plane = name == Word("TEMP") && nplane > 1 ? grid + static_cast<std::size_t>(nplane - 1) * n : nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const float p = rp[i];
     const float t = th * std::pow(p / 1000.0f, KAPPA);
@@ -346,12 +347,12 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
       continue;
     }
     float v = DIAG_MISSING;
-    if (name == "PRES") v = p;
-    else if (name == "TEMP") v = t;
-    else if (name == "UGRD") v = ru[i];
-    else if (name == "VGRD") v = rv[i];
-    else if (name == "MIXR") v = rq[i] > 1.0E20f ? DIAG_MISSING : rq[i];
-    else if (name == "PSYM") v = is_missing(rm[i]) ? DIAG_MISSING : rm[i] / 10.0f;
+    if (name == Word("PRES")) v = p;
+    else if (name == Word("TEMP")) v = t;
+    else if (name == Word("UGRD")) v = ru[i];
+    else if (name == Word("VGRD")) v = rv[i];
+    else if (name == Word("MIXR")) v = rq[i] > 1.0E20f ? DIAG_MISSING : rq[i];
+    else if (name == Word("PSYM")) v = is_missing(rm[i]) ? DIAG_MISSING : rm[i] / 10.0f;
     result[i] = is_missing(v) ? DIAG_MISSING : v;
     if (pres_plane != nullptr) pres_plane[i] = p;
   }
@@ -383,7 +384,7 @@ int MAKTHT(std::string_view name_in, float* grid, int n, std::string_view theta_
     SwitchGuard gathering(IMKTHT, 1);
     ITHKND = 1;
     status = run(name, grid, n, std::stoi(digits), hour, nx, ny);
-    if (status == 1 && name != "HGHT" && (std::stoi(digits) < 220 || std::stoi(digits) > 500))
+    if (status == 1 && name != Word("HGHT") && (std::stoi(digits) < 220 || std::stoi(digits) > 500))
       note_failure_reason("THE " + digits + " K SURFACE IS OUTSIDE 220 TO 500 K, THE SURFACES MADE FROM THE PRESSURE "
                           "LEVELS");
   } else if (!numeric) {

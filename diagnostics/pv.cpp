@@ -11,6 +11,7 @@
 #include "common/gridnavvalue.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/words.h"
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/isentropic.h"
@@ -248,7 +249,7 @@ int CALCIPV(std::span<float> grids, const GridNav& nav, int nx, int ny, int npl,
     note_failure_reason(word + " NOT COMPUTED: " + why);
     return st;
   };
-  const int kind = word == "IPVO" ? 1 : word == "IPVU" ? 2 : word == "IPVA" ? 3 : 0;
+  const int kind = word == Word("IPVO") ? 1 : word == Word("IPVU") ? 2 : word == Word("IPVA") ? 3 : 0;
   if (kind == 0) return fail(1, "UNKNOWN KEYWORD");
   const std::string_view d1 = isentropic_digits(layer1), d2 = isentropic_digits(layer2);
   if (d1.empty() || d2.empty())

@@ -14,6 +14,7 @@
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -222,8 +223,8 @@ bool surface_value(const Name4& code, float& value) {
   }
   if (digits == 0) return false;
   value = static_cast<float>(num) / 10.0f;
-  if (code.sub(1, 2) == "P-") value = 2.0f - value;
-  if (code.sub(1, 2) == "P+") value = 2.0f + value;
+  if (code.sub(1, 2) == WordStart("P-")) value = 2.0f - value;
+  if (code.sub(1, 2) == WordStart("P+")) value = 2.0f + value;
   return true;
 }
 
@@ -368,25 +369,25 @@ int MAKEPV(std::string_view name, float* grid, const GridNav& nav, int nx, int n
   auto put = [&](int slot, const std::vector<float>& from) {
     std::copy(from.begin(), from.end(), fields.begin() + static_cast<std::ptrdiff_t>(slot * all));
   };
-  if (fname == "PRES") {
+  if (fname == Word("PRES")) {
     out_kind = PvOutput::Pressure;
     put(0, c.p);
     put(1, c.z);
     put(2, c.t);
-  } else if (fname == "SPDSHR") {
+  } else if (fname == Word("SPDSHR")) {
     out_kind = PvOutput::SpeedShear;
     put(0, c.z);
     put(1, c.u);
     put(2, c.v);
-  } else if (fname == "HGHT") {
+  } else if (fname == Word("HGHT")) {
     put(0, c.z);
-  } else if (fname == "TEMP") {
+  } else if (fname == Word("TEMP")) {
     put(0, c.t);
-  } else if (fname == "UGRD") {
+  } else if (fname == Word("UGRD")) {
     put(0, c.u);
-  } else if (fname == "VGRD") {
+  } else if (fname == Word("VGRD")) {
     put(0, c.v);
-  } else if (fname == "RELH" && c.have_relh) {
+  } else if (fname == Word("RELH") && c.have_relh) {
     put(0, c.relh);
   } else {
     for (int k = 0; k < km; ++k) {

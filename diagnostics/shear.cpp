@@ -18,6 +18,7 @@
 #include "common/hooks_data.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -34,7 +35,7 @@ constexpr float MISS = DIAG_MISSING;
 constexpr float KNOT_MS = 0.5148f;      // m/s per knot
 constexpr float DEVIATION = 7.5f;       // storm motion off the mean wind (m/s)
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts(std::string_view s, WordStart p) { return p.begins(s); }
 
 // The vector names and their one-component forms.
 bool shrvct(std::string_view nm) { return starts(nm, "SHRVCT"); }
@@ -202,18 +203,19 @@ float diff(float a, float b) { return any_missing({a, b}) ? MISS : a - b; }
 }  // namespace
 
 int shear_planes(std::string_view nm) {
-  static constexpr std::string_view one[] = {"UAVG", "VAVG", "USHR", "VSHR", "BLKS", "TCSH", "RMSU", "RMSV",
+  static constexpr Word one[] = {"UAVG", "VAVG", "USHR", "VSHR", "BLKS", "TCSH", "RMSU", "RMSV",
                                              "LMSU", "LMSV", "RMSP", "LMSP", "RMDR", "LMDR", "SHER", "SHEL",
                                              "SHOR", "SHOL", "BRSH", "DBRSH"};
-  static constexpr std::string_view two[] = {"WAVG", "TSHR", "RMSS", "LMSS", "SRWR", "SRWL"};
+  static constexpr Word two[] = {"WAVG", "TSHR", "RMSS", "LMSS", "SRWR", "SRWL"};
   for (auto n : one)
     if (nm == n) return 1;
   for (auto n : two)
     if (nm == n) return 2;
-  for (auto n : {"SHRVCT03", "SHRVCT36", "SHRVCT612"}) {
-    const std::string_view b(n);
+  static constexpr Word vct[] = {"SHRVCT03", "SHRVCT36", "SHRVCT612"};
+  for (Word n : vct) {
+    const std::string_view b(n.w);
     if (nm == b) return 2;
-    if (nm.size() == b.size() + 1 && starts(nm, b) && (nm.back() == 'U' || nm.back() == 'V')) return 1;
+    if (nm.size() == b.size() + 1 && nm.starts_with(b) && (nm.back() == 'U' || nm.back() == 'V')) return 1;
   }
   return 0;
 }
@@ -240,7 +242,7 @@ ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) 
   if (shrvct(nm)) {
     const std::string_view b = nm.substr(6);
     SHRLYR.IBOT = b[0] == '3' ? 3000 : b[0] == '6' ? 6000 : 0;
-    SHRLYR.ITOP = starts(b.substr(1), "12") ? 12000 : b.size() > 1 && b[1] == '6' ? 6000 : 3000;
+    SHRLYR.ITOP = b.substr(1).starts_with("12") ? 12000 : b.size() > 1 && b[1] == '6' ? 6000 : 3000;
     SHRLYR.MODE = 3;
     mode_layer();
     return L;
@@ -301,11 +303,11 @@ struct Work {
 int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore& s, float* out) {
   const int planes = shear_planes(nm);
   const std::size_t np = s.points();
-  if (planes == 0 || nm == "BRSH" || nm == "DBRSH") {
+  if (planes == 0 || nm == Word("BRSH") || nm == Word("DBRSH")) {
     std::fill(out, out + np * static_cast<std::size_t>(std::max(planes, 1)), MISS);
     return 1;
   }
-  const bool right = nm[0] == 'R' || nm == "SHER" || nm == "SHOR" || nm == "SRWR";
+  const bool right = nm[0] == 'R' || nm == Word("SHER") || nm == Word("SHOR") || nm == Word("SRWR");
   float* o1 = out;
   float* o2 = out + np;
   // One column k with the work arrays of the thread.
@@ -314,7 +316,8 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     select(s, k, L, c);
     const std::size_t n = c.size();
     float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
-    const bool shear_word = nm == "USHR" || nm == "VSHR" || nm == "TSHR" || nm == "BLKS" || shrvct(nm);
+    const bool shear_word =
+        nm == Word("USHR") || nm == Word("VSHR") || nm == Word("TSHR") || nm == Word("BLKS") || shrvct(nm);
     if (shear_word && L.kind == ShearLayer::Height) {
       // The wind at the layer's ends, interpolated in height above the
       // ground between the levels around them: a file's levels seldom lie
@@ -332,17 +335,17 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
       }
     }
     float r1 = MISS, r2 = MISS;
-    if (nm == "UAVG" || nm == "VAVG" || nm == "WAVG") {
+    if (nm == Word("UAVG") || nm == Word("VAVG") || nm == Word("WAVG")) {
       float um = MISS, vm = MISS;
       pmean(c, n ? n - 1 : 0, um, vm);
-      r1 = nm == "VAVG" ? vm : um;
+      r1 = nm == Word("VAVG") ? vm : um;
       r2 = vm;
-    } else if (nm == "USHR" || nm == "VSHR" || nm == "TSHR") {
-      r1 = nm == "VSHR" ? sv : su;
+    } else if (nm == Word("USHR") || nm == Word("VSHR") || nm == Word("TSHR")) {
+      r1 = nm == Word("VSHR") ? sv : su;
       r2 = sv;
-    } else if (nm == "BLKS") {
+    } else if (nm == Word("BLKS")) {
       r1 = any_missing({su, sv}) ? MISS : std::sqrt(su * su + sv * sv);
-    } else if (nm == "TCSH") {
+    } else if (nm == Word("TCSH")) {
       if (n) {
         double sum = 0.0;
         const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
@@ -385,16 +388,16 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
           }
         have = w.pts.size() > 0;
       }
-      if (tail == "SU" || tail == "SS") {
+      if (tail == WordEnd("SU") || tail == WordEnd("SS")) {
         r1 = cx;
         r2 = cy;
-      } else if (tail == "SV") {
+      } else if (tail == WordEnd("SV")) {
         r1 = cy;
-      } else if (tail == "SP") {
+      } else if (tail == WordEnd("SP")) {
         r1 = speed_knots(cx, cy);
-      } else if (tail == "DR") {
+      } else if (tail == WordEnd("DR")) {
         r1 = direction(cx, cy);
-      } else if (nm == "SHER" || nm == "SHEL" || nm == "SHOR" || nm == "SHOL") {
+      } else if (nm == Word("SHER") || nm == Word("SHEL") || nm == Word("SHOR") || nm == Word("SHOL")) {
         if (have) r1 = helicity(w.pts, cx, cy, nm[2] == 'O');
       } else if (starts(nm, "SRW") && have) {
         // Mean wind over the height of the layer.
@@ -538,8 +541,8 @@ int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot
   const std::string nm(trim(name.view()));
   if (g_trace) logline("GETSHEAR start " + std::to_string(SHRLYR.MODE) + " " + std::to_string(idepth));
   // The 30R75 and 15R85 storm motions are not built here: refused.
-  const bool smv = nm == "SMV3075" || nm == "SMV1585" || nm == "SMV3075U" || nm == "SMV3075V" ||
-                   nm == "SMV1585U" || nm == "SMV1585V";
+  const bool smv = nm == Word("SMV3075") || nm == Word("SMV1585") || nm == Word("SMV3075U") || nm == Word("SMV3075V") ||
+                   nm == Word("SMV1585U") || nm == Word("SMV1585V");
   const int planes = smv ? (nm.size() == 7 ? 2 : 1) : std::max(shear_planes(nm), 1);
   const std::size_t np = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
   float* out = idepth >= 1 ? grid + static_cast<std::size_t>(idepth - 1) * np : nullptr;
@@ -570,9 +573,9 @@ int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot
     logline(text);
     return finish(1);
   }
-  if (nm == "BRSH" || nm == "DBRSH") {
+  if (nm == Word("BRSH") || nm == Word("DBRSH")) {
     SHRLYR.IBOT = 0;
-    SHRLYR.ITOP = nm == "DBRSH" ? 9000 : 6000;
+    SHRLYR.ITOP = nm == Word("DBRSH") ? 9000 : 6000;
     SHRLYR.MODE = 1;
   }
   ColumnStore store;
@@ -587,8 +590,8 @@ int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot
   if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
   if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
   if (st != 0) return finish(st);
-  if (nm == "BRSH" || nm == "DBRSH") {
-    CALCBRSH(out, store, nm == "DBRSH" ? 2 : 1);
+  if (nm == Word("BRSH") || nm == Word("DBRSH")) {
+    CALCBRSH(out, store, nm == Word("DBRSH") ? 2 : 1);
     return finish(0);
   }
   return finish(shear_from_store(nm, L, store, out));

@@ -14,6 +14,7 @@
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -343,10 +344,10 @@ void slantwise_scan(const SlantFields& f, const float* psfc, const float* capesf
 int slantwise_mode(std::string_view word) {
   std::string w(word.substr(0, std::min<std::size_t>(word.size(), 8)));
   while (!w.empty() && w.back() == ' ') w.pop_back();
-  if (w == "SCAPE") return 1;
-  if (w == "SCIN") return 2;
-  if (w == "SCAPEP") return 3;
-  if (w == "SCPTP") return 4;
+  if (w == Word("SCAPE")) return 1;
+  if (w == Word("SCIN")) return 2;
+  if (w == Word("SCAPEP")) return 3;
+  if (w == Word("SCPTP")) return 4;
   return 0;
 }
 

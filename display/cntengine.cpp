@@ -11,6 +11,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "display/cntcfg.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -87,7 +88,7 @@ class CarriedConfigCheck {
     const char* want = mode == 2 ? "CLN" : mode == 3 ? "CFP" : mode == 4 ? "CFC" : mode == 5 ? "CFG" : nullptr;
     const std::string name(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10)));
     const std::string prefix = name.substr(0, 3);
-    const bool known = prefix == "CLN" || prefix == "CFP" || prefix == "CFC" || prefix == "CFG";
+    const bool known = prefix == Word("CLN") || prefix == Word("CFP") || prefix == Word("CFC") || prefix == Word("CFG");
     if (!want || !known || prefix == want) return;
     logline("CONTOUR CONFIGURATION FILE " + name + " IS NOT A " + want + " FILE - NOT USED, DEFAULT COLOURS");
     saved_ = CFGFIL.CCFGNAM;
@@ -220,13 +221,23 @@ void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const
   }
 }
 
+namespace {
+// The kit's drawing style of a contour line pattern: the words' patterns
+// 1 (DOTS) and 2 (DASH) are the kit's dotted (2) and dashed (1) styles;
+// the others keep their number.
+int kit_line_style(int linpat) {
+  const int p = std::clamp(linpat, 0, 10);
+  return p == 1 ? 2 : p == 2 ? 1 : p;
+}
+}  // namespace
+
 void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, const float* lvllab,
                float, float, int nclev, float) {
   if (g_trace)
     logline("CTOURLINE start 0 " + std::to_string(COLTAB.ICLRIDX) + " " + std::to_string(nx) + " " +
             std::to_string(ny));
   const int colour = contour_device().current_packed_colour();
-  const int style = std::clamp(COLTAB.ILINPAT, 0, 10);
+  const int style = kit_line_style(COLTAB.ILINPAT);
   const DrawnCounter counted;
   draw_labelled_lines(grid_of(work, nx, ny), levels_of(lvlval, nclev), {{colour, style}},
                       toolkit_level_labels(lvlval, lvllab, nclev, kit_line_labels()), 0.01f);

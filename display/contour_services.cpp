@@ -135,7 +135,10 @@ void install_contour_services() {
     std::string t(text);
     int iret = 0;
     const LabelPen pen;
-    DTEXT(-1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
+    // In the colour in force, the colour its line was drawn in: a colour
+    // word (CLR1) holds for the labels as for the lines, not the colour of
+    // the picture's overlay number.
+    DTEXT(1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
   };
   d.text_width = [](std::string_view text) { return kit::text_width_pixels(text); };
   d.wtqdxln = [](int row, std::string_view text) {

@@ -32,6 +32,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectaxis.h"
+#include "common/words.h"
 #include "data/notfound.h"
 #include "display/cntengine.h"
 #include "display/contour_device.h"
@@ -73,7 +74,7 @@ LevelArrays& levels() {
 
 std::string word8(std::string_view w) { return pad(w.substr(0, std::min<std::size_t>(8, w.size())), 8); }
 
-bool starts(std::string_view w, std::string_view p) { return w.substr(0, p.size()) == p; }
+bool starts(std::string_view w, WordStart p) { return p.begins(w); }
 
 void lclrmac_rule() {
   if (LCLRMAC) {
@@ -98,6 +99,28 @@ std::string say_constant_field(float value) {
   char b[112];
   std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
                 static_cast<double>(value));
+  logline(std::string("DOQCON: ") + b);
+  contour_device().wtqdxln(1, b);
+  if (LAUTOMODE) keep_job_note(b);
+  return b;
+}
+
+// A field whose values differ by less than a ten-thousandth of their size
+// (a surface pressure varying by a few pascals) is too flat for the
+// contour levels: said as the constant field is, with its range and the
+// line that contours it (its departure from its least value).
+bool nearly_flat(float vmin, float vmax) {
+  const double scale = std::max(std::fabs(static_cast<double>(vmin)), std::fabs(static_cast<double>(vmax)));
+  return vmin < vmax && scale > 0 && (static_cast<double>(vmax) - vmin) / scale < 0.0001;
+}
+
+std::string say_flat_field(float vmin, float vmax) {
+  char b[240];
+  std::snprintf(b, sizeof b,
+                "THE FIELD VARIES ONLY FROM %.6G TO %.6G, LESS THAN A TEN-THOUSANDTH OF ITS VALUE (A FLAT FIELD): "
+                "NO CONTOURS - WRITE SSBC %.6G BEFORE THE FIELD TO CONTOUR ITS DEPARTURE FROM %.6G",
+                static_cast<double>(vmin), static_cast<double>(vmax), static_cast<double>(vmin),
+                static_cast<double>(vmin));
   logline(std::string("DOQCON: ") + b);
   contour_device().wtqdxln(1, b);
   if (LAUTOMODE) keep_job_note(b);
@@ -161,7 +184,7 @@ void copy_window(const float* grid, const ContourWindow& w, std::vector<float>& 
 // minima) of the field to be plotted.
 bool marks_extremes(std::string_view mw) {
   const std::string m(rtrim(mw));
-  return m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
+  return m == Word("HILO") || m == Word("MXMN") || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
          starts(m, "LOW");
 }
 
@@ -232,7 +255,7 @@ void draw_toolkit_contours(std::vector<float>& work, int nxw, int nyw, float& ci
 void draw_signed_parts(const float* grid, const ContourWindow& win, std::vector<float>& work, float& cintrq,
                        float vmin, float vmax, std::string_view w, std::int16_t frame_colour, int lblopt_saved) {
   const int pat_saved = COLTAB.ILINPAT;
-  const bool dpos = w == "DPOS";
+  const bool dpos = w == Word("DPOS");
   // the value the two parts meet at
   const float bound = dpos ? (vmax - vmin) * 0.001f : 0.0f;
   for (const bool positive : {false, true}) {
@@ -355,12 +378,12 @@ bool value_plot_form(std::string_view dspword, float& offset, float& size) {
   const std::string w = word8(dspword);
   const std::string t(rtrim(w));
   offset = -0.01f;
-  if (t == "DAT+") offset = 0.125f;
-  else if (t == "DAT-") offset = -0.15f;
-  else if (t == "DATT") offset = 0.2f;
-  else if (t == "DATB") offset = -0.24f;
-  else if (t == "DATO") offset = 0.4f;
-  else if (t == "DATU") offset = -0.48f;
+  if (t == Word("DAT+")) offset = 0.125f;
+  else if (t == Word("DAT-")) offset = -0.15f;
+  else if (t == Word("DATT")) offset = 0.2f;
+  else if (t == Word("DATB")) offset = -0.24f;
+  else if (t == Word("DATO")) offset = 0.4f;
+  else if (t == Word("DATU")) offset = -0.48f;
   size = 0.01f;
   if (starts(w, "BOX")) {
     const char c = w[3];
@@ -491,7 +514,7 @@ DisplayOutcome DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_
     // in two patterns).
     CNTSET.LBLOPT = lblopt_saved;
     const std::string w(rtrim(dw));
-    if (!work.empty() && (w == "DNEG" || w == "DPOS")) {
+    if (!work.empty() && (w == Word("DNEG") || w == Word("DPOS"))) {
       draw_signed_parts(grid, win, work, cintrq, vmin, vmax, w, frame_colour, lblopt_saved);
     } else if (!work.empty()) {
       lclrmac_rule();
@@ -504,6 +527,8 @@ DisplayOutcome DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_
       // by less than it tells apart) is a constant field, said as such.
       if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
         out.constant_field_note = say_constant_field(CNTSET.AM);
+      } else if (ctour_levels_drawn() == 0 && nearly_flat(vmin, vmax)) {
+        out.constant_field_note = say_flat_field(vmin, vmax);
       } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw

@@ -76,7 +76,7 @@ class SectionReader {
     for (;;) {
       const std::string_view t = trimmed(w);
       if (t == "VALID") return result;
-      if (t == "HIGHS" || t == "LOWS") {
+      if (t == "HIGHS" || t == "LOWS") {  // a bulletin's sections, not a command word
         if (!centres(t == "HIGHS", w, result)) return result;
         continue;
       }

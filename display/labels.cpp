@@ -25,6 +25,7 @@
 #include "common/runlog.h"
 #include "common/textutil.h"
 #include "common/datafile.h"
+#include "common/words.h"
 #include "kit/kit.h"
 #include "display/doqcon.h"
 #include "display/lblfile.h"
@@ -117,15 +118,17 @@ bool request_words(int& irow0) {
   bool others = false;
   for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
     const Chars<3>& code = L.LBLCOD[q];
-    if (code == "LWT") irow0 = L.LBLNUM[q] > 0 ? L.LBLNUM[q] : 1;
-    else if (code == "LND") L.LLABEL = true;
-    else if (code == "LDE") L.LLABEL = false;
+    if (code == Word("LWT")) irow0 = L.LBLNUM[q] > 0 ? L.LBLNUM[q] : 1;
+    else if (code == WordStart("LND")) L.LLABEL = true;
+    else if (code == WordStart("LDE")) L.LLABEL = false;
     else others = true;
   }
   return others;
 }
 
-bool text_request(const Chars<3>& code) { return !(code == "LWT" || code == "LND" || code == "LDE"); }
+bool text_request(const Chars<3>& code) {
+  return !(code == Word("LWT") || code == WordStart("LND") || code == WordStart("LDE"));
+}
 
 // The requested label texts stored on their lines of the open page: mode 1
 // each request's text (of the saved label values), mode 3 the refusal.
@@ -228,7 +231,7 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
   const LabelValues& v = st().saved;
   const LblStaBlock& L = LBLSTA;
   std::string t;
-  if (code == "LTM") {
+  if (code == Word("LTM")) {
     t = nm(1) + " " + date_label(0, v.ihr1);
     if (v.ihr2 != -999) {
       int h2 = v.ihr2;
@@ -242,10 +245,10 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
     // ends (or point): they stay on it, after the time.
     if (in_cross_section()) t += "  " + label_latlon(lat1, lon1) + "=> " + label_latlon(lat2, lon2);
     else if (in_time_section()) t += "  " + label_latlon(lat1, lon1);
-  } else if (code == "LPL") {
+  } else if (code == Word("LPL")) {
     if (v.lvl2 == "-999") t = nm(3) + "=" + code_text(v.lvl1);
     else t = nm(4) + "=" + code_text(v.lvl1) + "/" + code_text(v.lvl2);
-  } else if (code == "LFL") {
+  } else if (code == Word("LFL")) {
     int i = -1, j = -1;
     for (int k = 0; k < L.NFLLST; ++k) {
       if (L.FLPRES[k] == v.lvl1.view()) i = i < 0 ? k : i;
@@ -258,18 +261,18 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
     } else {
       t = "NO FLIGHT LEVEL AVAILABLE";
     }
-  } else if (code == "LLL") {
+  } else if (code == Word("LLL")) {
     if (in_cross_section()) t = nm(6) + ": " + label_latlon(lat1, lon1) + "=>" + label_latlon(lat2, lon2);
     else if (in_time_section()) t = nm(6) + ": " + label_latlon(lat1, lon1);
-  } else if (code == "LMN") {
+  } else if (code == Word("LMN")) {
     t = std::string(GRIDHDR.IMODEL.view());
-  } else if (code == "LFO") {
+  } else if (code == Word("LFO")) {
     t = std::string(L.CTITLE.view().substr(0, std::clamp<std::size_t>(L.NLBTTL, 0, 80)));
-  } else if (code == "LDN") {
+  } else if (code == Word("LDN")) {
     t = nm(5) + "=" + std::string(FILINF.CURFIL.view());
-  } else if (code == "LLN") {
+  } else if (code == Word("LLN")) {
     if (v.ihr2 == -999 && !in_time_section() && !in_cross_section()) t = iw(v.ihr1, 3) + nm(10);
-  } else if (code == "LFD") {
+  } else if (code == Word("LFD")) {
     t = nm(7) + " " + date_label(2, 0);
   }
   return pad(t, 90);

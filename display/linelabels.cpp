@@ -14,6 +14,8 @@
 #include "display/contour_device.h"
 #include "display/prtval.h"
 #include "display/symbolclip.h"
+#include "plot/penguard.h"
+#include "plot/plot.h"
 
 namespace zv {
 
@@ -275,12 +277,17 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
           if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.overlaps(claim); }))
             continue;
           boxes.push_back(claim);
+          // The picture's other labels (a high's letter) keep clear of it.
+          reserve_label_box(claim.x1, claim.y1, claim.x2, claim.y2);
           gaps.push_back(b);
           mine.push_back({level, cx[c] - tw / 2, cy[c] - th / 2, b.x1, b.y1, b.x2, b.y2, text});
         }
       }
       draw_with_gaps(canvas, st, x, y, gaps);
       for (const LineLabel& m : mine) {
+        // A label in its line's colour (the colour word's, a gradient's).
+        const PenGuard colour(PenGuard::SurfaceColour);
+        if (dev.set_packed_colour) dev.set_packed_colour(st.colour);
         if (lab.stroked) {
           dev.pltdig(m.x, m.y, static_cast<float>(lab.value), size);
         } else {

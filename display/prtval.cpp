@@ -22,12 +22,17 @@
 #include "common/sectlines.h"
 #include "common/sectdef.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/stogrid.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
 #include "display/sectsetup.h"
 #include "display/stationplot.h"
 #include "display/symbolclip.h"
+#include "kit/kit.h"
+#include "plot/map/mapdraw.h"
+#include "plot/penguard.h"
+#include "plot/plot.h"
 
 namespace zv {
 
@@ -158,6 +163,49 @@ class SolidLabelColour {
   int pat_ = 0;
 };
 
+// Stroked numbers and letters are drawn with a pen one pixel wide, whatever
+// width the lines before them took (LNW4): strokes of a wider pen run the
+// parts of a digit or letter a few pixels apart into one blot.  The width is
+// put back after them.
+class ThinStrokes {
+ public:
+  ThinStrokes() {
+    if (wide_) kit::set_line_width(1);
+  }
+
+ private:
+  bool wide_ = kit::started() && kit::line_width() != 1;
+  PenGuard pen_{wide_ ? PenGuard::Width : 0u};
+};
+
+// Where a high or low letter of size `size` goes for the point (x, y) (plot
+// units): its lower left corner, centred above the point, or else below,
+// right or left of it, the first place whose box keeps clear of the labels
+// the picture holds (contour labels, the map's degree labels); above the
+// point when none is.  The box taken is claimed, so that later labels keep
+// clear of it.
+struct LetterPlace {
+  float x, y;
+};
+LetterPlace place_letter(float x, float y, float size) {
+  const int w = std::max(window_width(), 1), h = std::max(window_height(), 1);
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  const float lw = 4.0f * static_cast<float>(g.cw) / static_cast<float>(w);
+  const float lh = 4.0f * static_cast<float>(g.ch) / static_cast<float>(h);
+  const float gap_x = 0.5f * lw, gap_y = 0.3f * lh;
+  const LetterPlace tries[] = {{x - lw / 2, y + gap_y},
+                               {x - lw / 2, y - gap_y - lh},
+                               {x + gap_x, y - lh / 2},
+                               {x - gap_x - lw, y - lh / 2}};
+  for (const LetterPlace& t : tries) {
+    if (t.x < 0 || t.y < 0 || t.x + lw > 1 || t.y + lh > 1) continue;
+    if (on_map_label(t.x, t.y, t.x + lw, t.y + lh)) continue;
+    if (claim_label_box(t.x, t.y, t.x + lw, t.y + lh)) return t;
+  }
+  reserve_label_box(tries[0].x, tries[0].y, tries[0].x + lw, tries[0].y + lh);
+  return tries[0];
+}
+
 // Missing for the value display: what the statistics leave out.
 bool value_missing(float z) {
   return !(z < 9.8E25f) || std::fabs(z) > 1.0E24f || z == -9999.0f;
@@ -170,11 +218,11 @@ struct Marks {
 
 Marks marks_of(std::string_view m) {
   Marks k;
-  auto starts = [&](std::string_view p) { return m.substr(0, p.size()) == p; };
-  if (m == "MXMN") k = {'X', 'N', true};
+  auto starts = [&](WordStart p) { return p.begins(m); };
+  if (m == Word("MXMN")) k = {'X', 'N', true};
   else if (starts("MAX")) k = {'X', ' ', true};
   else if (starts("MIN")) k = {' ', 'N', true};
-  else if (m == "HILO") k = {'H', 'L', true};
+  else if (m == Word("HILO")) k = {'H', 'L', true};
   else if (starts("HII")) k = {'H', ' ', true};
   else if (starts("LOW")) k = {' ', 'L', true};
   return k;
@@ -284,6 +332,7 @@ namespace {
 // position, as PLTDIG draws a number.
 void plot_label_text(float x, float y, const std::string& text, float size) {
   const SolidLabelColour colour;
+  const ThinStrokes thin;
   const int w = window_width(), h = window_height();
   const StrokeGeometry g = stroke_geometry(size, w, h);
   stroke_text(text, x * static_cast<float>(w), y * static_cast<float>(h), static_cast<float>(g.advance),
@@ -294,6 +343,7 @@ void plot_label_text(float x, float y, const std::string& text, float size) {
 
 void PLTDIG(float x, float y, float value, float size, float) {
   const SolidLabelColour colour;
+  const ThinStrokes thin;
   PLOTDG(x, y, value, size, COLTAB.ISGNSW);
 }
 
@@ -310,6 +360,7 @@ void PLOTXN(float x, float y, float size, char letter, int) {
 void PLTMXN(float x, float y, float size, char letter, int) {
   const ExactTrace trace("pltmxn start", "pltmxn end");
   const SolidLabelColour colour;
+  const ThinStrokes thin;
   PLOTXN(x, y, size, letter, 1);
 }
 
@@ -706,6 +757,11 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   D = std::max(std::min(D, 0.2f * DX), 0.004f);
   const float L = D / 2;
   const float box = D + B * D;
+  // The high and low letters mark a few points only: they keep a size that
+  // reads (three quarters of the text size asked, about one and a half
+  // times the height of the contour labels' digits) however close the grid
+  // points lie.
+  const float letter_size = std::max(0.75f * (size < 0 ? 0.01f : size), 0.004f);
   // The grid's statistics for the titles, and the power of ten the values
   // are divided by so that the largest shows four digits.
   const GridStats st = GDSTAT(grid, nx, ny, 9.8E25f);
@@ -728,8 +784,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   }
   const std::string dw(rtrim(dspword));
   const std::string mw(rtrim(mrkword));
-  const bool dat = dw.substr(0, 3) == "DAT";
-  const bool boxes = dw.substr(0, 3) == "BOX";
+  const bool dat = dw.substr(0, 3) == WordStart("DAT");
+  const bool boxes = dw.substr(0, 3) == WordStart("BOX");
   const Marks mk = marks_of(mw);
   auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j) * nx + i]; };
 
@@ -808,7 +864,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
         if (av > t) W += L;
       // The letter above the point, or the value centred on it.
       if (letter != ' ') {
-        PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
+        const LetterPlace lp = place_letter(x, y, letter_size);
+        PLTMXN(lp.x, lp.y, letter_size, letter, 1);
         marks += ' ' + std::string(1, letter) + '(' + std::to_string(i + 1) + ',' + std::to_string(j + 1) + ')';
       } else {
         PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);

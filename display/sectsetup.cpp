@@ -44,6 +44,7 @@
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "common/textutil.h"
+#include "common/words.h"
 #include "data/levels.h"
 #include "data/lists.h"
 #include "data/stations.h"
@@ -941,7 +942,7 @@ void cross_points(std::span<int> counters) {
 // stations, the saved section shown again; each on pressure levels, on
 // isentropic levels, on heights.
 struct SectionWords {
-  std::array<std::string_view, 3> numbers, stations, reshow;
+  std::array<Word, 3> numbers, stations, reshow;
 };
 constexpr SectionWords kCrossWords{{"XSCT", "XSCI", "XSCH"}, {"XSTN", "XSTI", "XSTH"}, {"CROS", "CRSI", "CRSH"}};
 constexpr SectionWords kTimeWords{{"TSCT", "TSCI", "TSCH"}, {"TSTN", "TSTI", "TSTH"}, {"TIME", "TIMI", "TIMH"}};
@@ -1127,7 +1128,7 @@ int cross_operands(const SectionWord& sw, std::span<const Item> items, std::span
     return 0;
   }
   // "CROS", and "CRSI"/"CRSH" without stations: the saved section.
-  const bool again = sw.word == "CROS";
+  const bool again = sw.word == Word("CROS");
   if (!again && !sw.second.is_blank() && station_ends(second, third, e)) return 0;
   if (!DSPSTA.LXSDEF || !read_cross_file(e, again)) return section_not_defined('X');
   if (again) kind = saved_level_kind(kind);
@@ -1492,7 +1493,7 @@ int time_operands(const SectionWord& sw, std::span<const Item> items, std::span<
     SECTLBL[0] = second.substr(0, 4);
     return 0;
   }
-  const bool again = sw.word == "TIME";
+  const bool again = sw.word == Word("TIME");
   if (!again && !sw.second.is_blank() && station(second, lat, lon)) {
     SECTLBL[0] = second.substr(0, 4);
     return 0;

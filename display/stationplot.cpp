@@ -9,6 +9,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "display/contour_device.h"
 #include "display/sfmovr.h"
 #include "plot/map/ctrans.h"
@@ -127,8 +128,8 @@ std::vector<ModelItem> station_model_items(std::span<const float> values, bool s
         if (missing(z) || missing(val(10))) break;
         const std::string how = word(STNCFG.CWNDDSP.view());
         const float dir = std::trunc(z), spd = std::trunc(val(10));
-        if (how == "BARB") out.push_back({ModelItem::Barb, p, {}, spd, dir, 0, 0});
-        else if (how == "AROW") out.push_back({ModelItem::Arrow, p, {}, spd, dir, 0, 0});
+        if (how == Word("BARB")) out.push_back({ModelItem::Barb, p, {}, spd, dir, 0, 0});
+        else if (how == Word("AROW")) out.push_back({ModelItem::Arrow, p, {}, spd, dir, 0, 0});
         break;
       }
       case 12:

@@ -22,6 +22,7 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_fronts.h"
 #include "common/hooks_map.h"
+#include "common/jobnotes.h"
 #include "common/linestate.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
@@ -52,7 +53,7 @@
 #include "kernels/stackwrap.h"
 #include "data/lists.h"
 #include "executor/operands.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
@@ -138,6 +139,25 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     sv.restore(u, 0);
     sv.restore(v, 1);
   }
+  return true;
+}
+
+// DUMP of a group that leaves more grids than a picture shows (DUMP HGHT
+// 500 TEMP 850 RELH 700) writes each of them, one block each, in the order
+// the group fetched them (it is read from the right), and draws nothing:
+// the values were asked for, and the text line says no picture was.
+bool dump_every_grid(ExecCtx& c) {
+  if (IDUMP != 1 || c.masked || c.depth <= 2) return false;
+  {
+    const DumpShownScope dump_shown(true);
+    for (int k = 1; k <= c.depth; ++k) dump_grid(c, stack_plane(c.stack, k, c.nx, c.ny), c.nx, c.ny, k);
+  }
+  IDUMP = 0;
+  const std::string note = "DUMP WROTE " + std::to_string(c.depth) +
+                           " GRIDS TO GRIDS.OUT; A PICTURE SHOWS ONE GRID, SO NONE IS DRAWN";
+  logline("DOIT: " + note);
+  keep_job_note(note);
+  g_exec_hooks.wtqdxln(3, " " + note);
   return true;
 }
 
@@ -362,7 +382,7 @@ void mistyped_item_not_field(ExecCtx& c) {
     } else {
       why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
     }
-  } else if (p == "SFHR") {
+  } else if (p == Word("SFHR")) {
     // a word where the hour goes ("SFHR NAN"): no hour the form could echo
     why = "\"" + x + "\" AFTER SFHR IS NOT AN HOUR - WRITE THE HOUR IN DIGITS: SFHR 12 (ONE HOUR; SFHS 0 12 SETS TWO)";
   } else if (const std::size_t digits = x.find_first_not_of("0123456789");
@@ -416,7 +436,7 @@ Rc rec_label_line(ExecCtx& c) {
   }
   if (no_field) {
     const std::string w(c.item(1).trimmed());
-    const std::string why = w + (w == "XLBL" ? " DRAWS A LABEL LINE" : " PLOTS THE VALUES") +
+    const std::string why = w + (w == Word("XLBL") ? " DRAWS A LABEL LINE" : " PLOTS THE VALUES") +
                             " OF THE FIRST LEVEL OF THE FIELD WRITTEN AFTER IT, AND NONE IS: WRITE " + w + " TEMP";
     logline("DOIT: " + why);
     note_failure_reason(why);
@@ -560,7 +580,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   // pressures of those levels.  A command set is only ever a section's
   // frame, so the display kind left by the picture before (still the map's
   // while a run's first section draws its first frame lines) plays no part.
-  const bool axis_value = c.command_set && c.item(i) == "PRES" && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
+  const bool axis_value = c.command_set && c.item(i) == Word("PRES") && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
                           c.l >= 1 && c.l <= static_cast<int>(std::size(XSLVLVAL));
   if (axis_value) {
     std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
@@ -744,6 +764,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
     }
     return End::NoData;
   }
+  if (dump_every_grid(c)) return End::Reset;
   if (more_grids_than_a_display(c) || unlike_fields_as_vector(c)) return End::Abandon;
   if (!display_stack(c, mask)) return End::Abandon;
   write_labels(c);
@@ -886,7 +907,7 @@ End picture_steps(ExecCtx& c, int& n, const DoitOptions& options, GroupThinning&
     if (rc != Rc::NotMine && rc != Rc::Next) end = end_of(rc);
     n = c.n;
   }
-  if (end == End::None && n >= 2 && c.item(1).sub(1, 3) == "THN") {
+  if (end == End::None && n >= 2 && c.item(1).sub(1, 3) == WordStart("THN")) {
     thinning.set(c.item(1));
     if (GRIDHDR.NX != c.nx || GRIDHDR.NY != c.ny) c.depth = 0;  // carried planes were of the other grid
     c.nx = GRIDHDR.NX;
@@ -912,7 +933,9 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
     fold_stack(c, *fold);
   } else {
     logline("DOIT: ISTUF = " + std::to_string(c.depth));
-    if (more_grids_than_a_display(c) || unlike_fields_as_vector(c) || !display_stack(c, mask)) return false;
+    if (!dump_every_grid(c) &&
+        (more_grids_than_a_display(c) || unlike_fields_as_vector(c) || !display_stack(c, mask)))
+      return false;
   }
   write_labels(c);
   c.label_flag = 1;

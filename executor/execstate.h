@@ -9,7 +9,7 @@
 #include "common/gridstack.h"
 #include "common/text.h"
 #include "executor/makemask.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

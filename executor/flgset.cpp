@@ -40,8 +40,8 @@
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "common/textutil.h"
-#include "data/fieldwords.h"
-#include "executor/words.h"
+#include "common/fieldwords.h"
+#include "common/words.h"
 
 namespace zv {
 namespace {

@@ -12,7 +12,7 @@
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "common/textutil.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/sectdef.h"
 #include "common/text.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 
@@ -37,9 +37,9 @@ void LBLCMD(std::string_view prefix, int number) {
     char n[8];
     std::snprintf(n, sizeof n, "%2d", MAX_REQUESTS);
     refusal = "TOO MANY LABEL REQUESTS. CMD,MAX=  " + code + n;
-  } else if (section && (code == "LPL" || code == "LFL")) {
+  } else if (section && (code == Word("LPL") || code == Word("LFL"))) {
     refusal = "LPL#/LFL# NOT ALLOWED WITH TIME/CROSS SECTION";
-  } else if (!section && (code == "LLL" || code == "LSN")) {
+  } else if (!section && (code == Word("LLL") || code == Word("LSN"))) {
     refusal = "LLL#/LSN# NOT ALLOWED WITH PLAN VIEW";
   }
   if (!refusal.empty()) {

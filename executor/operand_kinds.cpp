@@ -14,7 +14,7 @@
 #include "executor/flgset.h"
 #include "executor/operands.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

@@ -23,7 +23,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "executor/flgset.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "plot/map/mapwin.h"

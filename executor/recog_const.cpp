@@ -22,7 +22,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "plot/projections/geodesy.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 
@@ -97,9 +97,9 @@ void apply_constant(ExecCtx& c, std::string_view word, float k) {
   const auto nx16 = static_cast<std::int16_t>(c.nx), ny16 = static_cast<std::int16_t>(c.ny);
   for (int p = 0; p < planes; ++p) {
     float* g = stack_plane(c.stack, c.depth - p, c.nx, c.ny);
-    if (op == "ADC" || op == "SBC") {
+    if (op == WordEnd("ADC") || op == WordEnd("SBC")) {
       GADDC(g, g, k, c.nx, c.ny, 1, nx16, 1, ny16);
-    } else if (op == "POW") {
+    } else if (op == WordEnd("POW")) {
       GPOWER(g, g, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
     } else {
       GMULTC(g, g, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
@@ -243,7 +243,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     return Rc::Next;
   }
   const std::size_t n = npts(c);
-  if (word.sub(1, 9) == "CALCSYSMO") {
+  if (word.sub(1, 9) == WordStart("CALCSYSMO")) {
     S.CSYSPRM = it.view();
     c.skip = 1;
     int depth = c.depth;
@@ -288,7 +288,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     name_result(c, op, need);
     return Rc::Next;
   }
-  if (op.substr(0, 4) == "LAPS" || op.substr(0, 4) == "MWND") {
+  if (op.substr(0, 4) == WordStart("LAPS") || op.substr(0, 4) == WordStart("MWND")) {
     c.skip = 1;
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) return refuse(std::string(op) + " - GRID STACK FULL");
@@ -385,16 +385,16 @@ Rc rec_prompted_constants(ExecCtx& c) {
   }
   const std::string_view kind = op.substr(1, 3);
   const std::string* prompt = &PROMPT_POW;
-  if (kind == "ADC") {
+  if (kind == WordEnd("ADC")) {
     c.activity = 220;
     prompt = &PROMPT_ADD;
-  } else if (kind == "SBC") {
+  } else if (kind == WordEnd("SBC")) {
     c.activity = 221;
     prompt = &PROMPT_SUB;
-  } else if (kind == "MLC") {
+  } else if (kind == WordEnd("MLC")) {
     c.activity = 222;
     prompt = &PROMPT_MUL;
-  } else if (kind == "DVC") {
+  } else if (kind == WordEnd("DVC")) {
     c.activity = 223;
     prompt = &PROMPT_DIV;
   } else {

@@ -16,7 +16,7 @@
 #include "common/sectdef.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "plot/plot.h"
 
 namespace zv {
@@ -97,7 +97,7 @@ Rc masked_display_words(const Item& it) {
 }  // namespace
 
 bool is_last_word(const Item& it) {
-  return it == Word("LAST") || (it.sub(1, 3) == "LST" && it[3] >= '1' && it[3] <= '9');
+  return it == Word("LAST") || (it.sub(1, 3) == WordStart("LST") && it[3] >= '1' && it[3] <= '9');
 }
 
 namespace {

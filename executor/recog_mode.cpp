@@ -24,7 +24,7 @@
 #include "executor/execstate.h"
 #include "executor/labelreq.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "plot/map/mapsave.h"
@@ -239,7 +239,7 @@ Rc rec_first_item(ExecCtx& c) {
 void rec_rewrite_pres(ExecCtx& c) {
   if (c.n < 1) return;
   Item& i1 = c.item(1);
-  if (i1 == "PRES" && c.n >= 2 && word_in(c.item(2), SEA_LEVEL_WORDS)) {
+  if (i1 == Word("PRES") && c.n >= 2 && word_in(c.item(2), SEA_LEVEL_WORDS)) {
     i1 = "PMSL";
     for (int k = 3; k <= c.n; ++k) {
       c.item(k - 1) = c.item(k);
@@ -321,7 +321,7 @@ Rc rec_text_words(ExecCtx& c) {
   if (it == Word("TEXT")) {
     EXECST.CITEM = "TXT";
     page = 1;
-  } else if (it.sub(1, 3) == "TXT" || it.sub(1, 3) == "LTX") {
+  } else if (it.sub(1, 3) == WordStart("TXT") || it.sub(1, 3) == WordStart("LTX")) {
     EXECST.CITEM = it.view();
     page = count_digit(it[3]);
   } else {

@@ -23,7 +23,7 @@
 #include "executor/geometry_reason.h"
 #include "executor/recognisers.h"
 #include "thermo/qdxfunctions.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 
@@ -84,8 +84,8 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
     else if (SECTDEF.ITIMST != 1) rotate_on_section(c, 5);
     return taken(c);
   }
-  const bool vcr = it.sub(1, 3) == "VCR";
-  const bool ocr = it.sub(1, 3) == "OCR";
+  const bool vcr = it.sub(1, 3) == WordStart("VCR");
+  const bool ocr = it.sub(1, 3) == WordStart("OCR");
   if (it == Word("TANG") || it == Word("VTNG") || vcr || ocr) {
     if (d0 < 2)
       return too_few(c, "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ",
@@ -145,8 +145,8 @@ bool storage_number(const Item& it, int& n) {
 
 Rc storage_words(ExecCtx& c, const Item& it) {
   const std::string_view w = it.sub(1, 5);
-  const bool write = w == "WSTOS" || w == "WSTOV";
-  const bool read = w == "RSTOS" || w == "RSTOV";
+  const bool write = w == Word("WSTOS") || w == Word("WSTOV");
+  const bool read = w == Word("RSTOS") || w == Word("RSTOV");
   if (!write && !read) return Rc::NotMine;
   const int kind = w[4] == 'V' ? 2 : 1;
   int n = 0;

@@ -2,7 +2,7 @@
 // trajectory placeholder.
 #include "common/cfgset.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 
 namespace zv {
 

@@ -25,7 +25,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "executor/section.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kernels/fetch.h"
 
 namespace zv {

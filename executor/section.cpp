@@ -27,7 +27,7 @@
 #include "data/lists.h"
 #include "executor/marks.h"
 #include "executor/recognisers.h"
-#include "executor/words.h"
+#include "common/words.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "plot/regrid/xsect.h"
@@ -41,7 +41,7 @@ constexpr float MISSING = RMISSD;
 // Layer words whose section levels show the layer from each level to the
 // next one.
 bool pv_layer_word(const Item& it) {
-  for (std::string_view w : {"IPVO", "IPVA", "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"})
+  for (Word w : std::initializer_list<Word>{"IPVO", "IPVA", "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"})
     if (it == w) return true;
   return false;
 }
@@ -92,7 +92,7 @@ double turn_difference(double b, double a) { return b - a - 360.0 * std::round((
 void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
   if (SECTDEF.ITIMST != 1 || k < 1 || k > GridStack::MAXNAMES) return;
   const std::string_view name = c.stack.STKNAM[k - 1].trimmed();
-  const bool lat = name == Word("ALAT"), lon = name == Word("ALON"), level = name == "PRES";
+  const bool lat = name == Word("ALAT"), lon = name == Word("ALON"), level = name == Word("PRES");
   if (!lat && !lon && !level) return;
   std::span<const float> plat, plon;
   if (!current_cross_positions(plat, plon)) return;
@@ -292,7 +292,7 @@ bool refused_too_few(std::span<const float> g) {
 // the field is no tendency or the last hour is no hole.
 std::string tendency_at_last_hour(const std::string& field, std::vector<int>& hours,
                                   std::vector<std::string>& levels_of) {
-  if (field != "ISAL" && field != "INAD") return {};
+  if (field != Word("ISAL") && field != Word("INAD")) return {};
   std::vector<std::int16_t> have;
   if (GDFHRS(have, 2000) != 0 || have.empty()) return {};
   const int last = have.back();

@@ -10,6 +10,7 @@
 
 #include "common/projection.h"
 #include "common/runlog.h"
+#include "common/words.h"
 
 namespace zv {
 namespace {
@@ -150,9 +151,8 @@ void GMATH(const float* a, float* b, std::string_view code, int nx, int ny, std:
            std::int16_t i2, std::int16_t j1, std::int16_t j2) {
   trace("gmath start");
   enum Fn { SINE, COSN, TNGT, ATAN, ALOG, LG10, ABSV, ASIN, ACOS, EXPP, EX10, INVS, SQRT, NONE };
-  static constexpr const char* names[] = {"SINE", "COSN", "TNGT", "ATAN", "ALOG",
-                                          "LG10", "ABSV", "ASIN", "ACOS", "EXPP",
-                                          "EX10", "INVS", "SQRT"};
+  static constexpr Word names[] = {"SINE", "COSN", "TNGT", "ATAN", "ALOG", "LG10", "ABSV",
+                                   "ASIN", "ACOS", "EXPP", "EX10", "INVS", "SQRT"};
   char c8[8];
   std::memset(c8, ' ', 8);
   std::memcpy(c8, code.data(), std::min<std::size_t>(8, code.size()));

@@ -10,6 +10,7 @@
 #include "common/gridnavvalue.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "data/mpfltn.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
@@ -80,10 +81,10 @@ void metric_terms(const std::string& code, const float* u, const float* v, float
         continue;
       const double uu = u[k], vv = v[k];
       double t = 0;
-      if (code == "RVRT    ") t = vv * ax - uu * ay;
-      else if (code == "DVRG    " || code == "CNVG    ") t = uu * ax + vv * ay;
-      else if (code == "STDF    ") t = -uu * ax + vv * ay;
-      else if (code == "SHDF    ") t = -uu * ay - vv * ax;
+      if (code == Word("RVRT    ")) t = vv * ax - uu * ay;
+      else if (code == Word("DVRG    ") || code == Word("CNVG    ")) t = uu * ax + vv * ay;
+      else if (code == Word("STDF    ")) t = -uu * ax + vv * ay;
+      else if (code == Word("SHDF    ")) t = -uu * ay - vv * ax;
       out[k] = static_cast<float>(out[k] + t);
     }
 }
@@ -270,12 +271,12 @@ void KNMTC(const float* f, float* u, const float* v, float* out, const float* dm
   const float* gx = nullptr;
   const float* gy = nullptr;
   std::int16_t flag = 1;
-  if (c == "DVRG    " || c == "CNVG    " || c == "STDF    ") {
+  if (c == Word("DVRG    ") || c == Word("CNVG    ") || c == Word("STDF    ")) {
     gx = u, gy = v;
-    flag = c == "STDF    " ? -1 : 1;
-  } else if (c == "RVRT    " || c == "SHDF    ") {
+    flag = c == Word("STDF    ") ? -1 : 1;
+  } else if (c == Word("RVRT    ") || c == Word("SHDF    ")) {
     gx = v, gy = u;
-    flag = c == "RVRT    " ? -1 : 1;
+    flag = c == Word("RVRT    ") ? -1 : 1;
   } else {
     trace("knmtc end");
     return;
@@ -286,7 +287,7 @@ void KNMTC(const float* f, float* u, const float* v, float* out, const float* dm
   GSUMDF(w1.data(), w2.data(), out, flag, nx, ny, i1, i2, j1, j2);
   metric_terms(c, u, v, out, dmap, nav, nx, ny, i1, i2, j1, j2);
   Win w;
-  if (c == "CNVG    " && clip(nx, ny, i1, i2, j1, j2, w))
+  if (c == Word("CNVG    ") && clip(nx, ny, i1, i2, j1, j2, w))
     for (int j = w.j1; j <= w.j2; ++j)
       for (std::size_t k = at(nx, w.i1, j), e = at(nx, w.i2, j); k <= e; ++k)
         out[k] = out[k] > 1.0E25f ? MISS : -out[k];
@@ -297,8 +298,8 @@ void KNMTCS(GridStack& stack, int nx, int ny, const float* dmap, const GridNav& 
             int, int, std::string_view code, int& status) {
   trace("knmtcs start");
   const std::string c = code8(code);
-  const bool known = c == "DVRG    " || c == "RVRT    " || c == "SHDF    " || c == "STDF    " ||
-                     c == "CNVG    ";
+  const bool known = c == Word("DVRG    ") || c == Word("RVRT    ") || c == Word("SHDF    ") || c == Word("STDF    ") ||
+                     c == Word("CNVG    ");
   if (depth < 2 || !known || !stack_fits(stack, depth + 1, nx, ny)) {
     status = 11;
     return;

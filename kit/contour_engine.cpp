@@ -637,10 +637,11 @@ void RecordingCanvas::fill(int packed, const std::vector<double>&, const std::ve
   pieces += counts.size();
   fill_colours.push_back(packed);
 }
-void RecordingCanvas::line(int packed, int, const double*, const double*, int n) {
+void RecordingCanvas::line(int packed, int style, const double*, const double*, int n) {
   ++lines;
   line_points += static_cast<std::size_t>(std::max(n, 0));
   line_colours.push_back(packed);
+  line_styles.push_back(style);
 }
 void RecordingCanvas::text(int, double, double, std::string_view s) { texts.emplace_back(s); }
 

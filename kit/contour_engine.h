@@ -134,7 +134,7 @@ class RecordingCanvas : public ContourCanvas {
   void line(int packed, int style, const double* x, const double* y, int n) override;
   void text(int packed, double x, double y, std::string_view s) override;
   std::size_t fill_calls = 0, pieces = 0, lines = 0, line_points = 0;
-  std::vector<int> fill_colours, line_colours;
+  std::vector<int> fill_colours, line_colours, line_styles;
   std::vector<std::string> texts;
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tree-check.py layers|unreferenced|test-only|files|frame|kit-names ROOT: keeps the source tree in order.
+"""tree-check.py layers|unreferenced|test-only|files|frame|kit-names|words ROOT: keeps the source tree in order.
 
 layers        every #include "folder/..." of a product folder names a folder
               at or below it in the layer order of ROOT/CMakeLists.txt
@@ -33,6 +33,18 @@ kit-names     no name a kit/ header declares (an enumerator, a constant)
               is written in capitals only: that is how system headers name
               their macros, and one of them (<elf.h>'s EV_NONE) once took
               the place of a kit enumerator wherever <link.h> came first.
+words         no product folder compares a text with a word of the command
+              language as a plain string (`it == "DUMP"`, `"SHER" != nm`):
+              a word is named through the checked word of common/words.h
+              (`Word("DUMP")`, `WordStart`, `WordEnd`), which does not
+              compile for a misspelt word.  A word is a text the tables of
+              common/ (words.h, diagwords.h, fieldwords.h) hold, or one a
+              pattern of theirs takes ("DAT+" of "DAT*"); numbers and single
+              letters are not words.  A file's text that happens to be
+              spelt as a word (a front bulletin's "LOWS") is compared on a
+              line whose comment says "not a command word".  The folders
+              are the layers that take the command language (not kit/,
+              gempak/ or convert/, whose texts are their formats' words).
 
 Each finding is printed as file:line and a reason; the check fails (status
 1) when there is one.  The functions are listed by ctags (universal-ctags).
@@ -238,8 +250,75 @@ def kit_names(root):
     return findings
 
 
+WORD_TABLES = ["common/words.h", "common/diagwords.h", "common/fieldwords.h"]
+# The map projection code of a latitude-longitude grid, which the contour
+# bound pattern "LT*" would take.
+NOT_WORDS = {"LTLN"}
+NOT_WORD_MARK = "not a command word"
+# The layers that take the command language: kit/ is below the tables, the
+# GEMPAK reader (gempak/) and the GRIB converters (convert/) compare the
+# words of those formats (GEMPAK's "LAST", GRIB's parameter names).
+WORD_FOLDERS = [f for f in PRODUCT if f not in ("kit", "gempak", "convert", "resources", "app", "program")]
+PLAIN_LITERAL = r'"([A-Za-z][A-Za-z0-9+*#?=-]*) *"'
+PLAIN_COMPARE = re.compile(r"(?:==|!=)\s*" + PLAIN_LITERAL + r"|" + PLAIN_LITERAL + r"\s*(?:==|!=)")
+
+
+def word_entries(root):
+    entries = []
+    for rel in WORD_TABLES:
+        path = os.path.join(root, rel)
+        if not os.path.exists(path):
+            continue
+        text = re.sub(r"//[^\n]*", "", open(path, errors="replace").read())
+        for m in re.finditer(r"constexpr[^=;]*=\s*\{(.*?)\};", text, re.S):
+            entries += [s.rstrip() for s in re.findall(r'"([^"]*)"', m.group(1))]
+    return entries
+
+
+def pattern_takes(pattern, w):
+    """As pattern_takes in common/words.h: a trailing "*" any ending, "#" a
+    digit, "?" any character but a blank; a pattern that begins with a
+    wildcard or a digit names no word."""
+    any_ending = pattern.endswith("*")
+    p = pattern[:-1] if any_ending else pattern
+    if not p or p[0] in "#?+" or p[0].isdigit():
+        return False
+    if not any_ending and not re.search(r"[#?]", p):
+        return False
+    if len(w) < len(p) or (not any_ending and len(w) != len(p)):
+        return False
+    return all((c.isdigit() if a == "#" else c != " " if a == "?" else a == c) for a, c in zip(p, w))
+
+
+def plain_words(root):
+    entries = word_entries(root)
+    exact = set(entries)
+    patterns = [e for e in entries if re.search(r"[*#?]", e)]
+
+    def is_word(text):
+        w = text.upper()
+        return (len(w) > 1 and w not in NOT_WORDS and
+                (w in exact or any(pattern_takes(p, w) for p in patterns)))
+
+    findings = []
+    for folder, path in sources(root, [f for f in WORD_FOLDERS if os.path.isdir(os.path.join(root, f))]):
+        rel = os.path.relpath(path, root)
+        if rel in WORD_TABLES:
+            continue
+        for n, line in enumerate(open(path, errors="replace"), 1):
+            code, _, comment = line.partition("//")
+            if NOT_WORD_MARK in comment:
+                continue
+            for m in PLAIN_COMPARE.finditer(code):
+                w = m.group(1) or m.group(2)
+                if is_word(w):
+                    findings.append(f'{rel}:{n}: the word "{w}" is compared as a plain string; name it as Word("{w}")')
+    return findings
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files", "frame", "kit-names"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files", "frame", "kit-names",
+                                                 "words"):
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
     root = os.path.abspath(sys.argv[2])
@@ -247,6 +326,7 @@ def main():
                 stray_files(root) if sys.argv[1] == "files" else
                 frame_writes(root) if sys.argv[1] == "frame" else
                 kit_names(root) if sys.argv[1] == "kit-names" else
+                plain_words(root) if sys.argv[1] == "words" else
                 unreferenced(root, test_only=sys.argv[1] == "test-only"))
     for f in findings:
         print(f)

@@ -12,6 +12,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/words.h"
 #include "shell/interp_services.h"
 #include "shell/tokenise.h"
 
@@ -209,7 +210,7 @@ int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
   while (p >= 1) {
     while (!open.empty() && open.back().first > p) open.pop_back();
     Item& it = items[p - 1];
-    if (it == "TPCI" || it == "CPCI" || it == "PWAI") {
+    if (it == Word("TPCI") || it == Word("CPCI") || it == Word("PWAI")) {
       --p;
       continue;
     }

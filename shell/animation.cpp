@@ -17,6 +17,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "common/words.h"
 #include "data/lists.h"
 #include "data/selection.h"
 #include "display/doqcon.h"
@@ -41,7 +42,7 @@ constexpr int LAST_BUTTON = ANIM_SLOWER;
 constexpr int MAX_HOURS = 2000;
 constexpr int MACRO_PASSES = 1000;
 
-bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.size()) == p; }
+bool begins(const Item& it, WordStart p) { return p.begins(it.view()); }
 
 void buttons(bool on) {
   if (!kit::started()) return;
@@ -152,9 +153,9 @@ Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
   if (line.size() > LEN_CMDLINE) line.resize(LEN_CMDLINE);
   m.MACLIN = line;
   CONVSTRG2CMD(line, items, dlm);
-  if (m.MACLIN.is_blank() || begins(items[0], "#")) return Read::Skip;
+  if (m.MACLIN.is_blank() || items[0][0] == '#') return Read::Skip;
   const std::string head = upper(std::string_view(line).substr(0, std::min<std::size_t>(4, line.size())));
-  for (const char* w : {"AREA", "PLAN", "XSCT", "XSTN", "XSCI", "XSTI", "XSCH", "XSTH"})
+  for (Word w : std::initializer_list<Word>{"AREA", "PLAN", "XSCT", "XSTN", "XSCI", "XSTI", "XSCH", "XSTH"})
     if (head == w) return Read::Skip;
   if (upper(line).find("CSTMGRID") != std::string::npos) {
     // the interpreter's custom-grid line (a missing grid file only skips it)
@@ -162,12 +163,12 @@ Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
     return Read::Skip;
   }
   UPRCAS(items.data(), 1);
-  if (items[0] == "OPEN") return Read::EndBuild;
+  if (items[0] == Word("OPEN")) return Read::EndBuild;
   if (!begins(items[0], "TXT") && !begins(items[0], "LTX")) {
     UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
     UPRCS1(dlm.data(), 49);
     bool keep = false;
-    for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI"})
+    for (Word w : std::initializer_list<Word>{"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI"})
       if (items[0] == w) keep = true;
     if (!keep) CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   }
@@ -200,7 +201,7 @@ bool drop_anim_items(ItemArr& items, DlmArr& dlm) {
   bool found = false;
   std::size_t k = 0;
   while (k < MAX_ITEMS) {
-    if (!(items[k] == "ANIM")) {
+    if (!(items[k] == Word("ANIM"))) {
       ++k;
       continue;
     }
@@ -444,7 +445,7 @@ void Animation::run() {
 // What cannot be animated is refused; the frames' folder is made and the
 // buttons enabled.  false when the animation was abandoned.
 bool Animation::start() {
-  if (items[0] == "TRAJ" || items[0] == "BUFK") {
+  if (items[0] == Word("TRAJ") || items[0] == Word("BUFK")) {
     not_built("a trajectory or Bufkit line is not animated");
     abandon();
     return false;
@@ -586,8 +587,8 @@ bool Animation::frame_pass(int p) {
       mode = 1;
       if (all_blank(li)) continue;
     }
-    if (li[0] == "ANMA" || li[0] == "ANFA") {
-      mode = li[0] == "ANMA" ? 2 : 3;
+    if (li[0] == Word("ANMA") || li[0] == Word("ANFA")) {
+      mode = li[0] == Word("ANMA") ? 2 : 3;
       counts = GroupCounts{};
       if (macflag == 1) {
         L = 0;
@@ -617,18 +618,18 @@ Animation::Next Animation::member_line(int m, int& status) {
   if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != m) open_member(stack, nx, ny, m, remembered, status);
   if (m == ENSSTA.NENS) ENSSTA.LENSLAST = true;
   const Item& a = li[0];
-  if (a == "STOP" && (li[1] == "COMM" || li[2] == "MAND")) {
+  if (a == Word("STOP") && (li[1] == Word("COMM") || li[2] == Word("MAND"))) {
     end_build = true;
     store = false;
     decide = false;
     return Next::Leave;
   }
-  if (a == "LOOP") {
+  if (a == Word("LOOP")) {
     in_loop = true;
     return Next::Member;
   }
-  if (begins(a, "#")) return Next::Member;
-  if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
+  if (a[0] == '#') return Next::Member;
+  if ((a == Word("STOP") && li[1] == Word("LOOP")) || a == Word("ENDL")) {
     // Only the animation's own macro goes back: a line of a macro
     // animated on its own leaves the macro where it is (going back
     // would run that line again, for ever).
@@ -640,7 +641,7 @@ Animation::Next Animation::member_line(int m, int& status) {
     pass_ended = true;
     return Next::Leave;
   }
-  if ((a == "STOP" && li[1] == "ANIM") || a == "ENDA") mode = 0;
+  if ((a == Word("STOP") && li[1] == Word("ANIM")) || a == Word("ENDA")) mode = 0;
   if (mode == 0) {
     pass_ended = true;
     decide = false;
@@ -657,8 +658,8 @@ Animation::Next Animation::member_line(int m, int& status) {
   if (!masks.texts.empty()) run_masks(masks, mask, macflag, status);
   nx = GRIDHDR.NX;
   ny = GRIDHDR.NY;
-  if (li[0] == "TUTR") li[0] = "TEXT";
-  if (begins(li[0], "TXT") || li[0] == "TEXT" || li[0] == "HELP" || li[0] == "HLPX") {
+  if (li[0] == Word("TUTR")) li[0] = "TEXT";
+  if (begins(li[0], "TXT") || li[0] == Word("TEXT") || li[0] == Word("HELP") || li[0] == Word("HLPX")) {
     status = macflag;
     ItemArr gi = li;
     DlmArr gd = ld;
@@ -807,15 +808,7 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
   // the frame passes run the same lines again and again: what they say on
   // standard error is said once for the animation
-  struct OnceEach {
-    SaidAsItHappens& s = said_as_it_happens();
-    const SaidAsItHappens before = s;
-    OnceEach() {
-      s.once_each = true;
-      s.said.clear();
-    }
-    ~OnceEach() { s = before; }
-  } once_each;
+  const SayOnceEach once_each;
   Animation(stack, items, dlm, nx, ny, macflag, mode, nrep).run();
 }
 

@@ -22,6 +22,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "data/intgrib.h"
 #include "kit/menuids.h"
 #include "plot/projections/usergrid.h"
@@ -241,7 +242,7 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
     std::string probe = line;
     // (a grid file's name is one word: a slash in it is refused as its name)
     const bool grd_form = line.find(".GRD") != std::string::npos;
-    if (first_word(probe) != "CSTMGRID" || (!grd_form && line.find_first_of("/&") != std::string::npos))
+    if (first_word(probe) != Word("CSTMGRID") || (!grd_form && line.find_first_of("/&") != std::string::npos))
       return refused(sv, line_in, "CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN");
   }
   // A custom-grid line decides the grid anew.

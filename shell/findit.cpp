@@ -12,6 +12,7 @@
 #include "common/runsta.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/words.h"
 #include "shell/history.h"
 #include "shell/interp_services.h"
 
@@ -102,7 +103,7 @@ void CMDOPEN(GridStack& stack, int& nx, int& ny, int& status) {
 void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& ny, int& status) {
   TraceScope trace("FINDIT");
   status = 0;
-  if (items[0] == "OPEN" && LAUTOMODE && count >= 2 && !items[1].is_blank()) {
+  if (items[0] == Word("OPEN") && LAUTOMODE && count >= 2 && !items[1].is_blank()) {
     // A batch job's OPEN opens the file named as the argument before the
     // command line: a name written after the word would be ignored.
     const std::string why =
@@ -110,7 +111,7 @@ void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& n
     logline(why);
     note_failure_reason(why);
     status = 999;
-  } else if (items[0] == "OPEN") {
+  } else if (items[0] == Word("OPEN")) {
     CMDOPEN(stack, nx, ny, status);
     if (status == 99) {
       for (int k = 0; k < count; ++k) {
@@ -125,9 +126,9 @@ void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& n
         status = -1;
       }
     }
-  } else if (items[0] == "DELETE") {
+  } else if (items[0] == Word("DELETE")) {
     interp_services().GRDDELETE(stack, nx, ny, status);
-  } else if (items[0] == "BSMP") {
+  } else if (items[0] == Word("BSMP")) {
     base_map(items, count, status);
     if (status != 999) status = 0;
   } else {

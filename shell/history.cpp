@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/words.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
 #include "common/textutil.h"
@@ -81,7 +82,7 @@ void LSTCMD(ItemArr& items, DlmArr& dlm, int nrep, int& status) {
     logline("LSTCMD: UNABLE TO OPEN CMDS.LST");
     return;
   }
-  if (items[0] == "CMDS" || items[0] == "LCMD") {
+  if (items[0] == Word("CMDS") || items[0] == Word("LCMD")) {
     sv.WTQDXLN(0, std::string(13, ' '));
     sv.WTQDXLN(0, "INPUT 4 LETTER COMMANDS AND DELIMITERS, MENU, EXIT, OR RPT#");
     lst.rewind();
@@ -100,7 +101,7 @@ void LSTCMD(ItemArr& items, DlmArr& dlm, int nrep, int& status) {
     return;
   }
   std::string_view i1 = items[0].view();
-  bool recall = i1.substr(0, 3) == "RPT", show = i1.substr(0, 3) == "CMD";
+  bool recall = i1.substr(0, 3) == WordStart("RPT"), show = i1.substr(0, 3) == WordStart("CMD");
   int recno = 0;
   if (recall || show) {
     int v = val[3];

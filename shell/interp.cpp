@@ -26,6 +26,7 @@
 #include "common/sectdef.h"
 #include "common/linestate.h"
 #include "common/lvltim.h"
+#include "common/words.h"
 #include "data/stogrid.h"
 #include "display/colorbar.h"
 #include "kit/menuids.h"
@@ -60,12 +61,13 @@ bool is_exit_line(std::string_view line) {
 
 namespace {
 
-bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.size()) == p; }
+bool begins(const Item& it, WordStart p) { return p.begins(it.view()); }
 
 // A line whose first word makes the rest of it text as typed (cut into
 // fixed slots, not words).
 bool raw_text_line(const Item& first) {
-  return begins(first, "TXT") || begins(first, "LTX") || first == "TEXT" || first == "TUTR" || first == "SAVS";
+  return begins(first, "TXT") || begins(first, "LTX") || first == Word("TEXT") || first == Word("TUTR") ||
+         first == Word("SAVS");
 }
 
 // Group arrays, kept for the whole run.
@@ -178,7 +180,7 @@ bool refused_dot_line(std::string_view line, const std::string& where) {
 // does: read as words, CMD would be sought as a field.  Refused as a macro
 // call from a macro, with the way that runs it.
 bool refused_macro_file_words(const ItemArr& items, const DlmArr& dlm, const std::string& where, bool in_macro) {
-  if (dlm[0] != ' ' || items[0].is_blank() || !(items[1] == "CMD") || !items[2].is_blank()) return false;
+  if (dlm[0] != ' ' || items[0].is_blank() || !(items[1] == Word("CMD")) || !items[2].is_blank()) return false;
   const std::string name(items[0].trimmed());
   const std::string file = CMDFNAM(name);
   if (!file_exists(resolve(file))) return false;
@@ -224,7 +226,10 @@ bool refused_alias_call_in_group(const ItemArr& items, const DlmArr& dlm, const 
     if (!items[k].is_blank()) used = k + 1;
   if (used < 2 && dlm[0] == ' ') return false;
   for (std::size_t k = 0; k < used; ++k) {
-    if (items[k].is_blank() || (k > 0 && items[k - 1] == "SAVS")) continue;
+    if (items[k].is_blank() || (k > 0 && items[k - 1] == Word("SAVS"))) continue;
+    // A macro call (a name and its full stop: what an alias of one leaves
+    // on its line) is no alias's name, even where an alias is named so.
+    if (dlm[k] == '.' || dlm[k] == ':') continue;
     Item call = items[k];
     char d = ' ';
     if (!alias_macro_call(call, d)) continue;
@@ -246,9 +251,9 @@ using Ens = EnsGrids;
 
 void scan_ensemble_words(const ItemArr& items) {
   for (const Item& it : items) {
-    if (it == "EAVG") ENSSTA.IENSOP = 1;
-    else if (it == "EVAR") ENSSTA.IENSOP = 2;
-    else if (it == "ESTD") ENSSTA.IENSOP = 3;
+    if (it == Word("EAVG")) ENSSTA.IENSOP = 1;
+    else if (it == Word("EVAR")) ENSSTA.IENSOP = 2;
+    else if (it == Word("ESTD")) ENSSTA.IENSOP = 3;
   }
 }
 
@@ -344,9 +349,9 @@ std::string comma_reason(std::string_view line) {
   if (words.empty()) return {};
   std::string first = words[0];
   for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (first.starts_with("TXT") || first.starts_with("LTX") || first.starts_with("SAVS") || first == "TEXT" ||
-      first == "HELP" || first == "HLPX" || first.find(':') != std::string::npos ||
-      (first.back() == '.' && !first.starts_with("CI")))
+  if (WordStart("TXT").begins(first) || WordStart("LTX").begins(first) || WordStart("SAVS").begins(first) ||
+      first == Word("TEXT") || first == Word("HELP") || first == Word("HLPX") || first.find(':') != std::string::npos ||
+      (first.back() == '.' && !WordStart("CI").begins(first)))
     return {};
   for (const std::string& w : words) {
     std::string up = w;
@@ -480,7 +485,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   std::vector<std::pair<int, int>> grp;
   int s = 1;
   for (int k = 1; k <= N; ++k) {
-    if (st.LINITM[static_cast<std::size_t>(k - 1)] == "SAVS" && k > s && !raw_text_line(st.LINITM[0])) {
+    if (st.LINITM[static_cast<std::size_t>(k - 1)] == Word("SAVS") && k > s && !raw_text_line(st.LINITM[0])) {
       // "HGHT 500 SAVS X": the picture's name begins a group of its own.
       grp.emplace_back(s, k - 1);
       s = k;
@@ -493,13 +498,13 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   // A line that begins with SAVS is the picture's name whole ("SAVS
   // data/t850"): a "/" in it, turned into "&", may stand where a delimiter
   // goes, and separates no groups.
-  if (st.LINITM[0] == "SAVS" && N > 0) grp.assign(1, {1, N});
+  if (st.LINITM[0] == Word("SAVS") && N > 0) grp.assign(1, {1, N});
   // SAVS on the line of a drawing saves the picture the line draws: the
   // line's other groups run first (the last first), then its SAVS groups
   // in the order written.
   std::vector<std::pair<int, int>> order;
   const auto is_savs = [&](const std::pair<int, int>& span) {
-    return st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS";
+    return st.LINITM[static_cast<std::size_t>(span.first - 1)] == Word("SAVS");
   };
   // The words that choose a section's levels or hours ("THRS ABC/TSCT 40
   // 100", "ALVL/XSCT ...") are for the section the line sets up: they run
@@ -508,7 +513,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   // name and set it up again over what the line drew in it.
   const auto is_list = [&](const std::pair<int, int>& span) {
     const Item& w = st.LINITM[static_cast<std::size_t>(span.first - 1)];
-    return w == "XLVL" || w == "THRS" || w == "ULVL" || w == "UTIM" || w == "ALVL" || w == "ATIM";
+    return w == Word("XLVL") || w == Word("THRS") || w == Word("ULVL") || w == Word("UTIM") || w == Word("ALVL") ||
+           w == Word("ATIM");
   };
   if (!raw_text_line(st.LINITM[0]))
     for (const auto& span : grp)
@@ -586,7 +592,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     if (m == 0) continue;
     status = 0;
     if (is_quit_item(st.LINITM[0])) return GroupsEnd::Quit;
-    if (!LFILOPN && !(st.LINITM[0] == "OPEN") && !(st.LINITM[0] == "DELETE")) {
+    if (!LFILOPN && !(st.LINITM[0] == Word("OPEN")) && !(st.LINITM[0] == Word("DELETE"))) {
       sv.message_box("Data File Must be Opened First", "Error");
       record_failure("no data file open: command \"" + group_text(g.itm.data(), g.dlm.data(), n) +
                      "\" needs one (name the file before the command line)");
@@ -602,7 +608,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
     if (status >= 0) return GroupsEnd::FileCommand;  // a file command: no further group
     status = macflag;
-    if (g.itm[0] == "PLOTGC") {
+    if (g.itm[0] == Word("PLOTGC")) {
       sv.PLOTGREATCIRCLE(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)), status);
     } else {
       // A group before this one may have changed the working grid (a
@@ -635,10 +641,10 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     // listing was shown instead of a display; 99 after a file item: the
     // file changed to one on another grid, as asked.
     const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
-    if (!collecting && g.itm[0] == "SAVS") {
+    if (!collecting && g.itm[0] == Word("SAVS")) {
       if (said_failed) record_group_failure(text, status);
     } else if (!collecting) {
-      const bool other_grid = status == 99 && (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI");
+      const bool other_grid = status == 99 && (g.itm[0] == Word("SFIL") || g.itm[0].sub(1, 2) == WordStart("FI"));
       const bool failed = (status != 0 && status != 998 && !other_grid) || said_failed;
       AUTORUN.LDSPFAIL = failed;
       if (failed) AUTORUN.LPICFAIL = true;
@@ -654,7 +660,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     // to its grid.
     const bool more = at + 1 < order.size();
     if (status == 99 && more && !said_failed && !collecting &&
-        (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI")) {
+        (g.itm[0] == Word("SFIL") || g.itm[0].sub(1, 2) == WordStart("FI"))) {
       stack.fit(static_cast<std::size_t>(std::max(GRIDHDR.NX, 1)), static_cast<std::size_t>(std::max(GRIDHDR.NY, 1)));
       status = 0;
     }
@@ -742,12 +748,12 @@ bool animate_macro_line(GridStack& stack, int& nx, int& ny, const MaskTexts& mas
   auto& st = interp_state();
   rest = 0;
   const Item& first = st.LINITM[0];
-  int mode = first == "ANMA" ? 2 : first == "ANFA" ? 3 : 0;
+  int mode = first == Word("ANMA") ? 2 : first == Word("ANFA") ? 3 : 0;
   bool others = false;
   for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
     const Item& it = st.LINITM[k];
     if (it.is_blank()) continue;
-    if (it == "ANIM") {
+    if (it == Word("ANIM")) {
       if (mode == 0) mode = 1;
     } else if (k != 0 || mode == 0) {
       others = true;
@@ -910,7 +916,8 @@ LineRun::Next LineRun::read_line() {
     return stop(End::Quiet);
   }
   if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
-  if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == "DUMP"; }))
+  if (pass_ == 1 &&
+      std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == Word("DUMP"); }))
     begin_grid_dump();
   return Next::Go;
 }
@@ -925,14 +932,14 @@ LineRun::Next LineRun::plan_repeats() {
   if (refused_alias_call_in_group(st_.LINITM, st_.LINDLM, "")) return stop(End::Prompt);
   {
     const Item& a = st_.LINITM[0];
-    bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
+    bool keep = a == Word("OPEN") || a == Word("AREA") || a == Word("XSCT") || a == Word("TSCT") || a == Word("BSMP") ||
                 begins(a, "TXT") || begins(a, "LTX") || st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':';
     if (!keep)
       CHSTRP(st_.LINITM.data(), st_.LINDLM.data(), st_.LINITM.data(), st_.LINDLM.data(),
              static_cast<int>(MAX_ITEMS));
   }
   nrep_ = 1;
-  const bool macro_call = st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':' || st_.LINITM[1] == "CMD";
+  const bool macro_call = st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':' || st_.LINITM[1] == Word("CMD");
   if (macro_call && st_.LINITM[0] == SCRATCH_MACRO) {
     // The scratch macro is written anew by every dialog and map button: its
     // call would redo only the last of them.  The history holds the
@@ -956,10 +963,10 @@ LineRun::Next LineRun::plan_repeats() {
   IWNDKND = 0;
   ICLMSEL = 0;
   for (const Item& it : st_.LINITM) {
-    if (it == "ANIM") anim_ = 1;
-    else if (it == "WIND") IWNDKND = 1;
-    else if (it == "GEOS") IWNDKND = 2;
-    else if (it == "AGEO") IWNDKND = 3;
+    if (it == Word("ANIM")) anim_ = 1;
+    else if (it == Word("WIND")) IWNDKND = 1;
+    else if (it == Word("GEOS")) IWNDKND = 2;
+    else if (it == Word("AGEO")) IWNDKND = 3;
   }
   if (anim_ >= 1 && anim_ <= 3) {
     sv_.ANIMATION(stack_, st_.LINITM, st_.LINDLM, nx_, ny_, mac_.flag, anim_, nrep_);
@@ -1005,8 +1012,8 @@ LineRun::Next LineRun::repeat_line(int r) {
     }
     if (rest > 0) anim_ = rest;
   }
-  if (st_.LINITM[0] == "ANMA") anim_ = 2;
-  if (st_.LINITM[0] == "ANFA") anim_ = 3;
+  if (st_.LINITM[0] == Word("ANMA")) anim_ = 2;
+  if (st_.LINITM[0] == Word("ANFA")) anim_ = 3;
   if (anim_ > 0) {
     if (!masks_.texts.empty()) run_masks(masks_, mask_, mac_.flag, status_);
     frame_back();
@@ -1033,11 +1040,11 @@ LineRun::Next LineRun::member_line(int k, bool& pause_after) {
   if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != k) open_member(stack_, nx_, ny_, k, remembered_file_, status_);
   if (k == ENSSTA.NENS) ENSSTA.LENSLAST = true;
   const Item& a = st_.LINITM[0];
-  if (a == "PRNT") {
+  if (a == Word("PRNT")) {
     sv_.PRINTSCREEN();
     return stop(End::Quiet);
   }
-  if (a == "STOP" && (st_.LINITM[1] == "COMM" || st_.LINITM[2] == "MAND")) return stop(End::Prompt);
+  if (a == Word("STOP") && (st_.LINITM[1] == Word("COMM") || st_.LINITM[2] == Word("MAND"))) return stop(End::Prompt);
   MacroCtl ctl = macro_control(st_.LINITM);
   if (ctl == MacroCtl::EndMacro) return stop(End::Prompt);
   if (ctl == MacroCtl::NoRunNoPause) {
@@ -1086,9 +1093,9 @@ void LineRun::write_commands() {
 // by group.
 LineRun::Next LineRun::dispatch_line() {
   Item& i1 = st_.LINITM[0];
-  if (i1 == "TUTR") i1 = "TEXT";
-  if (i1 == "HLP=" || i1 == "HLPC" || i1 == "????" || i1.view() == Item("   ?").view()) i1 = "HELP";
-  if (begins(i1, "TXT") || i1 == "TEXT" || i1 == "HELP" || i1 == "HLPX") {
+  if (i1 == Word("TUTR")) i1 = "TEXT";
+  if (i1 == Word("HLP=") || i1 == Word("HLPC") || i1 == "????" || i1.view() == Item("   ?").view()) i1 = "HELP";
+  if (begins(i1, "TXT") || i1 == Word("TEXT") || i1 == Word("HELP") || i1 == Word("HLPX")) {
     status_ = mac_.flag;
     ItemArr gi = st_.LINITM;
     DlmArr gd = st_.LINDLM;

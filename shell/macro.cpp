@@ -10,6 +10,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/textutil.h"
+#include "common/words.h"
 #include "shell/cstmgrid.h"
 #include "shell/history.h"
 #include "shell/interp.h"
@@ -171,7 +172,7 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
     }
     CONVSTRG2CMD(line, m.first_items, m.first_dlm);
     if (starts_hash(m.first_items[0])) continue;
-    if (upper(m.first_items[0].trimmed()) == "EMAC") {
+    if (upper(m.first_items[0].trimmed()) == Word("EMAC")) {
       if (!emac) {
         emac_items = m.first_items;
         emac_dlm = m.first_dlm;
@@ -193,10 +194,10 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
   m.line_no = 0;
   UPRCAS(m.first_items.data(), 1);
   const Item& f1 = m.first_items[0];
-  if (f1.view().substr(0, 3) == "CLR") LCLRMAC = true;
-  if (f1 == "ANIM") m.anim_mode = 1;
-  else if (f1 == "ANMA") m.anim_mode = 2;
-  else if (f1 == "ANFA") m.anim_mode = 3;
+  if (f1.view().substr(0, 3) == WordStart("CLR")) LCLRMAC = true;
+  if (f1 == Word("ANIM")) m.anim_mode = 1;
+  else if (f1 == Word("ANMA")) m.anim_mode = 2;
+  else if (f1 == Word("ANFA")) m.anim_mode = 3;
   return true;
 }
 
@@ -234,13 +235,13 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
     return MacroRead::End;
   }
   UPRCAS(items.data(), 1);
-  if (items[0] == "CSTMGRID") {
+  if (items[0] == Word("CSTMGRID")) {
     // Set by the pass that opened the macro; after a command line the grid
     // of the lines before it would change under the lines after it.
     if (m.line_no > m.grid_pass_lines) refuse_late_grid_line(m);
     return MacroRead::Skip;
   }
-  if (items[0] == "OPEN") {
+  if (items[0] == Word("OPEN")) {
     logline("MACRO ENDED BY OPEN LINE");
     m.close();
     return MacroRead::End;
@@ -252,13 +253,13 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
 void macro_line_form(ItemArr& items, DlmArr& dlm, char call_dlm) {
   UPRCAS(items.data(), 1);
   std::string_view i1 = items[0].view();
-  if (i1.substr(0, 3) == "TXT" || i1.substr(0, 3) == "LTX") return;
+  if (i1.substr(0, 3) == WordStart("TXT") || i1.substr(0, 3) == WordStart("LTX")) return;
   UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
   UPRCS1(dlm.data(), 49);
-  for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
+  for (Word w : std::initializer_list<Word>{"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
     if (items[0] == w) return;
   CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
-  if (!(items[0] == "LOOP") && call_dlm != '.' && call_dlm != ' ') {
+  if (!(items[0] == Word("LOOP")) && call_dlm != '.' && call_dlm != ' ') {
     if (!items[49].is_blank()) {
       dlm[49] = '&';
     } else {
@@ -291,15 +292,16 @@ std::vector<std::pair<ItemArr, DlmArr>> macro_command_lines(std::string_view nam
     if (starts_hash(items[0]) || trim(line).empty()) continue;
     UPRCAS(items.data(), 1);
     const Item& a = items[0];
-    if (a == "OPEN" || (a == "STOP" && (items[1] == "COMM" || items[2] == "MAND"))) break;
-    const bool anim_word = a == "ANIM" || a == "ANMA" || a == "ANFA";
+    if (a == Word("OPEN") || (a == Word("STOP") && (items[1] == Word("COMM") || items[2] == Word("MAND")))) break;
+    const bool anim_word = a == Word("ANIM") || a == Word("ANMA") || a == Word("ANFA");
     if (first && anim_word && items[1].is_blank()) {
       anim = a;
       first = false;
       continue;
     }
     first = false;
-    if (a == "LOOP" || a == "ENDL" || a == "EMAC" || (a == "STOP" && items[1] == "LOOP")) continue;
+    if (a == Word("LOOP") || a == Word("ENDL") || a == Word("EMAC") || (a == Word("STOP") && items[1] == Word("LOOP")))
+      continue;
     if (!anim.is_blank() && !(a == anim)) {
       for (std::size_t k = MAX_ITEMS - 1; k > 0; --k) {
         items[k] = items[k - 1];
@@ -331,21 +333,21 @@ MacroRead macro_read(ItemArr& items, DlmArr& dlm) {
 MacroCtl macro_control(const ItemArr& items) {
   auto& m = macro_state();
   const Item& a = items[0];
-  if (a == "STOP" && (items[1] == "COMM" || items[2] == "MAND")) return MacroCtl::EndMacro;
-  if (a == "LOOP") {
+  if (a == Word("STOP") && (items[1] == Word("COMM") || items[2] == Word("MAND"))) return MacroCtl::EndMacro;
+  if (a == Word("LOOP")) {
     m.loop = 1;
     return MacroCtl::NoRunNoPause;
   }
-  if (a == "ENDL") m.loop = 0;
-  if (a == "EMAC") {
+  if (a == Word("ENDL")) m.loop = 0;
+  if (a == Word("EMAC")) {
     m.loop = 1;
     return MacroCtl::NoRunNoPause;
   }
-  if (a == "STOP" && items[1] == "LOOP") {
+  if (a == Word("STOP") && items[1] == Word("LOOP")) {
     m.loop = 0;
     if (items[2].is_blank()) return MacroCtl::NoRunPause;
   }
-  if (a == "ENDL" && items[1].is_blank())
+  if (a == Word("ENDL") && items[1].is_blank())
     return automatic_mode() ? MacroCtl::NoRunNoPause : MacroCtl::NoRunPause;
   return MacroCtl::Run;
 }

@@ -2,12 +2,14 @@
 // command bar.
 #include "shell/mainloop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "common/frame.h"
 #include "common/cfgset.h"
+#include "common/words.h"
 #include "shell/animation.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
@@ -295,7 +297,13 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     return false;
   }
   ms.cmdbuf = del ? "DELETE" : "OPEN";
-  LMENUMODE = true;
+  // The chosen name is the one the interpreter's OPEN or DELETE takes;
+  // the lines typed after it name their files themselves.
+  struct MenuNameScope {
+    const bool before = LMENUMODE;
+    MenuNameScope() { LMENUMODE = true; }
+    ~MenuNameScope() { LMENUMODE = before; }
+  } const menu_name;
   CFGSET.PRCDIR = folder;
   CDATDIR = name;
   run_line(ms);
@@ -476,6 +484,22 @@ bool run_automatic_mode(MainState& ms, int& st) {
   AUTORUN.AUTOMACRO = kit::os::arg(n);
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
   if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
+  // A command line is one line: a line break in it ($'HGHT 500\nSAVS M18')
+  // would be read as part of a word.  Refused, with the forms that run the
+  // lines.
+  if (const std::size_t br = AUTORUN.AUTOMACRO.find_first_of("\r\n"); br != std::string::npos) {
+    const std::string before(trim(std::string_view(AUTORUN.AUTOMACRO).substr(0, br)));
+    std::string joined;
+    for (std::size_t at = 0; at <= AUTORUN.AUTOMACRO.size();) {
+      const std::size_t end = std::min(AUTORUN.AUTOMACRO.find_first_of("\r\n", at), AUTORUN.AUTOMACRO.size());
+      const std::string part(trim(std::string_view(AUTORUN.AUTOMACRO).substr(at, end - at)));
+      if (!part.empty()) joined += (joined.empty() ? "" : "/") + part;
+      at = end + 1;
+    }
+    return fail("command line refused: it holds a line break after \"" + before +
+                "\", and a command line is one line: join its commands with / (" + joined +
+                "), or write them into a macro, one a line, and run the macro by its name and a full stop");
+  }
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   frame_empty_drawn();
   const int missing = macro_missing_count();
@@ -563,12 +587,12 @@ bool command_bar_go(MainState& ms) {
   ms.cmdbuf = upper(ms.cmdbuf);
   if (is_exit_line(ms.cmdbuf)) return true;
   std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);
-  if (kw_equal(first10, "4PNL")) {
+  if (kw_equal(first10, Word("4PNL").w)) {
     logline("ZORVANTIX: SELECT 4PNL");
     if (!PANELS.L4PNL) switch_to_four(ms);
     return false;
   }
-  if (kw_equal(first10, "1PNL")) {
+  if (kw_equal(first10, Word("1PNL").w)) {
     logline("ZORVANTIX: SELECT 1PNL");
     if (PANELS.L4PNL) switch_to_one(ms);
     return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/runlog.h"
+#include "common/words.h"
 #include "shell/interp_services.h"
 #include "common/textutil.h"
 #include "shell/tokenise.h"
@@ -31,8 +32,8 @@ void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm
   Chars<132> saved = LBLSTA.CLABEL;
   (void)saved;
   std::string k(kind.substr(0, std::min<std::size_t>(kind.size(), 3)));
-  if (k == "LTX") LBLSTA.LLTXWAIT = true;
-  if (k == "TXT" || k == "LTX") {
+  if (k == Word("LTX")) LBLSTA.LLTXWAIT = true;
+  if (k == Word("TXT") || k == Word("LTX")) {
     std::string t(80, ' ');
     std::string_view i1 = items[0].view();
     for (std::size_t j = 0; j < 5; ++j) t[j] = i1[5 + j];
@@ -45,15 +46,15 @@ void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm
       if (col + 9 < 80) t[col + 9] = dlm[i - 1];
     }
     t = ljust(t, 80);
-    if (k == "LTX") {
+    if (k == Word("LTX")) {
       sv.STMPLBL(std::max(line, 1), t);
       return;
     }
   }
-  if (k == "TXT" || k == "WRX") {
+  if (k == Word("TXT") || k == Word("WRX")) {
     sv.WTQDXLN(0, std::string(80, ' '));
     int L = std::clamp(line, 1, 29);
-    if (k == "TXT") {
+    if (k == Word("TXT")) {
       put_row(std::min(L + 1, 30), RAWTXT.view().substr(0, 80));
       return;
     }

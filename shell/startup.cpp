@@ -39,6 +39,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/scrprm.h"
+#include "common/words.h"
 #include "data/dircache.h"
 #include "data/lists.h"
 #include "executor/flgset.h"
@@ -632,7 +633,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 16. Panel layout.
   logline("ZORVANTIX: CWINDSPLPNLTYPE = " + pad(PANELS.CWINDSPLPNLTYPE.view(), 4));
   logline("ZORVANTIX: CWINDSPBANNER = " + pad(PANELS.CWINDSPBANNER.view(), 9));
-  if (PANELS.CWINDSPLPNLTYPE == "4PNL") {
+  if (PANELS.CWINDSPLPNLTYPE == Word("4PNL")) {
     split_four_panels();
     if (PANELS.L4PNL) {
       set_checked(kit::kBtnPanels, true);

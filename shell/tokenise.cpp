@@ -6,6 +6,7 @@
 #include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/runlog.h"
+#include "common/words.h"
 
 namespace zv {
 
@@ -31,8 +32,9 @@ bool raw_text_start(std::string_view s) {
   // "TEXT" as a word of its own ("TEXTS." names a macro), and
   const bool word4 = s.size() == 4 || (s.size() > 4 && s[4] == ' ');
   // "SAVS" too ("SAVSMAPS." names a macro).
-  return f3 == "TXT" || f3 == "txt" || f3 == "LTX" || f3 == "ltx" ||
-         (word4 && (f4 == "SAVS" || f4 == "savs" || f4 == "TEXT" || f4 == "text" || f4 == "TUTR" || f4 == "tutr"));
+  return f3 == Word("TXT") || f3 == Word("txt") || f3 == Word("LTX") || f3 == Word("ltx") ||
+         (word4 && (f4 == Word("SAVS") || f4 == Word("savs") || f4 == Word("TEXT") || f4 == Word("text") ||
+                    f4 == Word("TUTR") || f4 == Word("tutr")));
 }
 
 std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
@@ -45,7 +47,8 @@ std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
 // line.
 std::string drawing_before_savs(std::string_view r) {
   const std::string_view t = trim(r);
-  if (t.size() < 5 || (t.substr(0, 4) != "SAVS" && t.substr(0, 4) != "savs") || t[4] != ' ') return {};
+  if (t.size() < 5 || (t.substr(0, 4) != WordStart("SAVS") && t.substr(0, 4) != WordStart("savs")) || t[4] != ' ')
+    return {};
   const std::string_view rest = ltrim(t.substr(5));
   const std::size_t mark = rest.find_first_of("/&");
   if (mark == std::string_view::npos || mark == 0) return {};
@@ -175,8 +178,15 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     // SAVS after other words ("HGHT 500 & SAVS X"): its picture's name is
     // the text up to the next group mark, as typed (blanks, more than ten
     // characters), cut into fixed slots as a line beginning with SAVS is.
-    if (i > 2 && dlm[i - 2] == ' ' && upper(items[i - 2].trimmed()) == "SAVS") {
-      const std::size_t mark = r.find_first_of("/&");
+    if (i > 2 && dlm[i - 2] == ' ' && upper(items[i - 2].trimmed()) == Word("SAVS")) {
+      std::size_t mark = r.find_first_of("/&");
+      // A "/" followed by one word to the line's end is part of the name
+      // (HGHT 500/SAVS maps/z500 saves MAPS&Z500, as SAVS maps/z500 alone
+      // does), not a command of its own.
+      if (mark != std::string::npos && r[mark] == '/') {
+        const std::string_view after = trim(std::string_view(r).substr(mark + 1));
+        if (!after.empty() && after.find_first_of(" /&") == std::string_view::npos) mark = std::string::npos;
+      }
       const std::string name(trim(std::string_view(r).substr(0, mark)));
       const char d = mark == std::string::npos ? ' ' : r[mark];
       r = ljust555(mark == std::string::npos ? std::string_view() : std::string_view(r).substr(mark + 1));
@@ -229,8 +239,10 @@ std::string COMPRESSSTRING(const ItemArr& items, const DlmArr& dlm, int& len) {
     if (dlm[k] == '.') dot = true;
     else if (!items[k].is_blank()) dot = false;
     std::string_view v = items[k].view();
-    if (k > 0 && !text && savs_at == MAX_ITEMS && items[k].trimmed() == "SAVS" && dlm[k] == ' ') savs_at = k;
-    else if (v.substr(0, 3) == "TXT" || v.substr(0, 3) == "LTX" || v.substr(0, 4) == "SAVS")
+    if (k > 0 && !text && savs_at == MAX_ITEMS && items[k].trimmed() == Word("SAVS") && dlm[k] == ' ')
+      savs_at = k;
+    else if (v.substr(0, 3) == WordStart("TXT") || v.substr(0, 3) == WordStart("LTX") ||
+             v.substr(0, 4) == WordStart("SAVS"))
       text = true;
     if (items[k].is_blank()) break;
   }
@@ -289,8 +301,8 @@ void UPRCS1(char* text, int n) {
 }
 
 void CHSTRP(const Item* in_items, const char* in_dlm, Item* out_items, char* out_dlm, int n) {
-  bool copy = in_dlm[0] == '.' || in_dlm[0] == ';' || in_items[0].view().substr(0, 3) == "TXT" ||
-              in_items[0] == "TEXT";
+  bool copy = in_dlm[0] == '.' || in_dlm[0] == ';' || in_items[0].view().substr(0, 3) == WordStart("TXT") ||
+              in_items[0] == Word("TEXT");
   if (copy) {
     for (int k = 0; k < n; ++k) {
       out_items[k] = in_items[k].view();

@@ -5,10 +5,10 @@
 #include <array>
 #include <span>
 
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "diagnostics/gridcape.h"
-#include "executor/diagwords.h"
-#include "executor/words.h"
+#include "common/diagwords.h"
+#include "common/words.h"
 
 namespace zv {
 
@@ -26,10 +26,6 @@ std::vector<std::string_view> kinds(const std::array<KindEntry, N>& t) {
 }
 
 }  // namespace
-
-// Words the command interpreter takes itself, before the executor sees
-// the line.
-constexpr std::string_view INTERPRETER_WORDS[] = {"PLOTGC", "CSTMGRID"};
 
 std::vector<WordGroup> language_words() {
   std::vector<std::string_view> diag = plain(DIAGNOSTIC_WORDS);

@@ -19,7 +19,7 @@
 #include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
 #include "common/missing.h"
@@ -808,14 +808,15 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
       }
       RctySlot slot;
       if (cache_read_slot(f, slot)) part.member = slot.name.str();
+      const FileNav member_nav = file_nav();
       if (imax == 0) {
-        imax = GRIDNAV.IMAX;
-        jmax = GRIDNAV.JMAX;
-      } else if (GRIDNAV.IMAX != imax || GRIDNAV.JMAX != jmax) {
+        imax = member_nav.imax;
+        jmax = member_nav.jmax;
+      } else if (member_nav.imax != imax || member_nav.jmax != jmax) {
         // One file holds one point's soundings: members on grids of other
         // sizes would place a grid point elsewhere, so none is written.
-        logline("BUFKIT: DATA FILE " + std::string(rtrim(part.member)) + " HAS " + std::to_string(GRIDNAV.IMAX) +
-                " X " + std::to_string(GRIDNAV.JMAX) + " POINTS, THE FIRST MEMBER " + std::to_string(imax) + " X " +
+        logline("BUFKIT: DATA FILE " + std::string(rtrim(part.member)) + " HAS " + std::to_string(member_nav.imax) +
+                " X " + std::to_string(member_nav.jmax) + " POINTS, THE FIRST MEMBER " + std::to_string(imax) + " X " +
                 std::to_string(jmax));
         say(message, free_text({"UNABLE TO PROCESS DATA FILES WITH ", "DIFFERENT GRID SIZES AT THIS TIME"}), true);
         ended = true;

@@ -375,8 +375,10 @@ bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& mess
   STNIDINFO(mode_before == 1 ? 1 : 2, id, pt.LKPID, number, pt.LKPNUM, pt.STNNAM, state, country, lat, lon, st);
   if (st == 0) {
     if (pt.LKPID[3] == '.') pt.LKPID[3] = ' ';
+    // A station the table lists without a number keeps none (a Bufkit
+    // file names it 999999), not a number made of its blanks and "0".
     pt.STNNUM = pt.LKPNUM.view().substr(0, 5);
-    pt.STNNUM[5] = '0';
+    if (!trim(pt.LKPNUM.view().substr(0, 5)).empty()) pt.STNNUM[5] = '0';
     pt.STNID4 = pt.LKPID;
     pt.LRAOB = true;
   } else {

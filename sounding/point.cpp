@@ -10,7 +10,7 @@
 #include "common/datafile.h"
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
@@ -254,8 +254,10 @@ int look_up(int mode) {
     STNIDINFO(mode, id, pt.LKPID, number, pt.LKPNUM, pt.STNNAM, state, country, lat, lon, st);
   if (st == 0) {
     if (pt.LKPID[3] == '.') pt.LKPID[3] = ' ';
+    // A station the table lists without a number keeps none (a Bufkit
+    // file names it 999999), not a number made of its blanks and "0".
     pt.STNNUM = pt.LKPNUM.view().substr(0, 5);
-    pt.STNNUM[5] = '0';
+    if (!trim(pt.LKPNUM.view().substr(0, 5)).empty()) pt.STNNUM[5] = '0';
     pt.STNID4 = pt.LKPID;
     if (mode != 1) {
       pt.PTLAT = lat;
@@ -272,16 +274,16 @@ int look_up(int mode) {
 // The point on the displayed grid; false when it lies outside the display window.
 bool on_display(float& gx, float& gy) {
   mapnav::to_grid(SoundingPoint.PTLAT, SoundingPoint.PTLON, gx, gy);
-  const GridNavBlock& n = GRIDNAV;
+  const MapNav n = map_nav();
   // A grid whose columns go round the earth has every longitude: the
   // column in the grid's own turn (the last column's neighbour to the east
   // is the first).
   if (mapnav::turn_columns() > 0 && std::isfinite(gx)) {
     gx = mapnav::column_in_turn(gx);
-    return gy >= static_cast<float>(n.IDY1) && gy <= static_cast<float>(n.IDY2);
+    return gy >= static_cast<float>(n.idy1) && gy <= static_cast<float>(n.idy2);
   }
-  return gx >= static_cast<float>(n.IDX1) && gx <= static_cast<float>(n.IDX2) &&
-         gy >= static_cast<float>(n.IDY1) && gy <= static_cast<float>(n.IDY2);
+  return gx >= static_cast<float>(n.idx1) && gx <= static_cast<float>(n.idx2) &&
+         gy >= static_cast<float>(n.idy1) && gy <= static_cast<float>(n.idy2);
 }
 
 void set_grid_texts(float gx, float gy) {
@@ -311,7 +313,7 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   // Word search.
   // The longitude written first is read as well as the latitude first.
   const bool lat12 = ln.cols(12, 14) == "LAT" || ln.cols(12, 14) == "LON";
-  const bool stid12 = ln.cols(12, 15) == "STID";
+  const bool stid12 = ln.cols(12, 15) == "STID";  // a file's column heading, not a command word
   const bool x12 = ln.at(12) == 'X';
   const int ilat = ln.find("LAT"), ilon = ln.find("LON");
   int ins = ln.find("NL", 5);

@@ -7,6 +7,7 @@
 
 #include "common/cstmap.h"
 #include "common/ffmt.h"
+#include "common/gridnavvalue.h"
 #include "common/frame.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -37,12 +38,8 @@ PointWindow::PointWindow()
       nx_(GRIDHDR.NX),
       ny_(GRIDHDR.NY),
       grdsub_(GRDSUB),
-      gmeshl_(GRIDNAV.GMESHL),
-      gpolei_(GRIDNAV.GPOLEI),
-      gpolej_(GRIDNAV.GPOLEJ),
-      dmeshl_(GRIDNAV.DMESHL),
-      imax_(GRIDNAV.IMAX),
-      jmax_(GRIDNAV.JMAX) {}
+      nav_(file_nav()),
+      dmeshl_(map_nav().dmeshl) {}
 
 PointWindow::~PointWindow() {
   SUBWIN = subwin_;
@@ -54,12 +51,15 @@ PointWindow::~PointWindow() {
   GRIDHDR.NX = nx_;
   GRIDHDR.NY = ny_;
   GRDSUB = grdsub_;
-  GRIDNAV.GMESHL = gmeshl_;
-  GRIDNAV.GPOLEI = gpolei_;
-  GRIDNAV.GPOLEJ = gpolej_;
+  // the words the window changes; the projection stays as the command left it
+  FileNav n = file_nav();
+  n.gmeshl = nav_.gmeshl;
+  n.gpolei = nav_.gpolei;
+  n.gpolej = nav_.gpolej;
+  n.imax = nav_.imax;
+  n.jmax = nav_.jmax;
+  set_file_nav(n);
   GRIDNAV.DMESHL = dmeshl_;
-  GRIDNAV.IMAX = imax_;
-  GRIDNAV.JMAX = jmax_;
   SECTDEF.ICRSST = 1;
   SECTDEF.ITIMST = 1;
 }
@@ -67,7 +67,8 @@ PointWindow::~PointWindow() {
 int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
   const std::string r(v.routine);
   GridHdrBlock& h = GRIDHDR;
-  GridNavBlock& n = GRIDNAV;
+  const MapNav m = map_nav();
+  FileNav n = file_nav();
   float lon = lon_in;
   ADJLON(lon_in, lon);
   if (!CSTMAP.LCSTMAP) {
@@ -83,11 +84,11 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
     const int turn = mapnav::turn_columns();
     if (turn > 0 && std::isfinite(gx)) {
       gx = mapnav::column_in_turn(gx);
-      if (gx - 3.0f < static_cast<float>(n.IDX1)) gx += static_cast<float>(turn);
+      if (gx - 3.0f < static_cast<float>(m.idx1)) gx += static_cast<float>(turn);
     }
     const int i = static_cast<int>(gx), j = static_cast<int>(gy);
-    const int c1 = std::max(i - 3, n.IDX1), c2 = std::min(i + 4, mapnav::last_window_column());
-    const int r1 = std::max(j - 3, n.IDY1), r2 = std::min(j + 4, n.IDY2);
+    const int c1 = std::max(i - 3, m.idx1), c2 = std::min(i + 4, mapnav::last_window_column());
+    const int r1 = std::max(j - 3, m.idy1), r2 = std::min(j + 4, m.idy2);
     if (c1 >= c2 || r1 >= r2) {
       logline(r + ": (SUBSET) .. POINT IS OFF THE GRID");
       return POINT_NO_WINDOW;
@@ -102,13 +103,15 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
     DSPSET.IYNTH = static_cast<std::int16_t>(r2);
     h.NX = c2 - c1 + 1;
     h.NY = r2 - r1 + 1;
-    n.IMAX = n.NXGRD;
-    n.JMAX = n.NYGRD;
-    n.GMESHL = n.DMESHL;
-    if (std::fabs(n.GPOLEI) > 0.001f && std::fabs(n.GPOLEJ) > 0.001f) {
-      n.GPOLEI = mapnav::pole_i();
-      n.GPOLEJ = mapnav::pole_j();
+    // the display grid's size, mesh and pole: the window is on it
+    n.imax = m.nxgrd;
+    n.jmax = m.nygrd;
+    n.gmeshl = m.dmeshl;
+    if (std::fabs(n.gpolei) > 0.001f && std::fabs(n.gpolej) > 0.001f) {
+      n.gpolei = m.dpolei;
+      n.gpolej = m.dpolej;
     }
+    set_file_nav(n);
     if (v.window_trail) logline(r + ": VALID DATA POINTS...");
     GRDSUB = {c1, c2, r1, r2, 1, turn, turn > 0 ? gx : 0.0f};
     logline(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN=" + ffmt::I(c1, 5) + ffmt::I(c2, 5) + ffmt::I(r1, 5) +
@@ -118,8 +121,8 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
     SUBWIN = SubWinBlock{};
   }
   float x = 0.0f, y = 0.0f, l = lon;
-  W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
-  const float xg = mapnav::near_window(x) + n.GPOLEI, yg = y + n.GPOLEJ;
+  W3FB04(lat, l, n.gmeshl, n.glonvt, n.alat11, n.alon11, n.trulat, n.ipjtyp.view(), x, y);
+  const float xg = mapnav::near_window(x) + n.gpolei, yg = y + n.gpolej;
   if (v.point_line)
     logline(r + " - XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + free_item(std::fabs(xg)) + free_item(std::fabs(yg)) +
             free_item(h.IXS) + free_item(h.IXE) + free_item(h.JYS) + free_item(h.JYE));

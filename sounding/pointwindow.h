@@ -7,6 +7,7 @@
 
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/text.h"
@@ -23,9 +24,9 @@ void wind_to_earth(float lonw, float& u, float& v);
 class PointWindow {
  public:
   // Saves SUBWIN, DSPSET, the window and size of GRIDHDR (IXS, IXE, JYS,
-  // JYE, NX, NY), LEVEL (the per-level fetches of a column set it), GRDSUB
-  // and the navigation words GMESHL, GPOLEI, GPOLEJ, IMAX, JMAX and DMESHL of
-  // GRIDNAV.
+  // JYE, NX, NY), LEVEL (the per-level fetches of a column set it), the
+  // thinned sub-area, and of the navigation the file's mesh, pole and size
+  // and the display mesh (the words form changes).
   PointWindow();
   // Puts every saved value back (the frame counter of DSPSET through
   // frame_return_to); then ICRSST and ITIMST of SECTDEF are 1.
@@ -52,8 +53,8 @@ class PointWindow {
   int ixs_, ixe_, jys_, jye_, nx_, ny_;
   SelectionGuard level_{SelectionGuard::Level};
   GrdSubBlock grdsub_;
-  float gmeshl_, gpolei_, gpolej_, dmeshl_;
-  int imax_, jmax_;
+  FileNav nav_;
+  float dmeshl_;
   float x_ = 0.0f, y_ = 0.0f;
 };
 

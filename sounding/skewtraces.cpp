@@ -11,6 +11,7 @@
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "common/soundingframe.h"
+#include "common/words.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
 #include "sounding/diagram.h"
@@ -153,7 +154,7 @@ int wind_band_colour(float h) {
 void wind_symbol(float x, float y, float spd, float dir) {
   const std::string_view how = STNCFG.CWNDDSP.view();
   int ier = 0;
-  if (how == "BARB" || how == "barb")
+  if (how == Word("BARB") || how == Word("barb"))
     DBARB(1, {&x, 1}, {&y, 1}, {&spd, 1}, {&dir, 1}, ier);
   else
     DARRW(1, {&x, 1}, {&y, 1}, {&spd, 1}, {&dir, 1}, ier);

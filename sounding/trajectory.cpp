@@ -13,7 +13,7 @@
 #include "common/devsta.h"
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
@@ -95,7 +95,7 @@ struct TextState {
 class Flight {
  public:
   Flight(const PointVariant& v, TrajPoint start, int dir, TrajectoryRecord& rec)
-      : v_(v), p_(start), dir_(dir), rec_(rec), imax_(GRIDNAV.IMAX), jmax_(GRIDNAV.JMAX) {
+      : v_(v), p_(start), dir_(dir), rec_(rec), nav_(file_nav()) {
     isentropic_ = GRIDHDR.LEVEL[0] == 'I';
   }
 
@@ -113,8 +113,10 @@ class Flight {
       SUBWIN = SubWinBlock{};
       DSPSET.IXWST = DSPSET.IXEST = DSPSET.IYSTH = DSPSET.IYNTH = 0;
       GRIDHDR.IXS = GRIDHDR.IXE = GRIDHDR.JYS = GRIDHDR.JYE = 0;
-      GRIDNAV.IMAX = imax_;
-      GRIDNAV.JMAX = jmax_;
+      FileNav n = file_nav();
+      n.imax = nav_.imax;
+      n.jmax = nav_.jmax;
+      set_file_nav(n);
     }
     if (!ok) {
       logline("PLOTTRAJECTORY: NO WIND AT LAT/LON" + free_item(static_cast<double>(p_.lat)) +
@@ -197,7 +199,7 @@ class Flight {
   TrajPoint p_;
   int dir_;
   TrajectoryRecord& rec_;
-  int imax_, jmax_;
+  FileNav nav_;  // the file's navigation when the flight began (its size is put back between steps)
   bool isentropic_ = false;
   PointWindow window_;
   std::vector<float> work_;

@@ -182,6 +182,10 @@ float DCAPE(float& source_pres, float& t_down) {
   }
   source_pres = ps;
   t_down = met_row ? tp : SND_MISSING;
+  // The energy a downdraft gains is never below nothing: a parcel that
+  // sinks warmer than its surroundings on the whole (under a ground
+  // inversion, through air drier than it) drives no downdraft.
+  if (dcape < 0.0f) dcape = 0.0f;
   nc_trace("NC-dcape end ", {dcape});
   return dcape;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 
 namespace zv::qdxglobal {
@@ -96,8 +97,12 @@ inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayo
   };
   add("ALAT", " SFC", false, [](double la, double) { return la; });
   add("ALON", " SFC", false, [](double, double lo) { return lo; });
-  add("DMAP", " SFC", false, [&](double la, double) { return g.step * 111111.11 * std::max(std::cos(la * RAD), 0.01); });
-  add("FFFF", " SFC", false, [](double la, double) { return 1.458E-4 * std::sin(la * RAD); });
+  // the distance along a row (kept above a hundredth of the equator's next
+  // to a pole) and the Coriolis parameter, with the earth's constants the
+  // converters use
+  add("DMAP", " SFC", false,
+      [&](double la, double) { return g.step * kMetresPerDegree * std::max(std::cos(la * RAD), 0.01); });
+  add("FFFF", " SFC", false, [](double la, double) { return coriolis_parameter(la); });
   if (g.surface)
     for (const int hour : g.hours) {
       zv::qdxw::Field fd{"PRES", " SFC", hour, {}};

@@ -13,7 +13,7 @@
 #include "common/cstmap.h"
 #include "common/datafile.h"
 #include "common/dspsta.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/endian.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
@@ -142,19 +142,18 @@ struct PlanKey {
 
 PlanKey plan_key() {
   PlanKey k;
-  const auto& n = GRIDNAV;
   k.v = {static_cast<double>(SUBAUX.IXWST), static_cast<double>(SUBAUX.IXEST),
          static_cast<double>(SUBAUX.IYSTH), static_cast<double>(SUBAUX.IYNTH),
          SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
          MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP,
-         n.DLONVT, n.DPOLEI, n.DPOLEJ, n.DMESHL, n.DTRULAT,
-         static_cast<double>(n.IPJCODE), static_cast<double>(n.NXGRD), static_cast<double>(n.NYGRD),
          CSTMAP.LCSTMAP ? 1.0 : 0.0, MAPFLG.LHIRES ? 1.0 : 0.0, MAPFLG.LSTDMAP ? 1.0 : 0.0,
          DSPSTA.LXSDEF ? 1.0 : 0.0, DSPSTA.LTSDEF ? 1.0 : 0.0,
          SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2, SECTDEF.TLAT, SECTDEF.TLON,
          kit::started() ? static_cast<double>(kit::area_width()) : 0.0,
          kit::started() ? static_cast<double>(kit::area_height()) : 0.0};
-  k.s = std::string(n.IPJTYP.view()) + "|" + std::string(MAPDEF.CMAPFIL.view());
+  const std::vector<double> nav = map_nav().key();
+  k.v.insert(k.v.end(), nav.begin(), nav.end());
+  k.s = std::string(MAPDEF.CMAPFIL.view());
   return k;
 }
 

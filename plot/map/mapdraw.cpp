@@ -20,7 +20,7 @@
 #include "common/dspopts.h"
 #include "common/dspsta.h"
 #include "common/endian.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/cstmap.h"
@@ -95,17 +95,15 @@ struct OutlineDrawing {
 };
 
 std::vector<double> outline_key(const OutlineVariant& v, int stride, const DrawWin& w) {
-  const auto& n = GRIDNAV;
   std::vector<double> k = {static_cast<double>(v.width), v.scale, static_cast<double>(v.T),
                            static_cast<double>(v.O), static_cast<double>(v.endmark),
                            static_cast<double>(stride), w.offx, w.offy,
-                           static_cast<double>(w.nc), static_cast<double>(w.nr),
-                           n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, MAPCTR.FLON,
+                           static_cast<double>(w.nc), static_cast<double>(w.nr), MAPCTR.FLON,
                            SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
                            static_cast<double>(DSPSET.IXWST), static_cast<double>(DSPSET.IYSTH),
-                           static_cast<double>(GRDSUB.NTURN), GRDSUB.XNEAR,
                            static_cast<double>(CSTMAP.LCSTMAP)};
-  for (char c : n.IPJTYP.view()) k.push_back(static_cast<unsigned char>(c));
+  const std::vector<double> nav = map_nav().key();
+  k.insert(k.end(), nav.begin(), nav.end());
   return k;
 }
 

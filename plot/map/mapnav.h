@@ -1,8 +1,10 @@
 #pragma once
 // Earth <-> grid conversions of the map window with the unthinned navigation
-// of GRIDNAV (the display copies D* set when the file was opened).
+// of the map (MapNav: the display copies made when the file was opened).
 #include <string>
 #include <string_view>
+
+#include "common/gridnavvalue.h"
 
 namespace zv::mapnav {
 
@@ -13,9 +15,11 @@ void to_map(float lat, float lon, float& x, float& y);
 void to_map(const float* lat, const float* lon, float* x, float* y, int n);
 void from_map(float x, float y, float& lat, float& lon);
 // On a grid whose columns go round the earth, a map column (relative to the
-// pole) brought to the turn of columns nearest the window's column
-// GRDSUB.XNEAR; unchanged on any other grid.  to_map and to_grid answer so.
+// pole) brought to the turn of columns nearest the window's column (the
+// navigation's xnear); unchanged on any other grid.  to_map and to_grid
+// answer so.
 float near_window(float x);
+float near_window(const MapNav& nav, float x);
 // Grid coordinates: map coordinates plus the unthinned pole.
 void to_grid(float lat, float lon, float& x, float& y);
 float pole_i();
@@ -31,7 +35,7 @@ float lat_up();
 // the map, local north points away from the pole, and wind directions turn
 // the other way from the northern map's.
 bool southern_polar(std::string_view projection_code, float true_latitude);
-// The same of the display navigation (GRIDNAV's projection and DTRULAT).
+// The same of the map's navigation (its projection and true latitude).
 bool southern_polar_map();
 
 // The map window about a centre: it reaches 1.35 half-extents up the map
@@ -61,8 +65,9 @@ float column_in_turn(float x);
 // may then run on past the last column into the first ones), else 0.
 int turn_columns();
 // Takes the places of the windows that follow near the unthinned column
-// `near` on a grid whose columns go round the earth (GRDSUB's NTURN and
-// XNEAR); on any other grid, each place in the grid's own columns.
+// `near` on a grid whose columns go round the earth (the navigation's turn
+// and xnear, kept in the thinned sub-area); on any other grid, each place
+// in the grid's own columns.
 void set_window_turn(float near);
 // The last column a window half_width columns each side of its centre may
 // reach: a turn past the last stored column on a grid whose columns go

@@ -19,6 +19,7 @@
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
@@ -59,9 +60,9 @@ void grid_centre(float& lat, float& lon) {
     lon = -CSTCTR[1] * 0.001f;
     return;
   }
-  const auto& n = GRIDNAV;
-  mapnav::from_map((n.IDX1 + n.IDX2) * 0.5f - mapnav::pole_i(),
-                   (n.IDY1 + n.IDY2) * 0.5f - mapnav::pole_j(), lat, lon);
+  const MapNav n = map_nav();
+  mapnav::from_map((n.idx1 + n.idx2) * 0.5f - mapnav::pole_i(),
+                   (n.idy1 + n.idy2) * 0.5f - mapnav::pole_j(), lat, lon);
 }
 
 // Whole part toward zero, kept inside the 16-bit window fields.
@@ -79,12 +80,12 @@ long long trunc_ll(double v) {
 bool inside_grid(float lat, float lon) {
   float x, y;
   mapnav::to_grid(lat, lon, x, y);
-  const auto& n = GRIDNAV;
+  const MapNav n = map_nav();
   // A grid whose columns go round the earth has every longitude, and its
   // first and last rows (the poles of a global grid) are on it.
   if (mapnav::columns_per_turn() > 0.0f)
-    return std::isfinite(x) && y >= static_cast<float>(n.IDY1) - 0.01f && y <= static_cast<float>(n.IDY2) + 0.01f;
-  return x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2;
+    return std::isfinite(x) && y >= static_cast<float>(n.idy1) - 0.01f && y <= static_cast<float>(n.idy2) + 0.01f;
+  return x > n.idx1 && x < n.idx2 && y > n.idy1 && y < n.idy2;
 }
 
 using mapnav::column_in_turn;
@@ -101,8 +102,8 @@ float window_centre_column(float x, float hw) {
   x = column_in_turn(x);
   const int turn = mapnav::turn_columns();
   if (turn > 0 && std::isfinite(x) && 2.0f * hw >= static_cast<float>(turn))
-    return static_cast<float>(GRIDNAV.IDX1) - 0.5f + 0.5f * static_cast<float>(turn);
-  if (turn > 0 && std::isfinite(x) && x - hw < static_cast<float>(GRIDNAV.IDX1) - 0.5f && 2.0f * hw < static_cast<float>(turn))
+    return static_cast<float>(map_nav().idx1) - 0.5f + 0.5f * static_cast<float>(turn);
+  if (turn > 0 && std::isfinite(x) && x - hw < static_cast<float>(map_nav().idx1) - 0.5f && 2.0f * hw < static_cast<float>(turn))
     x += static_cast<float>(turn);
   return x;
 }
@@ -354,7 +355,7 @@ namespace {
 // Plan view and time section: the map area about the map's centre (a time
 // section: the columns and rows about its point); s the points it spans.
 void plan_time_window(bool timesec, long long& s, float& half_width) {
-  auto& n = GRIDNAV;
+  const MapNav n = map_nav();
   logline("SUBSET: BRANCH 1 - PLAN/TIME");
   float lat = timesec ? SECTDEF.TLAT : MAPCTR.FLAT;
   float lon = timesec ? SECTDEF.TLON : MAPCTR.FLON;
@@ -373,8 +374,8 @@ void plan_time_window(bool timesec, long long& s, float& half_width) {
     SUBWIN.YLLFT = yj - y0 + yjs;
     SUBWIN.XURHT = xi + fr.half_width;
     SUBWIN.YURHT = yj + yjn - y0;
-    const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
-    const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());
+    const double top = std::min<double>(yjn, n.idy2 - mapnav::pole_j());
+    const double bot = std::max<double>(yjs, n.idy1 - mapnav::pole_j());
     s = trunc_ll((top - bot) / 1.28 + 0.5);
     MAPWIN.XLLFT = SUBWIN.XLLFT;
     MAPWIN.YLLFT = SUBWIN.YLLFT;
@@ -389,7 +390,7 @@ void plan_time_window(bool timesec, long long& s, float& half_width) {
     MAPWIN.IYSTH = DSPSET.IYSTH;
     MAPWIN.IYNTH = DSPSET.IYNTH;
     logline("SUBSET: FLATN,FLATS,YJN,YJS" + g(flatn) + g(flats) + g(yjn) + g(yjs));
-    logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+    logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.idx1) + g(n.idx2) + g(n.idy1) + g(n.idy2));
     logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
   } else {
     half_width = 4.0f;
@@ -410,7 +411,7 @@ void plan_time_window(bool timesec, long long& s, float& half_width) {
 // Cross section: the columns and rows its points are sampled from; s the
 // points they span, limit the most of them a side of the window may hold.
 void section_window(int& limit, long long& s) {
-  auto& n = GRIDNAV;
+  const MapNav n = map_nav();
   logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
   // The columns a section may span grow with its rows: the rows the level
   // list named, also those left out because the file lacks them.
@@ -429,7 +430,7 @@ void section_window(int& limit, long long& s) {
     // shorter way round between its ends, across the seam if need be.
     x1 = column_in_turn(x1);
     x2 = x1 + static_cast<float>(std::remainder(static_cast<double>(x2) - x1, static_cast<double>(turn)));
-    const float shift = std::min(x1, x2) < static_cast<float>(n.IDX1) ? static_cast<float>(turn) : 0.0f;
+    const float shift = std::min(x1, x2) < static_cast<float>(n.idx1) ? static_cast<float>(turn) : 0.0f;
     x1 += shift;
     x2 += shift;
   }
@@ -452,13 +453,13 @@ void section_window(int& limit, long long& s) {
 
 // The window within the grid, and the header's unthinned area.
 void clamp_window(bool cross, int last_column) {
-  auto& n = GRIDNAV;
+  const MapNav n = map_nav();
   auto& h = GRIDHDR;
   if (!CSTMAP.LCSTMAP) {
-    DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
+    DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.idx1));
     DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, last_column));
-    DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
-    DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
+    DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.idy1));
+    DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.idy2));
     if (cross) {
       // A section on the grid's last row or column: the window still holds
       // two of them, the one before taken in.
@@ -466,16 +467,16 @@ void clamp_window(bool cross, int last_column) {
         if (lo == hi && hi < last) ++hi;
         else if (lo == hi && lo > first) --lo;
       };
-      two(DSPSET.IXWST, DSPSET.IXEST, n.IDX1, last_column);
-      two(DSPSET.IYSTH, DSPSET.IYNTH, n.IDY1, n.IDY2);
+      two(DSPSET.IXWST, DSPSET.IXEST, n.idx1, last_column);
+      two(DSPSET.IYSTH, DSPSET.IYNTH, n.idy1, n.idy2);
     }
   } else {
-    DSPSET.IXWST = static_cast<std::int16_t>(n.IDX1);
-    DSPSET.IXEST = static_cast<std::int16_t>(n.IDX2);
-    DSPSET.IYSTH = static_cast<std::int16_t>(n.IDY1);
-    DSPSET.IYNTH = static_cast<std::int16_t>(n.IDY2);
+    DSPSET.IXWST = static_cast<std::int16_t>(n.idx1);
+    DSPSET.IXEST = static_cast<std::int16_t>(n.idx2);
+    DSPSET.IYSTH = static_cast<std::int16_t>(n.idy1);
+    DSPSET.IYNTH = static_cast<std::int16_t>(n.idy2);
   }
-  logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+  logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.idx1) + g(n.idx2) + g(n.idy1) + g(n.idy2));
   logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
           g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
   h.IXS = DSPSET.IXWST;
@@ -500,7 +501,7 @@ struct Thinned {
 };
 
 Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_column) {
-  auto& n = GRIDNAV;
+  const MapNav n = map_nav();
   // starting factor: the largest power of two not above P, at most 64
   long long p = DSPSETM.ITHIN;
   if (p <= 0) p = (rscrn > 0 ? s / rscrn : 64) + 1;  // below 1: automatic
@@ -515,9 +516,9 @@ Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_col
     ixeq = ((f - 2 + DSPSET.IXEST) / f) * f + 1;
     jyeq = ((f - 2 + DSPSET.IYNTH) / f) * f + 1;
     if (ixeq > last_column) ixeq = ((last_column - 1) / f) * f + 1;
-    if (jyeq > n.IDY2) jyeq = ((n.IDY2 - 1) / f) * f + 1;
-    if (ixsq < n.IDX1) ixsq = ((f - 2 + n.IDX1) / f) * f + 1;
-    if (jysq < n.IDY1) jysq = ((f - 2 + n.IDY1) / f) * f + 1;
+    if (jyeq > n.idy2) jyeq = ((n.idy2 - 1) / f) * f + 1;
+    if (ixsq < n.idx1) ixsq = ((f - 2 + n.idx1) / f) * f + 1;
+    if (jysq < n.idy1) jysq = ((f - 2 + n.idy1) / f) * f + 1;
     const long long fx = (ixeq - ixsq) / f + 1, fy = (jyeq - jysq) / f + 1;
     logline("SUBSET: RSCRN,FXDST,FYDST 2 = " + g(static_cast<double>(fx * fy)) + g(fx) + g(fy));
     const bool fits = fx * fy <= rscrn || CSTMAP.LCSTMAP;
@@ -649,7 +650,7 @@ void SUBSET() {
     section_window(limit, s);
   // clamp (on a grid whose columns go round the earth, the window may run
   // on past the last column into the first ones)
-  const int last_column = CSTMAP.LCSTMAP ? GRIDNAV.IDX2 : mapnav::last_window_column(half_width);
+  const int last_column = CSTMAP.LCSTMAP ? map_nav().idx2 : mapnav::last_window_column(half_width);
   clamp_window(cross, last_column);
   Thinned t = thinned_area(s, rscrn, cross, limit, last_column);
   thin_navigation(cross, last_column, t);

@@ -8,7 +8,7 @@
 
 #include "common/earth.h"
 #include "common/ffmt.h"
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/lblsta.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
@@ -162,15 +162,16 @@ void ADJLON(float lonin, float& lonout) {
     return;
   }
   float lon = lonin;
-  const float vt = GRIDNAV.GLONVT;
+  const FileNav nav = file_nav();
+  const float vt = nav.glonvt;
   for (int pass = 0; pass < 2; ++pass) {
-    if (GRIDNAV.IPJTYP == "LTLN") {
+    if (nav.ipjtyp == "LTLN") {
       if (lon < 0 || lon > 360) {
         const float r = WAFSFLG != 0 ? vt : 89.0f;
         if (r - lon > 360) lon += 360;
         if (r - lon < 0) lon -= 360;
       }
-    } else if (GRIDNAV.IPJTYP == "MERC") {
+    } else if (nav.ipjtyp == "MERC") {
       if (lon < 0) lon += 360;
     } else {
       if (vt - lon > 180) lon += 360;

@@ -19,6 +19,7 @@
 #include "common/projection.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "common/words.h"
 #include "plot/projections/gdswiz.h"
 
 namespace zv {
@@ -85,8 +86,9 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
   const std::string_view name = rtrim(name8);
   const GridNavBlock& g = GRIDNAV;
   const int nxg = g.IDX2 - g.IDX1 + 1, nyg = g.IDY2 - g.IDY1 + 1;
-  const bool known = name == "ALAT" || name == "ALON" || name == "FFFF" || name == "DMAP" ||
-                     name == "EDIR" || name == "MSG0" || name == "MSG1" || name == "GRDX" || name == "GRDY";
+  const bool known = name == Word("ALAT") || name == Word("ALON") || name == Word("FFFF") || name == Word("DMAP") ||
+                     name == Word("EDIR") || name == Word("MSG0") || name == Word("MSG1") || name == Word("GRDX") ||
+                     name == Word("GRDY");
   if (!known || result == nullptr || nx <= 0 || ny <= 0 || nxg <= 0 || nyg <= 0) {
     status = 1;
     return done();
@@ -98,10 +100,10 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
   std::vector<float> w(nw, 0.0f);
   const std::string_view proj = g.IPJTYP.view();
 
-  if (name == "ALAT" || name == "ALON") {
+  if (name == Word("ALAT") || name == Word("ALON")) {
     logline(" CALCULATING GRID POINT LATS/LONS ");
     for (std::size_t p = 0; p < nw; ++p) {
-      if (name == "ALAT") w[p] = lat[p];
+      if (name == Word("ALAT")) w[p] = lat[p];
       // East-positive from -180 to 180 on every projection, as a processed
       // data file stores them (the Lambert navigation answers west-positive
       // longitudes); the fetch turns them to the user's polarity as it
@@ -109,7 +111,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
       else if (lon[p] == NAV_FILL) w[p] = lon[p];
       else w[p] = static_cast<float>(std::remainder(k[0] == 3 ? -lon[p] : lon[p], 360.0));
     }
-  } else if (name == "FFFF" || name == "DMAP") {
+  } else if (name == Word("FFFF") || name == Word("DMAP")) {
     logline(" CALCULATING GRID POINT DMAP/FFFF");
     // GMESHL is the thinned mesh; the latitude-longitude distances come
     // from the description's longitude step, scaled by the thinning.
@@ -122,7 +124,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
     const bool lcc = proj == "NLCC", pst = proj == "NPST", cyl = proj == "MERC" || proj == "LTLN";
     // the cone the Lambert navigation places the grid on
     const Projection lambert(lcc ? lambert_turn_desc(k) : ProjDesc{});
-    if (name == "DMAP" && !lcc && !pst && !cyl) {
+    if (name == Word("DMAP") && !lcc && !pst && !cyl) {
       logline(" NO GRID DISTANCE FOR PROJECTION " + std::string(proj));
       status = 2;
       return done();
@@ -131,7 +133,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
       for (int i = 0; i < nxg; ++i) {
         const std::size_t p = static_cast<std::size_t>(j) * nxg + i;
         const double phi = lat[p];
-        if (name == "FFFF") {
+        if (name == Word("FFFF")) {
           w[p] = coriolis(phi);
           continue;
         }
@@ -152,20 +154,20 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
         }
         w[p] = static_cast<float>(d);
       }
-    if (name == "FFFF") logline(" WRITE FFFF");
-  } else if (name == "EDIR") {
+    if (name == Word("FFFF")) logline(" WRITE FFFF");
+  } else if (name == Word("EDIR")) {
     logline(" CALCULATING GRID POINT NORTH DIRECTION OFFSET");
     // The Lambert navigation answers west-positive longitudes.
     const float sgn = k[0] == 3 ? -1.0f : 1.0f;
     for (std::size_t p = 0; p < nw; ++p)
       w[p] = lon[p] == NAV_FILL ? 0.0f : grid_rotation(k.data(), sgn * lon[p]);
-  } else if (name == "MSG0") {
+  } else if (name == Word("MSG0")) {
     std::fill(w.begin(), w.end(), 1.0f);
-  } else if (name == "MSG1") {
+  } else if (name == Word("MSG1")) {
     // The complement of "MSG0", which is 1 everywhere.
     std::fill(w.begin(), w.end(), 0.0f);
   } else {
-    const bool x = name == "GRDX";
+    const bool x = name == Word("GRDX");
     logline(x ? " CALCULATING GRID POINT X DIRECTION" : " CALCULATING GRID POINT Y DIRECTION");
     for (int j = 0; j < nyg; ++j)
       for (int i = 0; i < nxg; ++i)

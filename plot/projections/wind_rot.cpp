@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "common/gridnav.h"
+#include "common/gridnavvalue.h"
 #include "common/longitude.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -50,18 +50,18 @@ float to_0_360(float a) {
 }  // namespace
 
 float map_north_offset(float lonw) {
-  const GridNavBlock& n = GRIDNAV;
-  const double orient_east = -static_cast<double>(mapnav::orient());
+  const MapNav n = map_nav();
+  const double orient_east = -static_cast<double>(n.dlonvt);
   ProjDesc d;
-  if (n.IPJTYP == "NPST") {
+  if (n.ipjtyp == "NPST") {
     d.kind = ProjKind::Polar;
     d.south = mapnav::southern_polar_map();
     // the map's orientation runs down from the South Pole, the projection's up
     d.lov = d.south ? orient_east + 180.0 : orient_east;
-  } else if (n.IPJTYP == "NLCC") {
+  } else if (n.ipjtyp == "NLCC") {
     d.kind = ProjKind::Lambert;
-    d.latin1 = d.latin2 = n.DTRULAT;
-    d.south = n.DTRULAT < 0.0f;
+    d.latin1 = d.latin2 = n.dtrulat;
+    d.south = n.dtrulat < 0.0f;
     d.lov = orient_east;
   } else {
     return 0.0f;
@@ -74,7 +74,7 @@ void XDDROTUV(float /*alat*/, float alon, float& dir, float& spd, float& drot, f
   if (g_trace) logline("XDDROTUV start ");
   dir = to_0_360(dir);
   if (spd < 0) spd = 0;
-  const auto& code = GRIDNAV.IPJTYP;
+  const Name4 code = map_nav().ipjtyp;
   if (code.view() == "NPST") {
     // local north on the map, clockwise from the map's up
     const float r = dir - map_north_offset(alon);

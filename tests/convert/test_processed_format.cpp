@@ -201,12 +201,11 @@ std::string trimmed(const std::string& s) {
 // The level as a line names it: the code without its blanks, the ground SFC.
 std::string level_word(const std::string& code) { return trimmed(page::level_read(code)); }
 
-// What DUMP writes for a stored value: temperatures and dew points in
-// Celsius, pressures in hPa (the units docs/guide names), longitudes west
-// positive, 9.9E31 missing.
+// What DUMP writes for a stored value, by the page's table of stored units
+// (section 10): temperatures and dew points in Celsius, pressures in hPa,
+// longitudes west positive, 9.9E31 missing.
 std::vector<double> as_dumped(const page::Field& f) {
-  const std::string nm = trimmed(f.name), lv = level_word(f.level);
-  const float lowest = *std::min_element(f.values.begin(), f.values.end());
+  const std::string nm = trimmed(f.name);
   std::vector<double> v;
   for (float x : f.values) {
     if (!(std::fabs(x) <= 1.0e25f)) {
@@ -214,11 +213,8 @@ std::vector<double> as_dumped(const page::Field& f) {
       continue;
     }
     if (nm == "TEMP" || nm == "DWPT") x = x - 273.15f;
-    // longitudes in the default settings' sense, west positive
+    if (nm == "PRES" || nm == "PMSL") x = x / 100.0f;
     if (nm == "ALON") x = -x;
-    if (nm == "PMSL" && x > 2000.0f) x = x * 0.01f;
-    if (nm == "PRES" && lv == "SFC" && lowest > 2000.0f) x = x * 0.01f;
-    if (nm == "PRES" && lv == "MSL" && x > 2000.0f) x = x * 0.01f;
     v.push_back(x);
   }
   return v;

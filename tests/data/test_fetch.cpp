@@ -454,32 +454,43 @@ TEST(FetchFixture, FailurePauseForEveryStatus) {
 }
 
 // A stored surface pressure of one value everywhere but one nearly equal
-// point: statistics status 998, a failure without the not-found line that
-// still pauses.
+// point (statistics status 998, a flat field) is delivered as stored; one
+// without two values (statistics status 999) is a failure without the
+// not-found line that still pauses.
 TEST(FetchFixture, FailurePauseAfterStatisticsFailure) {
-  QdxFixture fx;
-  fx.add("ALAT", " SFC", 0);
-  fx.add("ALON", " SFC", 0);
-  fx.add("PRES", " SFC", 0);
-  fx.fields[2].values.assign(80, 1000.0f);
-  fx.fields[2].values[9] = 1000.001f;
-  ASSERT_EQ(fx.write(), "");
-  ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
-  int pauses = 0;
-  g_data_hooks.twait = [&](int) { ++pauses; };
-  IPRGMSG = 1;
-  std::vector<float> stack(80 * 6, 0.0f);
-  int nx = 10, ny = 8;
-  Chars<10> name("PRES");
-  GRIDHDR.LEVEL = " SFC";
-  GRIDHDR.FHR = 0;
-  int st = 0;
-  GRDGET(name, stack.data(), nx, ny, st);
-  EXPECT_EQ(st, 998);
-  EXPECT_EQ(pauses, 1);
-  EXPECT_EQ(fx.log().find("NOT FOUND - TRY AGAIN"), std::string::npos);
-  IPRGMSG = 0;
-  g_data_hooks.reset();
+  for (const bool flat : {true, false}) {
+    SCOPED_TRACE(flat ? "flat" : "no values");
+    QdxFixture fx;
+    fx.add("ALAT", " SFC", 0);
+    fx.add("ALON", " SFC", 0);
+    fx.add("PRES", " SFC", 0);
+    fx.fields[2].values.assign(80, flat ? 1000.0f : 9.9e31f);
+    fx.fields[2].values[9] = flat ? 1000.001f : 1000.0f;
+    ASSERT_EQ(fx.write(), "");
+    ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
+    int pauses = 0;
+    g_data_hooks.twait = [&](int) { ++pauses; };
+    IPRGMSG = 1;
+    std::vector<float> stack(80 * 6, 0.0f);
+    int nx = 10, ny = 8;
+    Chars<10> name("PRES");
+    GRIDHDR.LEVEL = " SFC";
+    GRIDHDR.FHR = 0;
+    int st = 0;
+    GRDGET(name, stack.data(), nx, ny, st);
+    if (flat) {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(pauses, 0);
+      EXPECT_EQ(stack[0], 1000.0f);
+      EXPECT_EQ(stack[9], 1000.001f);
+    } else {
+      EXPECT_EQ(st, 999);
+      EXPECT_EQ(pauses, 1);
+    }
+    EXPECT_EQ(fx.log().find("NOT FOUND - TRY AGAIN"), std::string::npos);
+    IPRGMSG = 0;
+    g_data_hooks.reset();
+  }
 }
 
 // A stored relative humidity comes back from the moisture family's own

@@ -3,13 +3,18 @@
 // time section drawn on the sample run, then FIL2 typed, the convective run
 // of another grid.  The change is refused with its reason on the message
 // line alone: no "Change forecast data file" line is written over the time
-// section's title lines, which stay as they were drawn.  Screenshots are
-// kept in the test's working folder (window_file_change_section_*.png).
+// section's title lines, which stay as they were drawn.  File > Open
+// refused the same way (a copy of the convective run in a time section, a
+// file already open in plan view) leaves the picture shown: nothing is
+// cleared.  Screenshots are kept in the test's working folder
+// (window_file_change_section_*.png, window_file_open_refused_*.png).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/panels.h"
@@ -62,6 +67,72 @@ class Driver : public zvtest::WindowDriver {
   }
 };
 
+// The program's own steps for File > Open refused: the sample run and the
+// convective run opened, back to the first, a plan view of a field, File >
+// Open of the sample run (already open), then a time section of the field
+// and File > Open of a copy of the convective run (another grid).  For each
+// refused open the clears of the whole graphics panel and the texts drawn
+// there are noted.
+class OpenDriver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  void line_done(const std::string& tag, const std::string& line) {
+    type_line(tag, line, Until::Waiting, {}, [this, tag](const std::string&) { shot(tag); });
+  }
+
+  // File > Open, its chooser answered with MODEL/<name>: done once the
+  // run log gives `reason` and the program waits for the next command
+  // again with nothing holding it.
+  void menu_open(const std::string& tag, const std::string& name, const std::string& reason) {
+    wait_idle(tag);
+    steps_.push_back({tag,
+                      [this, name] {
+                        kit::clear_recording();
+                        from_ = log().size();
+                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
+                        kit::window_test::pick_menu(kit::kMenuFileOpen);
+                      },
+                      [this, tag, reason] {
+                        static constexpr std::string_view kLoop = "ZORVANTIX - BEGIN LOOP TO PROCESS COMMANDS";
+                        const std::string l = log();
+                        const std::size_t why = l.find(reason, from_);
+                        if (why == std::string::npos || l.find(kLoop, why) == std::string::npos ||
+                            !zvtest::nothing_holds() || !zvtest::waits_for_command(l))
+                          return false;
+                        kit::window_test::pump(300);
+                        int clears = 0;
+                        std::string texts;
+                        for (const auto& op : kit::recorded()) {
+                          if (op.window != zv::PANELS.IWINCUR) continue;
+                          // a clear of the picture, not of a text row or two (the
+                          // corners of the cleared area are its points)
+                          if (op.kind == kit::DrawOp::Clear && op.pts.size() == 2 && op.pts[1][1] - op.pts[0][1] > 100)
+                            ++clears;
+                          if (op.kind == kit::DrawOp::Text) texts += op.text + "|";
+                        }
+                        note(tag + "_clears", std::to_string(clears));
+                        note(tag + "_texts", texts);
+                        shot(tag);
+                        return true;
+                      },
+                      60000});
+  }
+
+  void build() override {
+    window_up_and_recording();
+    open_model("syn", "26121200.SYN");
+    open_model("cnv", "26121200.CNV");
+    line_done("back", "FIL1");
+    line_done("plan", "TEMP");
+    menu_open("plan_open", "26121200.SYN", "FILE ALREADY OPENED");
+    line_done("tsct", "TSCT 40 100");
+    line_done("temp", "TEMP");
+    menu_open("tsct_open", "26121212.CNV", "26121212.CNV IS ON ANOTHER GRID: NOT OPENED IN A SECTION");
+  }
+};
+
 class WindowFileChangeInSection : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 // The pieces between the bars of a noted list.
@@ -111,6 +182,28 @@ TEST_P(WindowFileChangeInSection, ARefusedFileChangeLeavesTheTitleLines) {
   EXPECT_EQ(drawn.count(*file_row.begin()), 0u) << f["fil2_texts"] << "\n" << f["fil2_rows"];
   EXPECT_EQ(drawn.count(*field_row.begin()), 0u) << f["fil2_texts"] << "\n" << f["fil2_rows"];
   EXPECT_NE(log.find(reason), std::string::npos);
+}
+
+TEST_P(WindowFileChangeInSection, ARefusedFileOpenLeavesThePicture) {
+  zvtest::ProgramWindow<file_change_section::OpenDriver> program("file_open_refused_", GetParam(),
+                                                                 zvtest::Holds::BothRuns, zv::install_dialogs);
+  // a copy of the convective run under another name: not open yet, and on
+  // another grid than the sample run
+  std::filesystem::copy_file(program.pd().at("MODEL/26121200.CNV"), program.pd().at("MODEL/26121212.CNV"));
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
+  const std::string& log = program.kept_log();
+  // Refused with the reason on the message line, the picture left as it
+  // was: no clear of the graphics panel, in plan view and in the section.
+  for (const char* tag : {"plan_open", "tsct_open"}) {
+    const std::string t = tag;
+    EXPECT_EQ(f[t + "_clears"], "0") << t << ": " << f[t + "_texts"];
+  }
+  EXPECT_NE(f["tsct_open_texts"].find("26121212.CNV IS ON ANOTHER GRID: NOT OPENED IN A SECTION (PLAN VIEW FIRST)"),
+            std::string::npos)
+      << f["tsct_open_texts"];
+  EXPECT_NE(log.find("26121212.CNV IS ON ANOTHER GRID"), std::string::npos);
+  EXPECT_NE(f["plan_open_texts"].find("FILE ALREADY OPENED"), std::string::npos) << f["plan_open_texts"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowFileChangeInSection, ::testing::ValuesIn(zvtest::kDesktops),

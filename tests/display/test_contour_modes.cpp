@@ -293,6 +293,28 @@ TEST_F(ModeFixture, LinesInCurrentColour) {
   for (int c : rec.line_colours) EXPECT_EQ(c, 0x00AA00);
 }
 
+// The line pattern words draw as they say: DOTS dotted, DASH dashed (the
+// kit's styles 2, dots one pixel long, and 1, dashes of six), LINE solid.
+TEST_F(ModeFixture, LinePatternWordsDrawTheirPattern) {
+  contour_device().current_packed_colour = [] { return 0; };
+  struct Case {
+    int linpat;  // the word's place: LINE 0, DOTS 1, DASH 2
+    int style;
+  } const cases[] = {{0, 0}, {1, 2}, {2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linpat);
+    COLTAB.ILINPAT = c.linpat;
+    rec.line_styles.clear();
+    std::vector<float> g = ramp();
+    std::vector<float> lv{10, 30};
+    std::vector<int> cod(2);
+    CTOURLINE(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 2, 0);
+    ASSERT_FALSE(rec.line_styles.empty());
+    for (int s : rec.line_styles) EXPECT_EQ(s, c.style);
+  }
+  COLTAB.ILINPAT = 0;
+}
+
 TEST(ColourBar, RowsByWindowHeight) {
   EXPECT_EQ(clrbar_rows(600), 2);
   EXPECT_EQ(clrbar_rows(800), 4);

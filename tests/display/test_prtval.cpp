@@ -14,6 +14,8 @@
 #include "display/contour_device.h"
 #include "display/prtval.h"
 #include "display/stationplot.h"
+#include "kit/kit.h"
+#include "plot/plot.h"
 
 namespace {
 
@@ -192,6 +194,7 @@ TEST_F(PrtvalFixture, BoxStrokesAndTheMoveOnlyRange) {
 struct Drawn {
   std::string kind;  // "H", "L", "X", "N" or "value"
   float x, y;        // origin in plot units
+  float x2 = 0, y2 = 0;  // the far corner of its strokes
 };
 
 std::vector<Drawn> drawn_items(const std::vector<Pen>& pens) {
@@ -210,14 +213,19 @@ std::vector<Drawn> drawn_items(const std::vector<Pen>& pens) {
       else if (cur.size() == 4 && cur[2].pen == 3) kind = "X";
       else if (cur.size() == 4 && cur[1].x == cur[0].x && cur[2].y == cur[0].y) kind = "N";
       out.push_back({kind, 0, 0});
-      // Origin: the leftmost x and lowest y of the strokes.
-      float mx = 1e9f, my = 1e9f;
+      // Origin: the leftmost x and lowest y of the strokes; the far corner:
+      // the rightmost x and highest y.
+      float mx = 1e9f, my = 1e9f, fx = -1e9f, fy = -1e9f;
       for (const Pen& q : cur) {
         mx = std::min(mx, q.x);
         my = std::min(my, q.y);
+        fx = std::max(fx, q.x);
+        fy = std::max(fy, q.y);
       }
       out.back().x = mx / 1000.0f;
       out.back().y = my / 800.0f;
+      out.back().x2 = fx / 1000.0f;
+      out.back().y2 = fy / 800.0f;
       continue;
     }
     cur.push_back(p);
@@ -244,20 +252,30 @@ TEST_F(PrtvalFixture, HighAndLowOfAnalyticFieldAtTheirGridPoints) {
     const char* hi;
     const char* lo;
   } cases[] = {{"HILO", "H", "L"}, {"MXMN", "X", "N"}};
+  // A value drawn at the size asked, for the letters' size.
+  const std::vector<float> one(9, 5.0f);
+  pens.clear();
+  PRTVAL(one.data(), 3, 3, 0, 0.01f, 0, 0, "DAT", "");
+  const std::vector<Drawn> values = drawn_items(pens);
+  ASSERT_FALSE(values.empty());
+  const float digit_height = values[0].y2 - values[0].y;
   for (const Case& c : cases) {
+    clear_label_boxes();
     pens.clear();
     PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, -0.01f, "", c.word);
-    // D = min(0.01, 0.2 DX) = 0.01 with DX = 0.05; values of four digits
-    // above 999 give the half width W = D + 2 L = 2 D.
-    const float D = 0.01f, W = D + D;
     const float dy = -0.01f / (ny - 1);
     int inside_hi = 0, inside_lo = 0;
     for (const Drawn& m : drawn_items(pens)) {
       ASSERT_TRUE(m.kind == c.hi || m.kind == c.lo) << m.kind;
-      const int i = static_cast<int>(std::lround((m.x + W) * (nx - 1)));
-      const int j = static_cast<int>(std::lround((m.y - 1.5f * D - dy) * (ny - 1)));
-      EXPECT_NEAR(m.x, i / 20.0f - W, 1e-3f);
-      EXPECT_NEAR(m.y, j / 16.0f + dy + 1.5f * D, 1e-3f);
+      // The letter stands centred above its point (the offsets asked
+      // added), less than its height above it, and half as tall again as
+      // the digits of a value at least.
+      const int i = static_cast<int>(std::lround(0.5f * (m.x + m.x2) * (nx - 1)));
+      const int j = static_cast<int>(std::lround((m.y - dy) * (ny - 1)));
+      EXPECT_NEAR(0.5f * (m.x + m.x2), i / 20.0f, 1.5e-3f);
+      EXPECT_GT(m.y, j / 16.0f + dy);
+      EXPECT_LT(m.y - (j / 16.0f + dy), m.y2 - m.y);
+      EXPECT_GE(m.y2 - m.y, 1.5f * digit_height);
       // Only the analytic extrema are marked: the tails of the two bumps
       // leave border points higher or lower than their inside neighbours,
       // but a point on the border is no closed centre.
@@ -298,25 +316,27 @@ TEST_F(PrtvalFixture, PlateauMarkedOnceAndBorderPointsNeverMarked) {
     for (int i = 2; i <= 3; ++i) g[j * nx + i] = 7;
   g[4 * nx + 5] = 3;
   g[0] = -2;  // corner minimum
+  clear_label_boxes();
   pens.clear();
   PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "MAXS");
   const std::vector<Drawn> d = drawn_items(pens);
   ASSERT_EQ(d.size(), 1u);
-  // 0.2 DX = 0.04, so D = 0.01; the value shows as 7000 (four digits),
-  // half width W = D + 2 L.  The flat top: highest row (2), first column (2).
-  const float D = 0.01f, W = 2 * D;
-  EXPECT_NEAR(d[0].x, 2 / 5.0f - W, 2e-3f);
-  EXPECT_NEAR(d[0].y, 2 / 4.0f + 1.5f * D, 2e-3f);
+  // The flat top: highest row (2), first column (2); the letter centred
+  // above it.
+  EXPECT_NEAR(0.5f * (d[0].x + d[0].x2), 2 / 5.0f, 2e-3f);
+  EXPECT_GT(d[0].y, 2 / 4.0f);
+  EXPECT_LT(d[0].y - 2 / 4.0f, d[0].y2 - d[0].y);
   // Minima: the corner minimum (-2) and the zeros along the border are not
   // marked; inside, the zeros of row 3 and of column 1 next to the flat
   // top are minima among equal neighbours, marked once per flat stretch.
+  clear_label_boxes();
   pens.clear();
   PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "MINS");
   std::vector<Drawn> m = drawn_items(pens);
   for (const Drawn& x : m) {
     EXPECT_EQ(x.kind, "N");
-    const int i = static_cast<int>(std::lround((x.x + 0.5f * D) * 5));
-    const int j = static_cast<int>(std::lround((x.y - 1.5f * D) * 4));
+    const int i = static_cast<int>(std::lround(0.5f * (x.x + x.x2) * 5));
+    const int j = static_cast<int>(std::lround(x.y * 4));
     EXPECT_TRUE(i > 0 && j > 0 && i < nx - 1 && j < ny - 1) << i << " " << j;
   }
 }
@@ -378,6 +398,57 @@ TEST_F(PrtvalFixture, ValuesDigitsOffsetsBoxesAndEmptyGrids) {
   pens.clear();
   PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "DAT", "");
   EXPECT_TRUE(pens.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A high's letter and a value are stroked with a pen one pixel wide after
+// contours drawn four pixels wide (LNW4), so that the parts of a letter or
+// digit a few pixels apart stay apart; the wide pen is back after them.
+TEST_F(PrtvalFixture, LettersAndValuesAreStrokedThinAfterAWideLine) {
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::set_headless_screen(1000, 800);
+  kit::RootOptions r;
+  r.width = 1000;
+  r.height = 800;
+  ASSERT_EQ(kit::open_root(r), kit::kRootWindow);
+  ASSERT_TRUE(kit::select_window(kit::kRootWindow));
+  kit::set_line_width(4);
+  std::vector<int> widths;
+  contour_device().pendraw = [&](float, float, int p) {
+    if (p != 19) widths.push_back(kit::line_width());
+  };
+  const int nx = 21, ny = 17;
+  const std::vector<float> g = gaussians(nx, ny, 5, 11, 15, 4);
+  clear_label_boxes();
+  PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "HILO");
+  PRTVAL(g.data(), 3, 3, 0, 0.01f, 0, 0, "DAT", "");
+  ASSERT_FALSE(widths.empty());
+  for (const int w : widths) EXPECT_EQ(w, 1);
+  EXPECT_EQ(kit::line_width(), 4);
+  kit::reset();
+}
+
+// A high's letter keeps clear of a label already in the picture (a contour
+// label just above the high): it goes below its point instead, still
+// centred on it.
+TEST_F(PrtvalFixture, ALetterKeepsClearOfALabelAboveItsPoint) {
+  const int nx = 21, ny = 17;
+  const std::vector<float> g = gaussians(nx, ny, 5, 11, 15, 4);
+  const float hx = 5 / 20.0f, hy = 11 / 16.0f;
+  clear_label_boxes();
+  reserve_label_box(hx - 0.05f, hy + 0.001f, hx + 0.05f, hy + 0.08f);
+  pens.clear();
+  PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "HIIS");
+  const std::vector<Drawn> d = drawn_items(pens);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].kind, "H");
+  EXPECT_NEAR(0.5f * (d[0].x + d[0].x2), hx, 1.5e-3f);
+  EXPECT_LT(d[0].y2, hy);
+  clear_label_boxes();
 }
 
 }  // namespace

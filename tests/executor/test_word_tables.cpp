@@ -3,7 +3,7 @@
 // (blank-padded items).
 #include <gtest/gtest.h>
 
-#include "executor/words.h"
+#include "common/words.h"
 
 using namespace zv;
 

@@ -169,3 +169,38 @@ TEST(LineLabels, OverlaidLinesAreLabelledWithTheirValues) {
     }
   }
 }
+
+// The guide's briefing line: omega dashed over the humidity "in black".
+// CLR1 holds for the lines' labels as for the lines: inside every label's
+// box there is black ink, and nowhere on the map is there ink of the red
+// the second display of a picture takes without a colour word (the colour
+// strip's second colour).
+TEST(LineLabels, AColourWordHoldsForTheLabelsOfAnOverlay) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  zvtest::fresh_kit();
+  ASSERT_EQ(zvtest::run_sample_macro(pd, "OLAYCLR", "CTLN OMEG 700 CLR1 DASH&RELH 700 CTFC CFCRELH\nSAVS OLAYCLR\n"),
+            0);
+  const LineLabelRecord& r = last_line_labels();
+  ASSERT_GE(r.labels.size(), 3u);
+  kit::Image im;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/OLAYCLR.PNG"), im), 0);
+  ASSERT_GT(im.height, 100);
+  auto px = [&](int col, int row) {
+    return im.px[static_cast<std::size_t>(row) * static_cast<std::size_t>(im.width) + static_cast<std::size_t>(col)];
+  };
+  const int red = px(static_cast<int>(1.5 / 35.0 * im.width), im.height - 1);
+  ASSERT_EQ(red, kit::rgb(255, 0, 0));
+  long red_ink = 0;
+  for (int row = 70; row < im.height - 8; ++row)
+    for (int col = 0; col < im.width; ++col) red_ink += px(col, row) == red;
+  EXPECT_EQ(red_ink, 0);
+  for (const LineLabel& l : r.labels) {
+    long black = 0;
+    for (int row = static_cast<int>((1 - l.y2) * im.height); row <= static_cast<int>((1 - l.y1) * im.height); ++row)
+      for (int col = static_cast<int>(l.x1 * im.width); col <= static_cast<int>(l.x2 * im.width); ++col)
+        if (row >= 0 && row < im.height && col >= 0 && col < im.width) black += px(col, row) == kit::rgb(0, 0, 0);
+    EXPECT_GT(black, 0) << l.text;
+  }
+}

@@ -8,14 +8,20 @@
 // whole file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "support/batch_folder.h"
 #include "support/griddump.h"
+#include "tools/qdxsample.h"
 
 namespace {
 
@@ -53,6 +59,15 @@ void both_forms(zvtest::BatchFolder& f, const std::string& line, int status, con
     EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
     EXPECT_NE(f.err.find("(line 2 of MACROS/WRITTEN.CMD)"), std::string::npos) << f.err;
   }
+}
+
+// The third heading line of each block of a dump (" NX,NY,PARAM,LV1,..."),
+// in order.
+std::vector<std::string> third_heading_lines(const std::string& text) {
+  std::vector<std::string> third;
+  for (std::size_t at = text.find(" NX,NY,PARAM"); at != std::string::npos; at = text.find(" NX,NY,PARAM", at + 1))
+    third.push_back(text.substr(at, text.find('\n', at) - at));
+  return third;
 }
 
 constexpr double OPEN_BELOW = -9.0E31, OPEN_ABOVE = 9.0E31;
@@ -108,9 +123,7 @@ TEST(LinesReadAsWritten, EachDumpedGridNamesItsOwnFieldAndLevel) {
   EXPECT_NE(both[0].head.find(":LVL= 850:"), std::string::npos) << both[0].head;
   EXPECT_NE(both[1].head.find(":LVL= 500:"), std::string::npos) << both[1].head;
   // The third heading line of each block: PARAM and LV1.
-  std::vector<std::string> third;
-  for (std::size_t at = text.find(" NX,NY,PARAM"); at != std::string::npos; at = text.find(" NX,NY,PARAM", at + 1))
-    third.push_back(text.substr(at, text.find('\n', at) - at));
+  const std::vector<std::string> third = third_heading_lines(text);
   ASSERT_EQ(third.size(), 2u);
   EXPECT_NE(third[0].find("TEMP  850"), std::string::npos) << third[0];
   EXPECT_NE(third[1].find("HGHT  500"), std::string::npos) << third[1];
@@ -187,4 +200,130 @@ TEST(LinesReadAsWritten, SectionTitleShowsTheWholeFileName) {
   for (int y = 20; y < 42; ++y)
     for (int x = 644; x < 700; ++x) ink += im.at(x, y) != im.at(im.width - 1, y);
   EXPECT_GT(ink, 4) << "the end of the file name is drawn";
+}
+
+namespace {
+
+// The least and the greatest value of a dump block's points that are not
+// missing; (1, 0) when none is.
+std::pair<double, double> present_range(const zvtest::DumpedGrid& d) {
+  double lo = 1, hi = 0;
+  bool any = false;
+  for (const double x : d.v)
+    if (x < 1e25) {
+      lo = any ? std::min(lo, x) : x;
+      hi = any ? std::max(hi, x) : x;
+      any = true;
+    }
+  return {lo, hi};
+}
+
+}  // namespace
+
+// DUMP with several fields writes each, one block each, in the order the
+// group fetches them (read from the right), the same values as each field
+// dumped alone, and ends 0 saying that no picture shows three grids.
+TEST(LinesReadAsWritten, ADumpOfSeveralFieldsWritesEachBlock) {
+  zvtest::BatchFolder f(false);
+  f.dump_per_run = true;
+  const char* alone[] = {"DUMP RELH 700", "DUMP TEMP 850", "DUMP HGHT 500"};
+  std::vector<zvtest::DumpedGrid> want;
+  for (const char* line : alone) {
+    ASSERT_EQ(f.run_args({"26121200.SYN", line}), 0) << f.err;
+    const auto d = zvtest::read_grid_dump(f.dump());
+    ASSERT_EQ(d.size(), 1u) << line;
+    want.push_back(d[0]);
+  }
+  for (const bool in_macro : {false, true}) {
+    SCOPED_TRACE(in_macro ? "in a macro" : "typed");
+    const std::string line = "DUMP HGHT 500 TEMP 850 RELH 700";
+    EXPECT_EQ(in_macro ? f.run("DUMPS", line + "\n") : f.run_args({"26121200.SYN", line}), 0) << f.err;
+    EXPECT_NE(f.err.find("DUMP WROTE 3 GRIDS TO GRIDS.OUT"), std::string::npos) << f.err;
+    const std::string text = f.dump();
+    const auto got = zvtest::read_grid_dump(text);
+    ASSERT_EQ(got.size(), 3u) << text.substr(0, 400);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(got[k].v, want[k].v) << alone[k];
+    const std::vector<std::string> third = third_heading_lines(text);
+    ASSERT_EQ(third.size(), 3u);
+    EXPECT_NE(third[0].find("RELH  700"), std::string::npos) << third[0];
+    EXPECT_NE(third[1].find("TEMP  850"), std::string::npos) << third[1];
+    EXPECT_NE(third[2].find("HGHT  500"), std::string::npos) << third[2];
+  }
+  // Without DUMP the line still draws nothing and says why.
+  EXPECT_EQ(f.run_args({"26121200.SYN", "HGHT 500 TEMP 850 RELH 700"}), 3);
+  EXPECT_NE(f.err.find("LEAVES 3 GRIDS"), std::string::npos) << f.err;
+}
+
+// A command line given as the program's last argument is one line: a line
+// break in it is refused on one line that names it and the forms that run
+// both commands, and nothing of it runs.
+TEST(LinesReadAsWritten, ALineBreakInTheCommandArgumentIsRefusedByName) {
+  zvtest::BatchFolder f(false);
+  for (const char* line : {"HGHT 500\nSAVS M18", "HGHT 500\r\nSAVS M18"}) {
+    std::remove(f.pd.at("PRTFIL/M18.PNG").c_str());
+    EXPECT_EQ(f.run_args({"26121200.SYN", line}), 3);
+    EXPECT_NE(f.err.find("command line refused: it holds a line break after \"HGHT 500\""), std::string::npos)
+        << f.err;
+    EXPECT_NE(f.err.find("(HGHT 500/SAVS M18)"), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << "one line: " << f.err;
+    EXPECT_EQ(f.err.find("FIELD"), std::string::npos) << f.err;
+    EXPECT_FALSE(std::filesystem::exists(f.pd.at("PRTFIL/M18.PNG")));
+  }
+}
+
+// A picture's name written after a drawing with a "/" in it (a folder, as
+// a user writes one) is saved as the guide says of SAVS data/t850: the "/"
+// becomes "&" in the one name (MAPS&Z500.PNG), the picture the line draws;
+// no MAPS.PNG, and z500 is not run as a command.
+TEST(LinesReadAsWritten, APictureNameWithAFolderAfterADrawingIsOneName) {
+  zvtest::BatchFolder f(false);
+  EXPECT_EQ(f.run_args({"26121200.SYN", "HGHT 500/SAVS maps/z500"}), 0) << f.err;
+  EXPECT_TRUE(std::filesystem::exists(f.pd.at("PRTFIL/MAPS&Z500.PNG")));
+  EXPECT_FALSE(std::filesystem::exists(f.pd.at("PRTFIL/MAPS.PNG")));
+  EXPECT_EQ(f.run_args({"26121200.SYN", "HGHT 500/SAVS Z500"}), 0) << f.err;
+  EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture("MAPS&Z500"), f.picture("Z500")), 0);
+  // A drawing after the mark is still a group of its own.
+  EXPECT_EQ(f.run_args({"26121200.SYN", "HGHT 500/SAVS TWO/TEMP 850 CLR2"}), 0) << f.err;
+  EXPECT_TRUE(std::filesystem::exists(f.pd.at("PRTFIL/TWO.PNG")));
+}
+
+// A run whose surface pressure varies by 9 Pa over the grid (a flat
+// field): DUMP writes its values, in hPa as the file's pascals divided by
+// 100, and the picture says the field is flat with the constant-field note.
+TEST(LinesReadAsWritten, AFlatSurfacePressureIsDumpedAndSaidFlat) {
+  zvtest::BatchFolder f(false);
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxsample::make(f.pd.path(), layout, fields);
+  for (zv::qdxw::Field& fl : fields)
+    if (fl.name == "PRES" && fl.level == " SFC")
+      for (std::size_t k = 0; k < fl.values.size(); ++k)
+        fl.values[k] = (k % 93) % 4 == 0 ? 100009.0f : 100000.0f;  // 9 Pa apart, column by column
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  f.dump_per_run = true;
+  for (const bool in_macro : {false, true}) {
+    SCOPED_TRACE(in_macro ? "in a macro" : "typed");
+    EXPECT_EQ(in_macro ? f.run("FLATP", "DUMP PRES SFC\n") : f.run_args({"26121200.SYN", "DUMP PRES SFC"}), 0)
+        << f.err;
+    EXPECT_EQ(f.err.find("NOT DELIVERED"), std::string::npos) << f.err;
+    const auto d = zvtest::read_grid_dump(f.dump());
+    ASSERT_EQ(d.size(), 1u);
+    const auto [lo, hi] = present_range(d[0]);
+    EXPECT_NEAR(lo, 1000.00, 0.0002);
+    EXPECT_NEAR(hi, 1000.09, 0.0002);
+  }
+  EXPECT_EQ(f.run_args({"26121200.SYN", "PRES SFC"}), 0) << f.err;
+  EXPECT_EQ(f.err.find("NOT DELIVERED"), std::string::npos) << f.err;
+  EXPECT_NE(f.err.find("THE FIELD VARIES ONLY FROM 1000 TO 1000.09, LESS THAN A TEN-THOUSANDTH OF ITS VALUE (A FLAT "
+                       "FIELD): NO CONTOURS - WRITE SSBC 1000 BEFORE THE FIELD TO CONTOUR ITS DEPARTURE FROM 1000"),
+            std::string::npos)
+      << f.err;
+  // The line the note gives contours the departure, 0 to 0.09 hPa.
+  EXPECT_EQ(f.run_args({"26121200.SYN", "DUMP SSBC 1000 PRES SFC"}), 0) << f.err;
+  EXPECT_EQ(f.err, "") << f.err;
+  const auto d = zvtest::read_grid_dump(f.dump());
+  ASSERT_EQ(d.size(), 1u);
+  const auto [lo, hi] = present_range(d[0]);
+  EXPECT_NEAR(lo, 0.0, 0.0002);
+  EXPECT_NEAR(hi, 0.09, 0.0002);
 }

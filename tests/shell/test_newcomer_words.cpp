@@ -472,3 +472,20 @@ TEST(NewcomerWords, AnAliasedMacroCallAmongOtherWordsIsRefusedByName) {
   EXPECT_EQ(f.run_args({"26121200.SYN", "JJ"}), 0) << f.err;
   EXPECT_TRUE(has_picture(f, "MYJ")) << "alone, the alias runs the macro";
 }
+
+// An alias named like the macro it calls (SELFA = SELFA.) stands alone on
+// its line and runs the macro (the guide: an alias of a macro call runs
+// that macro when it stands alone on a line), and another alias of the same
+// macro does too: the macro call an alias leaves is no alias's name.
+TEST(NewcomerWords, AnAliasNamedLikeItsMacroRunsIt) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("MACROS/SELFA.CMD", "EMAC\nHGHT 500\nSAVS SELFA\n");
+  f.pd.write_text("USER/ALIAS.USR", "SELFA = SELFA.\nOTHA = SELFA.\n");
+  for (const char* line : {"SELFA", "OTHA"}) {
+    SCOPED_TRACE(line);
+    std::remove(f.pd.at("PRTFIL/SELFA.PNG").c_str());
+    EXPECT_EQ(f.run_args({"26121200.SYN", line}), 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    EXPECT_TRUE(has_picture(f, "SELFA")) << "the macro ran";
+  }
+}

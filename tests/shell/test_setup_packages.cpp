@@ -34,7 +34,12 @@ SetupRun run_setup(const zvtest::ProgDir& pd, const std::string& missing, int ap
   pd.write_text("bin/dpkg",
                 "#!/bin/sh\n# dpkg -s NAME: installed unless named in MISSING\n"
                 "for m in $FAKE_MISSING; do [ \"$m\" = \"$2\" ] && exit 1; done\nexit 0\n");
-  pd.write_text("bin/apt-get", "#!/bin/sh\necho \"$*\" >> \"$FAKE_LOG\"\n[ \"$1\" = update ] && exit 0\nexit $FAKE_RC\n");
+  // A failing install answers as apt-get does when it would have to remove
+  // a package it was told not to.
+  pd.write_text("bin/apt-get",
+                "#!/bin/sh\necho \"$*\" >> \"$FAKE_LOG\"\n[ \"$1\" = update ] && exit 0\n"
+                "[ \"$FAKE_RC\" -ne 0 ] && echo 'E: Packages need to be removed but remove is disabled.'\n"
+                "exit $FAKE_RC\n");
   ::chmod(pd.at("bin/dpkg").c_str(), 0755);
   ::chmod(pd.at("bin/apt-get").c_str(), 0755);
   fs::remove(pd.at("apt.log"));
@@ -86,20 +91,27 @@ TEST(SetupPackages, EitherCurlFlavourAndNeverARemoval) {
   EXPECT_NE(r.output.find("without removing another package; nothing was removed"), std::string::npos) << r.output;
 }
 
-// Every apt-get install of the set-up and test scripts forbids removals.
+// Every apt-get install of the set-up and test scripts forbids removals:
+// the scripts install through scripts/apt-install.sh, whose one install
+// says --no-remove, and no other line of theirs calls apt-get install.
 TEST(SetupPackages, EveryInstallOfTheScriptsForbidsRemovals) {
   int installs = 0;
-  for (const char* f : {"scripts/setup.sh", "test.sh", "run.sh"}) {
+  for (const char* f : {"scripts/setup.sh", "test.sh", "run.sh", "scripts/apt-install.sh"}) {
     std::istringstream in(slurp(zvtest::source_dir() + "/" + f));
     for (std::string line; std::getline(in, line);) {
-      if (line.find("apt-get install") == std::string::npos && line.find("apt-get -y") == std::string::npos) continue;
+      if (line.find("apt-get install") == std::string::npos && line.find("apt-get -y") == std::string::npos &&
+          line.find("apt_get install") == std::string::npos)
+        continue;
       if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] == '#') continue;
       if (line.find("echo") != std::string::npos) continue;
       ++installs;
       EXPECT_NE(line.find("--no-remove"), std::string::npos) << f << ": " << line;
     }
   }
-  EXPECT_GE(installs, 3);
+  EXPECT_GE(installs, 1);
+  // and the two that install, through it
+  for (const char* f : {"scripts/setup.sh", "test.sh"})
+    EXPECT_NE(slurp(zvtest::source_dir() + "/" + f).find("scripts/apt-install.sh\" "), std::string::npos) << f;
 }
 
 // prepare-folder.sh given relative paths: the folder's links lead to the

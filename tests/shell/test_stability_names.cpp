@@ -1,5 +1,5 @@
 // The stability and parcel names are one table (STABILITY_NAMES of
-// data/fieldwords.h): the fetch by name sends exactly these names to the
+// common/fieldwords.h): the fetch by name sends exactly these names to the
 // stability dispatcher, the dispatcher computes each of them, and the word
 // list prints them.  Every listed name, asked for by name with DUMP on the
 // convective sample run, gives a grid with values; a name the program
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/fieldwords.h"
+#include "common/fieldwords.h"
 #include "data/qdxwriter.h"
 #include "shell/wordtables.h"
 #include "support/child.h"

@@ -70,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"850", ' '}},
                 8},
         // a name whose last character stands where a delimiter goes
-        CutCase{"TEMP/SAVS ABCDEFGHIJK/HGHT",
-                {{"TEMP", '/'}, {"SAVS", ' '}, {"ABCDEFGHIJ", 'K'}, {"", '/'}, {"HGHT", ' '}}, 6},
+        CutCase{"TEMP/SAVS ABCDEFGHIJK/HGHT 500",
+                {{"TEMP", '/'}, {"SAVS", ' '}, {"ABCDEFGHIJ", 'K'}, {"", '/'}, {"HGHT", ' '}, {"500", ' '}}, 7},
+        // one word after a "/" to the line's end: part of the name
+        CutCase{"HGHT 500/SAVS maps/z500", {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"maps/z500", ' '}}, 5},
         CutCase{"HGHT 500 SAVS X", {{"HGHT", ' '}, {"500", ' '}, {"SAVS", ' '}, {"X", ' '}}, 5},
         // SAVS first with a drawing after its name: the drawing, then SAVS
         CutCase{"SAVS X/HGHT 500", {{"HGHT", ' '}, {"500", '&'}, {"SAVS", ' '}, {"X", ' '}}, 5},
@@ -151,7 +153,7 @@ TEST(Tokeniser, SavsAfterWordsComesBackWhole) {
   };
   for (const Case& c : {Case{"HGHT 500/SAVS X", "HGHT 500 / SAVS X"},
                         Case{"HGHT 500 & SAVS my long picture & TEMP 850", "HGHT 500 & SAVS my long picture&TEMP 850"},
-                        Case{"TEMP/SAVS ABCDEFGHIJK/HGHT", "TEMP / SAVS ABCDEFGHIJK/HGHT"},
+                        Case{"TEMP/SAVS ABCDEFGHIJK/HGHT 500", "TEMP / SAVS ABCDEFGHIJK/HGHT 500"},
                         Case{"HGHT 500 SAVS X", "HGHT 500 SAVS X"}, Case{"SAVS data/t850", "SAVS data/t850"}}) {
     SCOPED_TRACE(c.line);
     ItemArr it, again;

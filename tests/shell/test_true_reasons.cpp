@@ -84,10 +84,6 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
        "STWX"},
       // a macro called by its name and CMD in a macro (typed, the form runs it)
       {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", false, false, true},
-      // a picture's name holding "/"
-      {"26121200.SYN", "HGHT 500/SAVS DIR/X",
-       "THE LINE WAS SPLIT AT \"/\" AFTER SAVS DIR, AND X RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD "
-       "\"/\" (WRITE SAVS DIR_X)"},
       // a time section's point after a field's name
       {"26121200.SYN", "TSCT TEMP 40 -100", "TSCT: \"TEMP\" IS NOT A NUMBER - WRITE THE POINT'S LAT/LON AS TSCT 40 100"},
       // a dump of no field

@@ -988,8 +988,9 @@ TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
 }
 
 // A station the table lists without a number is written with the number of
-// a point without a station; one with a number keeps it.  Both read back as
-// whole numbers, in the profile headers and in the surface rows.
+// a point without a station (the guide: 999999), named by its identifier or
+// found at the position asked; one with a number keeps it.  All read back
+// as whole numbers, in the profile headers and in the surface rows.
 TEST(BufkitProgram, StationWithoutANumberWritesTheNoStationNumber) {
   zvtest::ProgDir pd;
   ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
@@ -998,14 +999,21 @@ TEST(BufkitProgram, StationWithoutANumberWritesTheNoStationNumber) {
   const std::string table = read_file(pd.at("DATA/STNID.DAT"));
   ASSERT_NE(table.find("KOKC  35.38  97.60    0         "), std::string::npos);
   ASSERT_NE(table.find("KOUN  35.22  97.45    0  723570 "), std::string::npos);
+  // KOKC by its identifier, then at its position (the second file, named
+  // after the station found there, kept aside).
   pd.write_text("MACROS/BUFKNUM.CMD", "BUFK STIDKOKC\nBUFK STIDKOUN\n");
+  pd.write_text("MACROS/BUFKPOS.CMD", "BUFK LAT35.38N LON97.60W\n");
   std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "BUFKPOS."}, 300, why), 0) << why;
+  fs::rename(pd.at("PRTFIL/SYN_KOKC.buf"), pd.at("PRTFIL/SYN_KOKC_POS.buf"));
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "BUFKNUM."}, 300, why), 0) << why;
   const struct {
     const char* file;
     const char* stid;
     const char* stnm;
-  } cases[] = {{"PRTFIL/SYN_KOKC.buf", "KOKC", "999999"}, {"PRTFIL/SYN_KOUN.buf", "KOUN", "723570"}};
+  } cases[] = {{"PRTFIL/SYN_KOKC.buf", "KOKC", "999999"},
+               {"PRTFIL/SYN_KOKC_POS.buf", "KOKC", "999999"},
+               {"PRTFIL/SYN_KOUN.buf", "KOUN", "723570"}};
   for (const auto& c : cases) {
     const std::string text = read_file(pd.at(c.file));
     ASSERT_FALSE(text.empty()) << c.file;

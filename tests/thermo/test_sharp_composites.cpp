@@ -80,14 +80,17 @@ class Composites : public ::testing::Test {
   void TearDown() override { zvtest::reset_sharp95(); }
 };
 
-TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
-  const Rows r = dry_mid_levels();
-  fill(r);
-  // Source: the 100 hPa layer (three rows) of lowest mean theta-e among
-  // those starting at the rows of the lowest 400 hPa.
+// The downdraft's energy by the test's own integration: the source is the
+// 100 hPa layer (three rows) of lowest mean theta-e among those starting at
+// the rows of the lowest 400 hPa, the parcel leaves its middle at the wet
+// bulb (dry to the condensation level, moist back down) and is brought down
+// the pseudo-adiabat in 1 hPa steps; the buoyancy from plain temperatures,
+// summed with its sign.  src is the source row, tp_end the parcel's
+// temperature at the ground (K).
+double integrated_downdraft(const Rows& r, std::size_t& src, double& tp_end) {
   double best = 1e9;
-  std::size_t src = 0;
-  for (std::size_t i = 0; i + 2 < r.p.size() && r.p[i] >= 600.0f; ++i) {
+  src = 0;
+  for (std::size_t i = 0; i + 2 < r.p.size() && r.p[i] >= r.p[0] - 400.0f; ++i) {
     double th[3];
     for (int k = 0; k < 3; ++k) th[k] = theta_e(r.p[i + k], r.t[i + k], r.td[i + k]);
     const double m = 0.25 * (th[0] + 2 * th[1] + th[2]);
@@ -96,12 +99,11 @@ TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
       src = i + 1;
     }
   }
-  // Wet bulb at the source: dry to the condensation level, moist back down.
   const double ps = r.p[src], tk = r.t[src] + 273.15, tdk = r.td[src] + 273.15;
   const double tl = t_lcl(tk, tdk), pl = ps * std::pow(tl / tk, 1.0 / 0.2857);
   double tp = moist(pl, tl, ps), want = 0.0;
   for (std::size_t i = src; i > 0; --i) {
-    // Down one row in 1 hPa steps; buoyancy from plain temperatures.
+    // Down one row in 1 hPa steps.
     const double p1 = r.p[i], p2 = r.p[i - 1];
     for (double p = p1; p < p2 - 1e-9; p += 1.0) {
       const double pn = std::min(p + 1.0, static_cast<double>(p2));
@@ -115,6 +117,16 @@ TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
       tp = tpn;
     }
   }
+  tp_end = tp;
+  return want;
+}
+
+TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
+  const Rows r = dry_mid_levels();
+  fill(r);
+  std::size_t src = 0;
+  double tp = 0;
+  const double want = integrated_downdraft(r, src, tp);
   float ps_out = 0, tdown = 0;
   const float got = DCAPE(ps_out, tdown);
   EXPECT_EQ(ps_out, r.p[src]);
@@ -122,6 +134,35 @@ TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
   EXPECT_NEAR(got, want, 0.10 * want);
   EXPECT_NEAR(tdown, tp - 273.15, 1.5);
   EXPECT_EQ(SHARP95_STRUCT.dcape_entrain, 0.0f);
+}
+
+// A downdraft is the energy a parcel colder than its surroundings gains
+// sinking: under a cold ground layer (an inversion) the parcel that sinks
+// from the layer's middle warms on its moist adiabat and stays warmer than
+// the isothermal air about it, so it gains none.  The downdraft CAPE is 0
+// there, never a negative energy; the source and the ground temperature are
+// still given.
+TEST_F(Composites, DowndraftCapeOfAParcelWarmerThanItsSurroundingsIsNone) {
+  Rows r = dry_mid_levels();
+  for (std::size_t k = 0; k < 3; ++k) {
+    r.t[k] = -5.0f;
+    r.td[k] = -6.0f;
+  }
+  r.z.assign(1, 0.0f);
+  for (std::size_t i = 1; i < r.p.size(); ++i)
+    r.z.push_back(r.z.back() + 287.04f * (0.5f * (r.t[i] + r.t[i - 1]) + 273.15f) / 9.80665f *
+                                   std::log(r.p[i - 1] / r.p[i]));
+  fill(r);
+  std::size_t src = 0;
+  double tp = 0;
+  const double signed_sum = integrated_downdraft(r, src, tp);
+  ASSERT_EQ(src, 1u);
+  ASSERT_LT(signed_sum, -0.5);
+  ASSERT_GT(tp - 273.15, -5.0);
+  float ps_out = 0, tdown = 0;
+  EXPECT_EQ(DCAPE(ps_out, tdown), 0.0f);
+  EXPECT_EQ(ps_out, 950.0f);
+  EXPECT_NEAR(tdown, tp - 273.15, 1.0);
 }
 
 TEST_F(Composites, DowndraftCapeWithoutDewPoints) {

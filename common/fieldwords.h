@@ -160,4 +160,10 @@ inline constexpr std::string_view DERIVED_FIELD_WORDS[] = {
     "VTMK", "PWA*", "PWBZ", "TWBZ", "HWBZ", "WBTK", "WBTC", "WBTF",  "CNPR", "CNPD",
     "DENS", "OMGA", "OMEG", "VVEL", "VRTV"};
 
+// The model's own grids the fetch and the diagnostics name (read as the
+// file stores them, the altimeter settings among them), and the wind speed
+// shear the potential-vorticity surfaces give.
+inline constexpr std::string_view FIELD_NAME_WORDS[] = {"PRES", "HGHT", "TEMP", "UGRD", "VGRD",
+                                                        "DWPT", "RELH", "MIXR", "SPDSHR", "ALTI", "ALTM"};
+
 }  // namespace zv

@@ -1,8 +1,10 @@
 #pragma once
-// The words of the command language the executor recognises, one table per
-// family.  The recognisers test items against these tables and the word-list
-// tool prints them, so the user guide's reference can be checked against
-// exactly what the program takes.
+// The words of the command language, one table per family.  The executor's
+// recognisers test items against these tables and the word-list tool prints
+// them, so the user guide's reference can be checked against exactly what
+// the program takes.  Every layer that compares an item with a word names
+// the word through the checked types below (`Word`, `WordStart`, `WordEnd`),
+// so that a misspelt word anywhere does not compile.
 //
 // An entry is a whole word, or a pattern: a trailing "*" stands for any
 // ending (the word is recognised by its first characters), a "#" for one
@@ -17,6 +19,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/diagwords.h"
+#include "common/fieldwords.h"
 #include "common/text.h"
 
 namespace zv {
@@ -50,32 +54,97 @@ inline std::size_t table_index(const Item& it, std::span<const std::string_view>
   return k;
 }
 
-// Position of entry w in a table (its size when absent).
-constexpr std::size_t index_in(std::span<const std::string_view> table, std::string_view w) {
-  std::size_t k = 0;
-  while (k < table.size() && table[k] != w) ++k;
-  return k;
+// Whether a table holds the word w (an entry equal to it, trailing blanks
+// ignored on both sides: "MAP " and "RVRT    " are entries as written).
+constexpr std::string_view without_trailing_blanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+// A word a pattern of the tables takes ("DAT+" of "DAT*", "LST1" of "LST#")
+// is a word of the table too; a pattern that begins with a wildcard (the
+// numbers, "#SEC*") names no word.
+constexpr bool pattern_takes(std::string_view pattern, std::string_view w) {
+  const bool any_ending = !pattern.empty() && pattern.back() == '*';
+  const std::string_view p = any_ending ? pattern.substr(0, pattern.size() - 1) : pattern;
+  if (p.empty() || p[0] == '#' || p[0] == '?' || (p[0] >= '0' && p[0] <= '9') || p[0] == '+') return false;
+  if (p.find_first_of("#?") == std::string_view::npos && !any_ending) return false;
+  if (w.size() < p.size() || (!any_ending && w.size() != p.size())) return false;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const bool ok = p[k] == '#' ? w[k] >= '0' && w[k] <= '9' : p[k] == '?' ? w[k] != ' ' : w[k] == p[k];
+    if (!ok) return false;
+  }
+  return true;
+}
+constexpr bool holds(std::span<const std::string_view> table, std::string_view w) {
+  w = without_trailing_blanks(w);
+  for (std::string_view e : table)
+    if (without_trailing_blanks(e) == w || pattern_takes(e, w)) return true;
+  return false;
 }
 
-// Reached only when a TableWord names a word none of its tables holds; as it
+// Whether some entry of a table begins (ends) with the text t, the
+// wildcards of a pattern standing for any character: the leading or
+// trailing characters of a word that a recogniser compares by themselves
+// ("LST" of "LST#", "ADC" of "SADC").
+constexpr bool part_fits(std::string_view e, std::string_view t, bool at_end) {
+  e = without_trailing_blanks(e);
+  if (!e.empty() && e.back() == '*') e.remove_suffix(1);
+  if (t.empty() || t.size() > e.size()) return false;
+  const std::string_view p = at_end ? e.substr(e.size() - t.size()) : e.substr(0, t.size());
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const bool ok = p[k] == '?' || (p[k] == '#' ? t[k] >= '0' && t[k] <= '9' : p[k] == t[k]);
+    if (!ok) return false;
+  }
+  return true;
+}
+// A word as the tables hold it: in capitals (the command line takes "txt"
+// as "TXT").  The words are short; a longer text is no word.
+struct UpperWord {
+  char c[16] = {};
+  std::size_t n = 0;
+  constexpr std::string_view view() const { return {c, n}; }
+};
+constexpr UpperWord upper_case(std::string_view w) {
+  UpperWord u;
+  if (w.size() > sizeof u.c) return u;
+  for (char ch : w) u.c[u.n++] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  return u;
+}
+
+// Reached only when a checked word names a word none of its tables holds; as it
 // is not constexpr, that word's construction cannot be evaluated at compile
 // time and the program does not build.
 void word_is_missing_from_its_table();
 
-// A word or pattern of one of the tables, checked when the program is built.
-template <const auto&... Tables>
-struct TableWord {
+// A word (or the first or last characters of one) that the check Holds
+// finds in the tables, checked when the program is built.
+template <class Holds>
+struct CheckedWord {
   std::string_view w;
-  consteval TableWord(const char* s) : w(s) {
-    if (((index_in(Tables, w) == std::size(Tables)) && ...)) word_is_missing_from_its_table();
+  consteval CheckedWord(const char* s) : w(s) {
+    if (!Holds::text(upper_case(w).view())) word_is_missing_from_its_table();
   }
   // The item is the word (for a pattern: matches it).
   bool matches(const Item& it) const { return word_matches(it, w); }
-  // An item, or a text taken from one, compared with the word as with its
-  // plain text (`it == Word("DUMP")`, `op != Word("SSBC")`).
-  friend bool operator==(const Item& it, const TableWord& t) { return it == t.w; }
-  friend bool operator==(std::string_view s, const TableWord& t) { return s == t.w; }
+  // The text begins with these characters.
+  constexpr bool begins(std::string_view s) const { return s.starts_with(w); }
+  // A text field (an item, a four-character name), or a text taken from
+  // one, compared with the word as with its plain text (`it == Word("DUMP")`,
+  // `op != Word("SSBC")`).
+  template <std::size_t N>
+  friend bool operator==(const Chars<N>& it, const CheckedWord& t) {
+    return it == t.w;
+  }
+  friend bool operator==(std::string_view s, const CheckedWord& t) { return s == t.w; }
 };
+
+// A word or pattern of one of the tables.
+template <const auto&... Tables>
+struct InTables {
+  static constexpr bool text(std::string_view w) { return (holds(Tables, w) || ...); }
+};
+template <const auto&... Tables>
+using TableWord = CheckedWord<InTables<Tables...>>;
 
 // --- Group, mode and point words (item 1) --------------------------------
 
@@ -229,10 +298,69 @@ inline constexpr std::string_view DIAGNOSTIC_WORDS[] = {
     "CPC*",    "LPC*",    "THCK",    "TWND",   "CFA",     "WFA",    "CSI",     "PSI",
     "MAUL",    "WKMAUL",  "PVCT"};
 
-// A word of any table, for the places that name a word outside the
-// recogniser of its family (or a field name the tables hold): it does not
-// compile when no table holds the word.
-using Word = TableWord<
+// --- Words of the command line, the macros and the menus -------------------
+
+// Words the command interpreter takes itself, before the executor sees the
+// line (they are in the word list).
+inline constexpr std::string_view INTERPRETER_WORDS[] = {"PLOTGC", "CSTMGRID"};
+// Words the command line, the macro and animation readers and the history
+// act on before a line reaches the executor: opening and deleting files,
+// the loops and ends of macros and animations, help, text and the command
+// history.  The guide describes them in its chapters on macros and the
+// command line; the word list (which the word sweep runs in every mode)
+// leaves them out.
+inline constexpr std::string_view COMMAND_LINE_WORDS[] = {
+    "OPEN", "DELETE", "BSMP", "LOOP", "ENDL", "ENDA", "EMAC", "STOP", "COMM", "MAND", "CMD",  "CMD*",
+    "CMDS", "LCMD", "RPT*", "HELP", "HLPX", "HLP=", "HLPC", "TUTR", "PRNT", "AGEO", "WRX*"};
+
+// Every entry of the tables, the whole words apart from the patterns, made
+// once when the program is built: a checked word looks at each entry once,
+// a whole word by plain equality.
+template <const auto&... Tables>
+struct EntryIndex {
+  static constexpr std::size_t count = (std::size(Tables) + ...);
+  std::string_view words[count] = {};
+  std::size_t nwords = 0;
+  std::string_view patterns[count] = {};
+  std::size_t npatterns = 0;
+  constexpr void add(std::string_view e) {
+    e = without_trailing_blanks(e);
+    const bool pattern = e.find_first_of("*#?") != std::string_view::npos;
+    (pattern ? patterns[npatterns++] : words[nwords++]) = e;
+  }
+  constexpr void add_all(std::span<const std::string_view> t) {
+    for (std::string_view e : t) add(e);
+  }
+  constexpr void add_all(std::span<const KindEntry> t) {
+    for (const KindEntry& e : t) add(e.word);
+  }
+  constexpr void add_all(std::span<const StabilityName> t) {
+    for (const StabilityName& e : t) add(e.name);
+  }
+  constexpr EntryIndex() { (add_all(Tables), ...); }
+  constexpr bool holds(std::string_view w) const {
+    w = without_trailing_blanks(w);
+    for (std::size_t k = 0; k < nwords; ++k)
+      if (words[k] == w) return true;
+    for (std::size_t k = 0; k < npatterns; ++k)
+      if (pattern_takes(patterns[k], w)) return true;
+    return false;
+  }
+  constexpr bool holds_part(std::string_view t, bool at_end) const {
+    for (std::size_t k = 0; k < nwords; ++k)
+      if (part_fits(words[k], t, at_end)) return true;
+    for (std::size_t k = 0; k < npatterns; ++k)
+      if (part_fits(patterns[k], t, at_end)) return true;
+    return false;
+  }
+};
+
+// The words of every table, for the places that name a word outside the
+// recogniser of its family (any layer) or a field name the tables hold: a
+// `Word` does not compile when no table holds the word (a pattern's words
+// included: "DAT+" of "DAT*"), a `WordStart` (`WordEnd`) when no entry
+// begins (ends) with its characters.
+inline constexpr EntryIndex<
     FIRST_ITEM_WORDS, ANIMATION_WORDS, SEA_LEVEL_WORDS, CROSS_SECTION_WORDS, TIME_SECTION_WORDS, PLAN_WORDS,
     POINT_DISPLAY_WORDS, SOUNDING_WORDS, TEXT_WORDS, SECTION_LABEL_WORDS, EXTREMUM_WORDS, DATA_OPTION_WORDS,
     DISPLAY_OPTION_WORDS, DISPLAY_REQUEST_WORDS, PROMPTED_CONSTANT_WORDS, BOUND_WORDS, REPLACE_BOUND_WORDS,
@@ -242,6 +370,23 @@ using Word = TableWord<
     STORAGE_WORDS, GEOMETRY_ROW_WORDS, STACK_OPERATOR_WORDS, GRID_STATISTIC_WORDS, GRID_FUNCTION_WORDS,
     VECTOR_STYLE_WORDS, LINE_PATTERN_WORDS, CONTOUR_MODE_WORDS, COLOUR_FILE_WORDS, LAYER_OPTION_WORDS,
     TIME_OPTION_WORDS, UNIT_SYSTEM_WORDS, USER_LIST_WORDS, TRAILING_OPTION_WORDS, FLAG_WORDS,
-    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS>;
+    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS, INTERPRETER_WORDS,
+    COMMAND_LINE_WORDS, PV_ISOBARIC_WORDS, QF_KINDS, STRM_KINDS, STRMV_KINDS, RFG_KINDS, EFG_KINDS, TURB_KINDS,
+    BVF_KINDS, VORT_KINDS, THETAE_KINDS, SHEAR_SCALAR_WORDS, SHEAR_VECTOR_WORDS, KINEMATIC_WORDS,
+    SURFACE_WORDS, SCAPE_WORDS, LIDS_WORDS, MOISTURE_FIELD_WORDS, STABILITY_NAMES, DERIVED_FIELD_WORDS,
+    FIELD_NAME_WORDS>
+    LANGUAGE_ENTRIES;
+struct AnyTable {
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds(w); }
+};
+struct AnyTableStart {
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds_part(w, false); }
+};
+struct AnyTableEnd {
+  static constexpr bool text(std::string_view w) { return LANGUAGE_ENTRIES.holds_part(w, true); }
+};
+using Word = CheckedWord<AnyTable>;
+using WordStart = CheckedWord<AnyTableStart>;
+using WordEnd = CheckedWord<AnyTableEnd>;
 
 }  // namespace zv
