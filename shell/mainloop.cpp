@@ -482,6 +482,10 @@ bool run_automatic_mode(MainState& ms, int& st) {
     }
   }
   AUTORUN.AUTOMACRO = kit::os::arg(n);
+  // A line break at the argument's end (a here-document, a file read whole
+  // into it) only ends the one line, as a shell's does: dropped.
+  while (!AUTORUN.AUTOMACRO.empty() && (AUTORUN.AUTOMACRO.back() == '\n' || AUTORUN.AUTOMACRO.back() == '\r'))
+    AUTORUN.AUTOMACRO.pop_back();
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
   if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
   // A command line is one line: a line break in it ($'HGHT 500\nSAVS M18')

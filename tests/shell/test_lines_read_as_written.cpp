@@ -269,6 +269,13 @@ TEST(LinesReadAsWritten, ALineBreakInTheCommandArgumentIsRefusedByName) {
     EXPECT_EQ(f.err.find("FIELD"), std::string::npos) << f.err;
     EXPECT_FALSE(std::filesystem::exists(f.pd.at("PRTFIL/M18.PNG")));
   }
+  // A line break only at the end (a here-document's, a file's last) ends
+  // the one line: the line runs.
+  for (const char* line : {"HGHT 500/SAVS M18\n", "HGHT 500/SAVS M18\r\n"}) {
+    std::remove(f.pd.at("PRTFIL/M18.PNG").c_str());
+    EXPECT_EQ(f.run_args({"26121200.SYN", line}), 0) << f.err;
+    EXPECT_TRUE(std::filesystem::exists(f.pd.at("PRTFIL/M18.PNG"))) << f.err;
+  }
 }
 
 // A picture's name written after a drawing with a "/" in it (a folder, as
