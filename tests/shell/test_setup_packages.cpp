@@ -103,7 +103,8 @@ TEST(SetupPackages, EveryInstallOfTheScriptsForbidsRemovals) {
           line.find("apt_get install") == std::string::npos)
         continue;
       if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] == '#') continue;
-      if (line.find("echo") != std::string::npos) continue;
+      // a message naming the command (echo, or apt-install.sh's say) runs nothing
+      if (line.find("echo") != std::string::npos || line.find("say \"") != std::string::npos) continue;
       ++installs;
       EXPECT_NE(line.find("--no-remove"), std::string::npos) << f << ": " << line;
     }
