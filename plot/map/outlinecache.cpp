@@ -217,12 +217,6 @@ void read_into(const std::string& cache_path, const Drawing& d, Held& h) {
 
 }  // namespace
 
-std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t seed) {
-  Hasher h(seed);
-  h.add(p, n);
-  return h.value();
-}
-
 bool file_hash(const std::string& path, std::uint64_t& hash) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;

@@ -35,8 +35,6 @@ struct Drawing {
 
 // Hash of a file's bytes (false when it cannot be read whole).
 bool file_hash(const std::string& path, std::uint64_t& hash);
-// Hash of bytes (the same function).
-std::uint64_t bytes_hash(const unsigned char* p, std::size_t n, std::uint64_t seed = 0);
 // The most bytes an entry can take for an outline file of outline_bytes:
 // a cache file larger than a few of them is refused unread.
 std::uint64_t most_entry_bytes(long long outline_bytes);
