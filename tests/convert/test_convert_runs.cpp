@@ -573,7 +573,9 @@ TEST_F(ConvertRuns, AMergeNamesADamagedHourItDoesNotBringAndTheHourIsMendedByCon
     fs::remove(grd);
     const std::string d = c.damage;
     if (d == "written again") std::ofstream(grd, std::ios::binary) << whole.substr(whole.size() / 2) + whole.substr(0, whole.size() / 2);
-    if (d == "fifo") ASSERT_EQ(::mkfifo(grd.c_str(), 0644), 0);
+    if (d == "fifo") {
+      ASSERT_EQ(::mkfifo(grd.c_str(), 0644), 0);
+    }
     if (d == "link to /dev/zero") fs::create_symlink("/dev/zero", grd);
     if (d == "folder") fs::create_directories(grd + "/x");
     const Said s = convert(later);

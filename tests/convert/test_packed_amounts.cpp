@@ -128,7 +128,9 @@ TEST(PackedAmounts, DumpGivesEccodesDecodeInEveryPacking) {
       double r = 0;
       ASSERT_TRUE(in >> d >> e >> r) << p.what;
       EXPECT_EQ(d, p.decimal) << p.what;
-      if (p.bits > 0) EXPECT_NE(e, 0) << p.what;
+      if (p.bits > 0) {
+        EXPECT_NE(e, 0) << p.what;
+      }
       EXPECT_EQ(r > 0, p.floor > 0) << p.what;
     }
   }

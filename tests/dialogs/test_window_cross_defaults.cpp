@@ -13,6 +13,7 @@
 
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"

@@ -20,6 +20,7 @@
 #include "common/panels.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"

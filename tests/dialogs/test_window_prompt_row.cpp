@@ -235,7 +235,7 @@ TEST_P(WindowPromptRow, ThePromptRowIsDrawnCleanInItsPlaceAfterEveryResize) {
   // back at the first size: the prompt row and the title's first line are,
   // pixel for pixel, those of the first picture, whichever way the picture
   // was drawn again
-  for (const std::string& t : {"redraw1", "redraw3", "redraw5"}) {
+  for (const std::string t : {"redraw1", "redraw3", "redraw5"}) {
     SCOPED_TRACE(t);
     EXPECT_EQ(f[t + "_size"], f["first_size"]);
     EXPECT_EQ(f[t + "_prompt_pixels"], f["first_prompt_pixels"]);

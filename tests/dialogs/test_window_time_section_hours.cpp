@@ -15,6 +15,7 @@
 
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/child.h"
 #include "support/griddump.h"

@@ -466,8 +466,9 @@ TEST_F(Sections, HourAxes) {
     EXPECT_EQ(c[0], k.nlvl + 1);
     EXPECT_LE(c[2] * c[0], SECT_PLANE);
     EXPECT_LE(k.ntim, SECT_MAXPTS - 1);
-    if (k.hour_kind == 2 && k.ntim == static_cast<int>(k.file_hours.size()))
+    if (k.hour_kind == 2 && k.ntim == static_cast<int>(k.file_hours.size())) {
       for (int t = 0; t < k.ntim; ++t) EXPECT_EQ(LVLTIM.ITIMLST[t], k.file_hours[static_cast<std::size_t>(t)]) << t;
+    }
     EXPECT_FALSE(DSPSTA.LALLTM);
   }
   EXPECT_FALSE(lines.empty());

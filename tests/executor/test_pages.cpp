@@ -479,7 +479,9 @@ TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
     EXPECT_EQ(std::string(DSPSTA.CULVNM, 4), "GOOD");
     EXPECT_EQ(SECTHDR[3].trimmed(), "USER\\GOOD.LVL");
     ASSERT_EQ(reports.size(), k.opened ? 1u : 0u) << pd.read_text("ZORVANTIX.LOG");
-    if (k.opened) EXPECT_EQ(reports[0].substr(0, 7), "FLGSET ");
+    if (k.opened) {
+      EXPECT_EQ(reports[0].substr(0, 7), "FLGSET ");
+    }
   }
   LVLTIM.NTIM = 2;
   LVLTIM.ITIMLST[0] = 6;

@@ -148,7 +148,9 @@ std::string words_fetched_as_fields(const std::vector<Case>& cases, const std::s
     if (k.mask_term) {
       std::vector<std::int32_t> mask(NX * NY, -1);
       std::vector<float> scratch(NX * NY * 4);
-      MaskFold fold{.mask = mask, .scratch = scratch};
+      MaskFold fold;
+      fold.mask = mask;
+      fold.scratch = scratch;
       DoitOptions opt;
       opt.fold = &fold;
       DOIT(g.items, g.delims, static_cast<int>(g.items.size()), g.items, g.delims, st, NX, NY, {}, {}, status,

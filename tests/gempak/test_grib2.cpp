@@ -483,7 +483,9 @@ TEST(Grib2Decode, ScaledValuesAreTheNearestFloatsOfEccodesDecode) {
       for (int i = 0; i < NX; ++i)
         off += o.grid[static_cast<std::size_t>(j * NX + i)] != static_cast<float>(ref[0].val[zvtest::scan_index(NX, NY, 0, i, j)]);
     EXPECT_EQ(off, 0) << "values not the float nearest eccodes' decode";
-    if (c.R < 0) EXPECT_EQ(o.grid[static_cast<std::size_t>((NY - 1) * NX + 3)], 0.0f);  // message point 3
+    if (c.R < 0) {
+      EXPECT_EQ(o.grid[static_cast<std::size_t>((NY - 1) * NX + 3)], 0.0f);  // message point 3
+    }
   }
 }
 

@@ -157,7 +157,9 @@ TEST(ColourKey, FourPanelKeysHaveLabelsApart) {
       const int high = rows[i].second - rows[i].first + 1;
       EXPECT_GE(high, 7) << "label " << i << " rows " << rows[i].first << "-" << rows[i].second;
       EXPECT_LE(high, 8) << "labels run into each other at rows " << rows[i].first << "-" << rows[i].second;
-      if (i > 0) EXPECT_GE(rows[i].first - rows[i - 1].second - 1, 3) << "labels " << i - 1 << " and " << i;
+      if (i > 0) {
+        EXPECT_GE(rows[i].first - rows[i - 1].second - 1, 3) << "labels " << i - 1 << " and " << i;
+      }
     }
     // The labels reach from the key's top fifth to its lowest boxes (rows
     // count down from the top).

@@ -106,7 +106,9 @@ TEST(LineReasons, EachRefusalNamesWhatIsReallyWrong) {
       EXPECT_EQ(r.status, 3);
       ASSERT_EQ(r.lines.size(), 1u);
       EXPECT_NE(r.lines[0].find(row.says), std::string::npos) << r.lines[0];
-      if (*row.not_says) EXPECT_EQ(r.lines[0].find(row.not_says), std::string::npos) << r.lines[0];
+      if (*row.not_says) {
+        EXPECT_EQ(r.lines[0].find(row.not_says), std::string::npos) << r.lines[0];
+      }
       EXPECT_EQ(r.lines[0].find("nothing was done (status"), std::string::npos) << r.lines[0];
       EXPECT_NE(r.log.find(row.says), std::string::npos);
       EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));

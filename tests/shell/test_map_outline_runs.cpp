@@ -227,7 +227,9 @@ TEST(MapOutlineRuns, PlantedCachesAndDeadTemporariesCostNothing) {
     for (const auto& [name, plant] : {std::pair{"MAPOUTLN.CCH", c.outlines}, std::pair{"MAPPIXEL.CCH", c.pixels}}) {
       const std::string file = f.pd.at(name);
       fs::remove(file);
-      if (plant == kPipe) ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      if (plant == kPipe) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      }
       if (plant == kLink) fs::create_symlink(target, file);
       if (plant == kHuge) {
         f.pd.write_text(name, "ZVOUTLN2");
@@ -246,8 +248,12 @@ TEST(MapOutlineRuns, PlantedCachesAndDeadTemporariesCostNothing) {
       SCOPED_TRACE(name);
       const fs::path file = f.pd.at(name);
       EXPECT_TRUE(said_not_used(log, name)) << log;
-      if (plant == kPipe) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
-      if (plant == kLink) EXPECT_TRUE(fs::is_symlink(file));
+      if (plant == kPipe) {
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+      }
+      if (plant == kLink) {
+        EXPECT_TRUE(fs::is_symlink(file));
+      }
       if (plant == kHuge) {
         EXPECT_NE(log.find("more than its entries can hold"), std::string::npos);
         EXPECT_LT(fs::file_size(file), std::uintmax_t{20} << 20) << "made a cache again";
@@ -284,13 +290,13 @@ TEST(MapOutlineRuns, PlantedCachesAndDeadTemporariesCostNothing) {
 TEST(MapOutlineRuns, OutlinesWestOfALatLonGridLieWhereItsProjectionPutsThem) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
-  qdxlatlon::Grid g = qdxlatlon::grid(91, 51, 1.0);
+  zv::qdxlatlon::Grid g = zv::qdxlatlon::grid(91, 51, 1.0);
   g.lat1 = 15.0;
   g.lon1 = -140.0;
   {
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
-    qdxlatlon::make(g, pd.at("MODEL"), layout, fields);
+    zv::qdxlatlon::make(g, pd.at("MODEL"), layout, fields);
     // described as the benchmark's file (tools/fieldpair) is: the base
     // point a step south-west of the first point, the northern latitude
     layout.gds[3] = (15 + 50) * 1000;
@@ -341,7 +347,7 @@ TEST(MapOutlineRuns, OutlinesWestOfALatLonGridLieWhereItsProjectionPutsThem) {
     pd.write_text("USER/ZORVCFG.DAT", out);
   }
   std::string why;
-  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {qdxlatlon::file_name(g), "HGHT 500/SAVS EDGE"}, 180, why), 0)
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {zv::qdxlatlon::file_name(g), "HGHT 500/SAVS EDGE"}, 180, why), 0)
       << why;
   kit::Image im;
   ASSERT_EQ(kit::read_image(pd.at("PRTFIL/EDGE.PNG"), im), 0);

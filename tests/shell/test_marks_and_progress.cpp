@@ -94,8 +94,11 @@ TEST(PictureMarks, ParcelMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
       // taken for what they mean first, never mixed with values
       EXPECT_EQ(marks, 0);
       EXPECT_GT(missing, 10) << "the dry columns have no value";
-      for (double x : d[0].v)
-        if (std::fabs(x) < 1.0e25) EXPECT_FALSE(x > c.mark && x < c.mark + 1.0) << x;
+      for (double x : d[0].v) {
+        if (std::fabs(x) < 1.0e25) {
+          EXPECT_FALSE(x > c.mark && x < c.mark + 1.0) << x;
+        }
+      }
     }
     const Stats want = stats_of(d[0].v, c.mark, c.meant);
 
@@ -120,8 +123,11 @@ TEST(PictureMarks, ParcelMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
       EXPECT_NE(lv, c.mark);
     }
     if (std::isnan(c.meant)) {
-      if (c.sign < 0) EXPECT_LT(s.hi, 0.0) << "CIN where it has a value is negative";
-      else if (*c.section == '\0') EXPECT_GT(s.lo, c.mark) << "where it has a value it lies above its mark";
+      if (c.sign < 0) {
+        EXPECT_LT(s.hi, 0.0) << "CIN where it has a value is negative";
+      } else if (*c.section == '\0') {
+        EXPECT_GT(s.lo, c.mark) << "where it has a value it lies above its mark";
+      }
     } else {
       EXPECT_EQ(s.lo, 0.0) << "CAPE starts at no energy";
       EXPECT_GT(s.levels.front(), 0.0) << "no ring round the CAPE area";

@@ -209,7 +209,9 @@ TEST(MutatedFiles, AnInventoryThatIsNoRegularFileIsRefused) {
     ASSERT_GE(st, 0) << why;
     EXPECT_EQ(st, 3) << "the data file is refused";
     EXPECT_TRUE(ended_normally(pd)) << "the run log does not end with the closing line";
-    if (std::string(c.kind) != "missing") EXPECT_TRUE(fs::symlink_status(inv).type() != fs::file_type::not_found);
+    if (std::string(c.kind) != "missing") {
+      EXPECT_TRUE(fs::symlink_status(inv).type() != fs::file_type::not_found);
+    }
     EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("THE RUN'S INVENTORY MODEL/MODEL/2026-12-12-00/SYN.INV " +
                                                  std::string(c.says)),
               std::string::npos)

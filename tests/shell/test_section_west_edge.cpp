@@ -251,7 +251,9 @@ TEST_P(SectionLevelWords, AreDrawnOrRefusedByName) {
   const int rc = zvtest::run_program_headless(pd.path(), {"26121200.W36", "LVW."}, 300, why, pd.at("LVW.ERR"));
   const std::string err = pd.read_text("LVW.ERR");
   EXPECT_EQ(rc, w.rc) << why << err;
-  if (*w.reason != '\0') EXPECT_NE(err.find(w.reason), std::string::npos) << err;
+  if (*w.reason != '\0') {
+    EXPECT_NE(err.find(w.reason), std::string::npos) << err;
+  }
   EXPECT_EQ(err.find("nothing was done"), std::string::npos) << err;
 }
 
