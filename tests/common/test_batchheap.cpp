@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,24 +44,58 @@ long kb_of(const std::string& line) {
   return v;
 }
 
-TEST(BatchHeap, GrowsOnceAndOffersHugePagesFromABoundary) {
+// A checking allocator (the address and thread sanitizers') takes the
+// place of the C library's and keeps no heap grown by brk.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCheckingAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kCheckingAllocator = true;
+#else
+constexpr bool kCheckingAllocator = false;
+#endif
+#else
+constexpr bool kCheckingAllocator = false;
+#endif
+
+// What is wrong with the heap prepare_batch_heap leaves ("" when nothing).
+std::string batch_heap_faults() {
   const std::size_t advised = zv::prepare_batch_heap(8u << 20);
-  // plain skip: a property of the allocator or kernel, nothing missing
-  if (advised == 0)
-    GTEST_SKIP() << "the allocator keeps no brk heap here (a checking allocator) or the system offers no huge pages";
-  EXPECT_EQ(advised % (2u << 20), 0u);
-  EXPECT_GE(advised, 6u << 20);
-  ASSERT_NE(zv::batch_heap_hold, nullptr);
+  if (advised == 0) return "no part of the heap offered to huge pages";
+  std::string faults;
+  if (advised % (2u << 20) != 0) faults += "the part offered is not whole huge pages; ";
+  if (advised < (6u << 20)) faults += "the part offered is " + std::to_string(advised) + " bytes; ";
+  if (zv::batch_heap_hold == nullptr) return faults + "no block holds the heap below the boundary";
   // a block larger than any freed one comes from the advised part, at or
   // above the boundary
   void* p = std::malloc(300000);
-  ASSERT_NE(p, nullptr);
+  if (p == nullptr) return faults + "no block of 300000 bytes";
   const auto at = reinterpret_cast<std::uintptr_t>(p);
-  EXPECT_GT(at, reinterpret_cast<std::uintptr_t>(zv::batch_heap_hold));
+  if (at <= reinterpret_cast<std::uintptr_t>(zv::batch_heap_hold)) faults += "a new block lies below the hold; ";
   // (its first bytes lie just below the boundary, with its header)
   const std::string flags = flags_of_mapping_at(at + 65536);
-  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+  if (flags.find(" hg") == std::string::npos) faults += "the block's pages are not offered: " + flags;
   std::free(p);
+  return faults;
+}
+
+// The heap is prepared as the program prepares it at its start: in a
+// process of its own (the test program started again for this test alone),
+// so that what the tests run before it left on the heap plays no part.
+TEST(BatchHeapDeathTest, GrowsOnceAndOffersHugePagesFromABoundary) {
+  // plain skip: the checking allocator of a sanitizer build, a choice of the build, nothing missing
+  if (kCheckingAllocator) GTEST_SKIP() << "a checking allocator keeps no brk heap";
+  // plain skip: a kernel built without transparent huge pages, a property of the system, nothing missing
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) GTEST_SKIP() << "no huge pages here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string faults = batch_heap_faults();
+        std::fprintf(stderr, "%s\n", faults.empty() ? "heap prepared" : faults.c_str());
+        std::fflush(stderr);
+        std::_Exit(faults.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "heap prepared");
 }
 
 // The program's code is mapped whole at once: its mapping is resident

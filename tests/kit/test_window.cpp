@@ -733,12 +733,12 @@ TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
 }
 
 TEST(KitWindowChoiceDeathTest, InteractiveWithoutADisplayEndsWithAMessage) {
-  // plain skip: ZV_KIT_HEADLESS makes every start headless, so there is no
-  // interactive start to try; a choice of the run, nothing missing
-  if (std::getenv("ZV_KIT_HEADLESS")) GTEST_SKIP() << "ZV_KIT_HEADLESS is set";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        // ZV_KIT_HEADLESS would make the start headless: the child tries the
+        // interactive start whatever the run it belongs to was given.
+        ::unsetenv("ZV_KIT_HEADLESS");
         ::unsetenv("DISPLAY");
         kit::start_for_program(true);
       },

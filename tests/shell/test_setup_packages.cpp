@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +39,11 @@ SetupRun run_setup(const zvtest::ProgDir& pd, const std::string& missing, int ap
                 "#!/bin/sh\necho \"$*\" >> \"$FAKE_LOG\"\n[ \"$1\" = update ] && exit 0\n"
                 "[ \"$FAKE_RC\" -ne 0 ] && echo 'E: Packages need to be removed but remove is disabled.'\n"
                 "exit $FAKE_RC\n");
-  ::chmod(pd.at("bin/dpkg").c_str(), 0755);
-  ::chmod(pd.at("bin/apt-get").c_str(), 0755);
+  // Run as another user than root the script installs through sudo: the
+  // stand-in runs the command as it is, so that the stand-in apt-get takes
+  // the same calls for any user the tests run as.
+  pd.write_text("bin/sudo", "#!/bin/sh\nexec \"$@\"\n");
+  for (const char* tool : {"bin/dpkg", "bin/apt-get", "bin/sudo"}) ::chmod(pd.at(tool).c_str(), 0755);
   fs::remove(pd.at("apt.log"));
   const std::string cmd = "FAKE_MISSING='" + missing + "' FAKE_LOG='" + pd.at("apt.log") + "' FAKE_RC=" +
                           std::to_string(apt_rc) + " PATH='" + pd.at("bin") + "':\"$PATH\" sh '" +
@@ -65,8 +67,6 @@ std::string slurp(const std::string& p) {
 
 TEST(SetupPackages, EitherCurlFlavourAndNeverARemoval) {
   if (std::system("command -v sh > /dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "no sh";
-  // plain skip: a property of the account the tests run as, not a missing tool
-  if (::geteuid() != 0) GTEST_SKIP() << "the script asks sudo when not root";
   zvtest::ProgDir pd;
   // The GnuTLS flavour there (as the eccodes packages bring it): nothing to install.
   SetupRun r = run_setup(pd, "libcurl4-openssl-dev", 0);
