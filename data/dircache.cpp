@@ -63,16 +63,16 @@ void slot_layout(Slot& s, Io& io) {
   io.i16(96, s.iflnth);
   io.i16(98, s.igdrec);
   io.reserved16(100, s.reserved);
-  io.text(102, s.ipjtyp);
-  io.f32(106, s.glonvt);
-  io.f32(110, s.gpolei);
-  io.f32(114, s.gpolej);
-  io.f32(118, s.gmeshl);
-  io.f32(122, s.trulat);
-  io.f32(126, s.alat11);
-  io.f32(130, s.alon11);
-  io.i16(134, s.imax);
-  io.i16(136, s.jmax);
+  io.text(102, s.nav.ipjtyp);
+  io.f32(106, s.nav.glonvt);
+  io.f32(110, s.nav.gpolei);
+  io.f32(114, s.nav.gpolej);
+  io.f32(118, s.nav.gmeshl);
+  io.f32(122, s.nav.trulat);
+  io.f32(126, s.nav.alat11);
+  io.f32(130, s.nav.alon11);
+  io.count16(134, s.nav.imax);
+  io.count16(136, s.nav.jmax);
   io.i32(138, s.nbrprm);
   io.i32(142, s.nbrlvl);
   io.i32(146, s.nbrfhr);
@@ -87,6 +87,7 @@ struct SlotWriter {
   void text(int off, const Chars<N>& v) { le::put_text(p + off, v.view(), N); }
   void i32(int off, std::int32_t v) { le::put_i32(p + off, v); }
   void i16(int off, std::int16_t v) { le::put_i16(p + off, v); }
+  void count16(int off, int v) { le::put_i16(p + off, static_cast<std::int16_t>(v)); }
   void f32(int off, float v) { le::put_f32(p + off, v); }
   void reserved16(int off, std::int16_t) { le::put_i16(p + off, 0); }  // always written as zero
   void flag32(int off, bool v) { le::put_i32(p + off, v ? -1 : 0); }
@@ -98,6 +99,7 @@ struct SlotReader {
   void text(int off, Chars<N>& v) { v = le::get_text(p + off, N); }
   void i32(int off, std::int32_t& v) { v = le::get_i32(p + off); }
   void i16(int off, std::int16_t& v) { v = le::get_i16(p + off); }
+  void count16(int off, int& v) { v = le::get_i16(p + off); }
   void f32(int off, float& v) { v = le::get_f32(p + off); }
   void reserved16(int off, std::int16_t& v) { v = le::get_i16(p + off); }
   void flag32(int off, bool& v) { v = (le::get_i32(p + off) & 1) != 0; }

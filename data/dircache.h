@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "common/gridnavvalue.h"
 #include "common/text.h"
 
 namespace zv {
@@ -38,9 +39,9 @@ struct RctySlot {
   std::int16_t iflnth = 0;
   std::int16_t igdrec = 0;
   std::int16_t reserved = 0;
-  Name4 ipjtyp;
-  float glonvt = 0, gpolei = 0, gpolej = 0, gmeshl = 0, trulat = 0, alat11 = 0, alon11 = 0;
-  std::int16_t imax = 0, jmax = 0;
+  // The file's navigation (its points IMAX and JMAX are 16-bit fields of
+  // the slot).
+  FileNav nav;
   std::int32_t nbrprm = 0, nbrlvl = 0, nbrfhr = 0;
   std::int32_t wafsflg = 0, obsflg = 0;
   bool ensprblty = false;

@@ -181,34 +181,6 @@ int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()
   return write_tables(b, nextrec, navigate, write_slot, report);
 }
 
-FileNav slot_nav(const RctySlot& s) {
-  FileNav n;
-  n.ipjtyp = s.ipjtyp;
-  n.glonvt = s.glonvt;
-  n.gpolei = s.gpolei;
-  n.gpolej = s.gpolej;
-  n.gmeshl = s.gmeshl;
-  n.trulat = s.trulat;
-  n.alat11 = s.alat11;
-  n.alon11 = s.alon11;
-  n.imax = s.imax;
-  n.jmax = s.jmax;
-  return n;
-}
-
-void put_slot_nav(RctySlot& s, const FileNav& n) {
-  s.ipjtyp = n.ipjtyp;
-  s.glonvt = n.glonvt;
-  s.gpolei = n.gpolei;
-  s.gpolej = n.gpolej;
-  s.gmeshl = n.gmeshl;
-  s.trulat = n.trulat;
-  s.alat11 = n.alat11;
-  s.alon11 = n.alon11;
-  s.imax = static_cast<std::int16_t>(n.imax);
-  s.jmax = static_cast<std::int16_t>(n.jmax);
-}
-
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   RctySlot ns;
   ns.name = name;
@@ -227,7 +199,10 @@ RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   ns.lstrec = GRIDHDR.LSTREC;
   ns.iflnth = slot_field16(FILINF.IFLNTH);
   ns.igdrec = slot_field16(igdrec);
-  put_slot_nav(ns, file_nav());
+  ns.nav = file_nav();
+  // the slot keeps the points in 16 bits, as its record does
+  ns.nav.imax = static_cast<std::int16_t>(ns.nav.imax);
+  ns.nav.jmax = static_cast<std::int16_t>(ns.nav.jmax);
   ns.nbrprm = INVCNT.NBRPRM;
   ns.nbrlvl = INVCNT.NBRLVL;
   ns.nbrfhr = INVCNT.NBRFHR;
@@ -249,8 +224,8 @@ qdx::RecLen slot_record_length(const RctySlot& s, int version) {
 void load_slot(const RctySlot& s, int version) {
   header_to_blocks(s);
   FILINF.IFLNTH = slot_record_length(s, version).iflnth;
-  set_file_nav(slot_nav(s));
-  GRIDNAV.IPJCODE = pack4(s.ipjtyp);
+  set_file_nav(s.nav);
+  GRIDNAV.IPJCODE = pack4(s.nav.ipjtyp);
   set_row_spacing();
   INVCNT.NBRPRM = s.nbrprm;
   INVCNT.NBRLVL = s.nbrlvl;

@@ -117,9 +117,6 @@ class InventoryErrors {
   int count_ = 0;
 };
 
-// A slot's navigation, and the navigation put into a slot.
-FileNav slot_nav(const RctySlot& s);
-void put_slot_nav(RctySlot& s, const FileNav& n);
 // The slot fields from the current blocks.
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec);
 // A slot's 16-bit IFLNTH/IGDREC field: the value, or SLOT_LONG_MARKER when

@@ -188,8 +188,8 @@ void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_
       g_data_hooks.wtqdxmsg(m + std::string(name), 1, 1);
       return end();
     }
-    new_proj = s.ipjtyp;
-    new_lon = s.glonvt;
+    new_proj = s.nav.ipjtyp;
+    new_lon = s.nav.glonvt;
   } else {
     unsigned char head[44];
     if (path.empty() || !file_exists(std::string(path))) {

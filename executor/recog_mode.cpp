@@ -42,21 +42,11 @@ using kit::kBtnTime;
 using kit::kMenuCros;
 using kit::kMenuPlan;
 using kit::kMenuTime;
-constexpr int BTN_ZOOM_FIRST = kit::kBtnZoomOut, BTN_ZOOM_LAST = kit::kBtnPanSouth;
 
-void set_state(int id, kit::ItemState which, bool on) {
-  if (kit::started()) kit::set_item_state(id, which, on);
-}
-bool get_state(int id, kit::ItemState which) {
-  return kit::started() && kit::item_state(id, which);
-}
-void enable(int id, bool on) { set_state(id, kit::ItemState::Enabled, on); }
-void check(int id, bool on) { set_state(id, kit::ItemState::Checked, on); }
-bool checked(int id) { return get_state(id, kit::ItemState::Checked); }
-bool enabled(int id) { return get_state(id, kit::ItemState::Enabled); }
-void zoom_pan_buttons(bool on) {
-  for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) enable(id, on);
-}
+void enable(int id, bool on) { set_view_item(id, kit::ItemState::Enabled, on); }
+void check(int id, bool on) { set_view_item(id, kit::ItemState::Checked, on); }
+bool checked(int id) { return view_item_on(id, kit::ItemState::Checked); }
+bool enabled(int id) { return view_item_on(id, kit::ItemState::Enabled); }
 
 int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
 
@@ -72,10 +62,7 @@ void section_menus(int btn, int menu, int other_btn, int other_menu) {
     check(kMenuPlan, false);
   }
   enable(kBtnPlan, true);
-  if (enabled(other_btn) && checked(other_btn)) {
-    check(other_btn, false);
-    check(other_menu, false);
-  }
+  uncheck_view(other_btn, other_menu);
 }
 
 // After a refused section set-up: its button unchecked and disabled, then
@@ -86,13 +73,8 @@ void refused_section(ExecCtx& c, int btn, int menu) {
     check(menu, false);
   }
   if (enabled(btn)) enable(btn, false);
-  check(kBtnPlan, true);
-  check(kMenuPlan, true);
-  zoom_pan_buttons(true);
-  DSPSTA.LCROS = false;
-  DSPSTA.LTIME = false;
+  plan_view_menus();
   c.status = 0;
-  DSPSTA.LPLAN = true;
 }
 
 void drop_placeholder(ExecCtx& c) {

@@ -1,7 +1,6 @@
 #include "plot/map/planreturn.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "common/frame.h"
 #include "common/cdspknd.h"
@@ -29,15 +28,35 @@ using kit::kBtnTime;
 using kit::kMenuCros;
 using kit::kMenuPlan;
 using kit::kMenuTime;
-constexpr int BTN_ZOOM_FIRST = kit::kBtnZoomOut, BTN_ZOOM_LAST = kit::kBtnPanSouth;
-constexpr int BTN_STEPS[] = {kit::kBtnFhrDown, kit::kBtnFhrUp, kit::kBtnLvlDown, kit::kBtnLvlUp};
-
-void set_item(int id, kit::ItemState which, bool on) {
-  if (kit::started()) kit::set_item_state(id, which, on);
-}
-bool item(int id, kit::ItemState which) { return kit::started() && kit::item_state(id, which); }
+constexpr int kStepButtons[] = {kit::kBtnFhrDown, kit::kBtnFhrUp, kit::kBtnLvlDown, kit::kBtnLvlUp};
 
 }  // namespace
+
+void set_view_item(int id, kit::ItemState which, bool on) {
+  if (kit::started()) kit::set_item_state(id, which, on);
+}
+
+bool view_item_on(int id, kit::ItemState which) { return kit::started() && kit::item_state(id, which); }
+
+void zoom_pan_buttons(bool on) {
+  for (int id = kit::kBtnZoomOut; id <= kit::kBtnPanSouth; ++id) set_view_item(id, kit::ItemState::Enabled, on);
+}
+
+void uncheck_view(int btn, int menu) {
+  if (view_item_on(btn, kit::ItemState::Enabled) && view_item_on(btn, kit::ItemState::Checked)) {
+    set_view_item(btn, kit::ItemState::Checked, false);
+    set_view_item(menu, kit::ItemState::Checked, false);
+  }
+}
+
+void plan_view_menus() {
+  set_view_item(kBtnPlan, kit::ItemState::Checked, true);
+  set_view_item(kMenuPlan, kit::ItemState::Checked, true);
+  zoom_pan_buttons(true);
+  DSPSTA.LCROS = false;
+  DSPSTA.LTIME = false;
+  DSPSTA.LPLAN = true;
+}
 
 int return_to_plan_view(const PlanReturn& how) {
   const bool was_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
@@ -72,20 +91,11 @@ int return_to_plan_view(const PlanReturn& how) {
     else SETQCN(990.0f, 990.0f, 990.0f, status);
   }
   MAPSTA.LAREA = false;
-  set_item(kBtnPlan, kit::ItemState::Checked, true);
-  set_item(kMenuPlan, kit::ItemState::Checked, true);
-  for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) set_item(id, kit::ItemState::Enabled, true);
-  for (auto [btn, menu] : {std::pair{kBtnCros, kMenuCros}, std::pair{kBtnTime, kMenuTime}}) {
-    if (item(btn, kit::ItemState::Enabled) && item(btn, kit::ItemState::Checked)) {
-      set_item(btn, kit::ItemState::Checked, false);
-      set_item(menu, kit::ItemState::Checked, false);
-    }
-  }
   // The section flags go too, so the next display sees plan view.
-  DSPSTA.LCROS = false;
-  DSPSTA.LTIME = false;
-  DSPSTA.LPLAN = true;
-  for (int id : BTN_STEPS) set_item(id, kit::ItemState::Enabled, true);
+  plan_view_menus();
+  uncheck_view(kBtnCros, kMenuCros);
+  uncheck_view(kBtnTime, kMenuTime);
+  for (int id : kStepButtons) set_view_item(id, kit::ItemState::Enabled, true);
   return status;
 }
 

@@ -8,7 +8,23 @@
 // was set up, and the menus and toolbar show plan view (plan button and
 // menu item checked, zoom, pan and step buttons enabled, the section buttons
 // unchecked).
+#include "kit/kit.h"
+
 namespace zv {
+
+// Menu items and toolbar buttons of the views, shared by the mode words and
+// the return to plan view.  Their states change only while the kit runs (a
+// run that never started it keeps none), and read as off until then.
+void set_view_item(int id, kit::ItemState which, bool on);
+bool view_item_on(int id, kit::ItemState which);
+// The map's zoom and pan buttons enabled, or disabled (a section).
+void zoom_pan_buttons(bool on);
+// A view's button and menu item unchecked where the button is enabled and
+// checked.
+void uncheck_view(int btn, int menu);
+// The menus, toolbar and display flags of plan view: the plan button and
+// menu item checked, zoom and pan enabled, the section flags off.
+void plan_view_menus();
 
 struct PlanReturn {
   // "AREA": the area flag is on while the map window is set up again, so

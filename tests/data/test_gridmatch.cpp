@@ -206,8 +206,8 @@ TEST(GridMatch, Version1TablesAndChangeOfFile) {
   // Change of file: the slot's projection and longitude.
   RctySlot s;
   s.name = "OTHER.QDX";
-  s.ipjtyp = "NLCC";
-  s.glonvt = 98.0f;
+  s.nav.ipjtyp = "NLCC";
+  s.nav.glonvt = 98.0f;
   ASSERT_TRUE(cache_write_slot(2, s));
   FILINF.NUMFIL = 2;
   int st = 0;
