@@ -598,7 +598,6 @@ TEST_F(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
   }
 }
 
-
 // Files whose hours, statistics and scanning orders vary.
 
 // A program folder with the shipped tree, and a work folder beside it.
@@ -973,9 +972,6 @@ TEST_F(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
     }
   }
 }
-}  // namespace
-
-namespace {
 
 // Shapes of the Earth: a projected grid on a sphere (of any radius, given
 // as a radius or as equal axes) converts where eccodes places its points;
@@ -1047,8 +1043,6 @@ TEST_F(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
   }
 }
 
-}  // namespace
-
 // The map of a latitude-longitude grid that goes round the earth (global,
 // and caps about either pole) shows the grid: the whole-grid frame the
 // program draws runs from the grid's first to its last row (half a row
@@ -1101,8 +1095,6 @@ TEST_F(ConvertedGlobalGrids, TheMapFrameHoldsTheGridWithinThePoles) {
                 gr.what, f.bottom, f.top, lat_of(f.bottom), lat_of(f.top), f.left, f.right, 100 * filled);
   }
 }
-
-namespace {
 
 // A global 0.5-degree grid made by eccodes, rows from the south pole to the
 // north pole, columns from first_lon (0 E, as the big global models, or
@@ -1219,8 +1211,6 @@ class GlobalSeam : public AgainstEccodes {
  private:
   static inline std::unique_ptr<SeamFiles> files_;
 };
-
-}  // namespace
 
 // A map anywhere on a grid whose columns go round the earth holds the
 // columns each side of the seam: DUMP of the field at every point of the
@@ -1364,3 +1354,5 @@ TEST_F(GlobalSeam, ASectionAcrossTheSeamIsContinuous) {
               "grid from 180 W within %.2g\n",
               levels, worst_peak_km, worst_layout);
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return r;
 }
 
-}  // namespace
-
 // One table for the cases the statistics must agree on wherever they are
 // taken (field fetch, stack operators, contouring): point (1,1) like every
 // other, -9999, magnitudes above 1E24, the missing value itself, values that
@@ -175,3 +173,5 @@ TEST(StoredGrids, NonFiniteValuesReadBackAsMissing) {
   EXPECT_EQ(stack[5], M);
   EXPECT_EQ(stack[7], M);
 }
+
+}  // namespace

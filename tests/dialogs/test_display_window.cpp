@@ -170,8 +170,6 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
   EXPECT_EQ(names[1], "CONUS");
 }
 
-}  // namespace
-
 // A number typed with the keyboard past the field's range is refused, and
 // the field says why at once (its tip beside it): "999" typed as the plan
 // centre's latitude stays in the field as typed, with the reason, left as
@@ -269,3 +267,5 @@ TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
   // the dialog ran nothing: it was cancelled afterwards
   EXPECT_NE(st, 0);
 }
+
+}  // namespace

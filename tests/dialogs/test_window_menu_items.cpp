@@ -194,8 +194,6 @@ class Driver : public zvtest::WindowDriver {
 
 class WindowMenuItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
   zvtest::ProgramWindow<Driver> program("menu_items_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   zvtest::ProgDir& pd = program.pd();
@@ -232,3 +230,5 @@ TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenuItems, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

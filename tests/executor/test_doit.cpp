@@ -25,7 +25,6 @@ using namespace zv;
 
 namespace {
 
-
 // Fields the fake fetch knows: each a constant grid.
 std::map<std::string, float> g_fields;
 std::vector<std::string> g_fetched;
@@ -64,8 +63,6 @@ class DoitTest : public ::testing::Test {
   std::vector<std::string> calls() const { return logged_calls(); }
   GridStack st{std::size_t{3 * 2 * 40}};
 };
-
-}  // namespace
 
 TEST_F(DoitTest, OneFieldPushesAndDisplays) {
   Group g({"TEMP"});
@@ -266,3 +263,5 @@ TEST_F(DoitTest, CarriedDepthIsLimitedToTheStack) {
   AUTORUN.LCMDFAIL = false;
   EXPECT_EQ(ENSSTA.ISTUFC, 0);
 }
+
+}  // namespace

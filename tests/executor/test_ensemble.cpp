@@ -97,8 +97,6 @@ class Ensemble : public ::testing::Test {
   GridStack st{std::size_t{NP * 40}};
 };
 
-}  // namespace
-
 TEST_F(Ensemble, MeanVarianceAndStandardDeviationOfThreeMembers) {
   members = {{{"TEMP", {1.0f}}}, {{"TEMP", {2.0f}}}, {{"TEMP", {6.0f}}}};
   const struct {
@@ -233,3 +231,5 @@ TEST_F(Ensemble, EmptyMemberGroupAddsNothing) {
   EXPECT_EQ(ENSSTA.NENSOK, 0);
   EXPECT_TRUE(shown.empty());
 }
+
+}  // namespace

@@ -102,8 +102,6 @@ class Words : public ::testing::Test {
   GridStack st{std::size_t{3 * 2 * 40}};
 };
 
-}  // namespace
-
 // ---------------------------------------------------------------- group words
 
 TEST_F(Words, PressureRewrite) {
@@ -237,8 +235,6 @@ TEST_F(Words, PointDisplayStandIns) {
 
 // ---------------------------------------------------------------- mode words
 
-namespace {
-
 struct Menu {
   int id;
   bool enabled, checked;
@@ -263,8 +259,6 @@ std::vector<Menu> zoom_pan(bool on) {
   for (int id = 40137; id <= 40142; ++id) v.push_back({id, on, false});
   return v;
 }
-
-}  // namespace
 
 TEST_F(Words, CrossSectionMenus) {
   struct Case {
@@ -728,3 +722,5 @@ TEST_F(Words, HourGrid) {
   ASSERT_TRUE(called("DOQCON"));
   EXPECT_EQ(g_exec_display_log[0].grid[5], 13.0f);
 }
+
+}  // namespace

@@ -24,8 +24,6 @@ class Pen : public ::testing::Test {
   zvtest::PlotRec rec;
 };
 
-}  // namespace
-
 TEST_F(Pen, SetcolrTable) {
   struct Case {
     int code, pattern, index, style;
@@ -246,3 +244,5 @@ TEST_F(Pen, GqsyszOnSquareWindow) {
   EXPECT_FLOAT_EQ(mx, 0.007f);
   EXPECT_FLOAT_EQ(bx, 0.02f);
 }
+
+}  // namespace

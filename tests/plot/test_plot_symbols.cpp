@@ -62,8 +62,6 @@ class Symbols : public ::testing::Test {
   zvtest::SymRec rec;
 };
 
-}  // namespace
-
 TEST(SymbolTables, EveryRecordIsWellFormed) {
   struct Family {
     const char* name;
@@ -276,8 +274,6 @@ TEST_F(Symbols, SkyCover) {
   EXPECT_TRUE(rec.empty());
 }
 
-namespace {
-
 // The strokes of a text written the way the tendency amount is written.
 std::vector<SymPoly> text_strokes(zvtest::SymRec& rec, const std::string& s, int ixoff) {
   rec.clear();
@@ -292,8 +288,6 @@ std::vector<SymPoly> text_strokes(zvtest::SymRec& rec, const std::string& s, int
   rec.clear();
   return l;
 }
-
-}  // namespace
 
 TEST_F(Symbols, TendencyAmountAndStrokes) {
   struct Case {
@@ -428,3 +422,5 @@ TEST_F(Symbols, PressureCentreOnTheMap) {
   ASSERT_EQ(drawn.size(), rec.lines.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i].pts, rec.lines[i].pts);
 }
+
+}  // namespace

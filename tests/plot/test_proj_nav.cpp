@@ -61,8 +61,6 @@ struct LL {
   float x, y;
 };
 
-}  // namespace
-
 // ---------------------------------------------------------------- Lambert
 TEST_F(ProjNav, Grid212CornersThroughLambertEntries) {
   const LL c[] = {{12.190f, 133.459f, 1, 1},
@@ -285,7 +283,6 @@ TEST_F(ProjNav, SphericalPsSectionCalcDoublesInput) {
   EXPECT_FLOAT_EQ(y, 12);
 }
 
-namespace {
 // A WGS 84 polar stereographic description, 25 km mesh, pole near (300, 300).
 Gds ellip_north() { return gds({5, 600, 600, 0, 0, 8 + 64, 255000, 25000, 25000, 0, 64}); }
 // Orientation 180: a southern description's orientation runs down the grid
@@ -310,7 +307,6 @@ void pole_of(Gds& k, bool south, float& px, float& py) {
   int nret;
   GDSWIZ05(k, -1, 1, NAV_FILL, &px, &py, &lon, &lat, nret, 0, &c, &s);
 }
-}  // namespace
 
 TEST_F(ProjNav, EllipsoidalPsAgreesWithCs2cs) {
   // cs2cs +proj=longlat +ellps=WGS84 +to +proj=stere +lat_0=90 +lat_ts=60
@@ -518,9 +514,7 @@ TEST_F(ProjNav, CustomMapSwitchSelectsUserGrid) {
 }
 
 // ---------------------------------------------------------------- latitude-longitude
-namespace {
 Gds ltln5deg() { return gds({0, 72, 37, -90000, 0, 128, -90000, 355000, 5000, 5000}); }
-}  // namespace
 
 TEST_F(ProjNav, LatLonFxmaxFoldAndElement11) {
   Gds k = ltln5deg();
@@ -756,3 +750,5 @@ TEST_F(ProjNav, TraceAndDebugLines) {
   }
   EXPECT_FALSE(LNAVDBG);  // the Lambert conversion clears the debug switch
 }
+
+}  // namespace

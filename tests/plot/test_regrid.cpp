@@ -110,8 +110,6 @@ void run_scalar(int ip, int opt, Gds kin, Gds kout, const Field& in, int ibi, Ou
            o.iret);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- scalars
 TEST_F(Regrid, LinearFieldOntoGrid211IsReproduced) {
   const Field in = sample(global(1), -90, 0, 1, linear);
@@ -371,7 +369,6 @@ TEST_F(Regrid, WrapAndPoleReflectionOfTheInputRows) {
 }
 
 // ---------------------------------------------------------------- vectors
-namespace {
 
 struct VOut {
   int no = -1, ibo = -1, iret = -1;
@@ -394,8 +391,6 @@ void run_westerly(Gds kout, VOut& o, float u0 = 10, float v0 = 0) {
            u.data(), v.data(), o.no, o.rlat.data(), o.rlon.data(), o.crot.data(), o.srot.data(),
            &o.ibo, o.lo.get(), o.uo.data(), o.vo.data(), o.iret);
 }
-
-}  // namespace
 
 TEST_F(Regrid, WesterlyOntoLambertGrid211) {
   VOut o(93 * 65);
@@ -611,3 +606,5 @@ TEST_F(Regrid, FlowAcrossThePoleKeepsItsDirection) {
     EXPECT_NEAR(o.vo[n], b, 0.05) << n;
   }
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ std::vector<std::string> expand(const std::string& line, int* status = nullptr) 
 
 using V = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(InterpFixture, AliasExpansion) {
   dir.write_text("DATA/ALIAS.DAT",
                  "# comment = ignored\n ZZ = indented ignored\nnoequals\nTW = TEMP & WIND\n"
@@ -181,3 +179,5 @@ TEST_F(InterpFixture, ShippedMacrosRun) {
   run("UA500.");
   EXPECT_EQ(groups, (V{"WIND 500", "HGHT 500&"}));
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ std::string grid_file(const Gds& g, int lat, int lon, int ext) {
   return s;
 }
 
-}  // namespace
-
 TEST_F(InterpFixture, CstmgridFileSouthPole) {
   Gds g{};
   g[0] = 5;
@@ -198,3 +196,5 @@ TEST_F(InterpFixture, BaseMapNameStaysInMapFolder) {
   for (const auto& t : interp_trace().textline) reported = reported || t == "ERROR OPENMAPFIL\\..\\X.MAP";
   EXPECT_TRUE(reported);
 }
+
+}  // namespace

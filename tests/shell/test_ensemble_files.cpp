@@ -58,8 +58,6 @@ class EnsembleFiles : public shell2test::MemberFilesFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(EnsembleFiles, ThreeMembersGiveMeanVarianceAndDeviation) {
   for (int m = 1; m <= 3; ++m) member(m);
   ASSERT_EQ(FILINF.IFOPEN, 3);
@@ -157,3 +155,5 @@ TEST_F(EnsembleFiles, MemberOfAnotherGridFailsTheJob) {
       << AUTORUN.FAILURE;
   clear_failures();
 }
+
+}  // namespace

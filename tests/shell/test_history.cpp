@@ -17,8 +17,6 @@ std::vector<std::string> records(const zvtest::ProgDir& d) {
   return r;
 }
 
-}  // namespace
-
 TEST_F(InterpFixture, HistoryKeepsNewest21) {
   for (int k = 1; k <= 25; ++k) run("T" + std::to_string(k));
   auto r = records(dir);
@@ -128,3 +126,5 @@ TEST_F(InterpFixture, ScratchMacroIsHeldAsTheLinesItRuns) {
   run("0000.");
   EXPECT_EQ(records(dir)[0], newest);
 }
+
+}  // namespace

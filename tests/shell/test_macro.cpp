@@ -17,8 +17,6 @@ int pauses() {
       t.begin(), t.end(), "PRESS [Enter] OR CLICK [GO] TO CONTINUE -OR- CLICK [STOP] TO STOP SEQUENCE"));
 }
 
-}  // namespace
-
 TEST_F(InterpFixture, MissingMacro) {
   int st = run("XY.");
   EXPECT_EQ(st, 10);
@@ -235,3 +233,5 @@ TEST_F(InterpFixture, PromptsDoNotWaitInAutomaticMode) {
   EXPECT_EQ(REPTIM[1], 48);
   EXPECT_EQ(next_event, 0u);
 }
+
+}  // namespace

@@ -217,8 +217,6 @@ class Driver : public zvtest::WindowDriver {
 
 class WindowForecaster : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
   zvtest::ProgramWindow<Driver> program("forecaster_", GetParam(), zvtest::Holds::BothRuns);
   zvtest::ProgDir& pd = program.pd();
@@ -270,3 +268,5 @@ TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowForecaster, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

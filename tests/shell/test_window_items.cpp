@@ -468,8 +468,6 @@ class Driver : public zvtest::WindowDriver {
 
 class WindowItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   zvtest::ProgramWindow<Driver> program("items_", GetParam(), zvtest::Holds::SampleRun);
   zvtest::ProgDir& pd = program.pd();
@@ -559,3 +557,5 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

@@ -64,8 +64,6 @@ struct HodoBox : ::testing::Test {
 
 const std::string kDashes(58, '-');
 
-}  // namespace
-
 TEST_F(HodoBox, ThirtySixLinesCharacterExactEachIndexOnce) {
   const std::vector<std::pair<std::string, int>> want = {
       {"MODEL DATA NAM  12Z13DEC2026 F006", 0},
@@ -240,3 +238,5 @@ TEST_F(HodoBox, NoParcelMarksReadAsNoEnergy) {
   EXPECT_EQ(hodo_box_lines(src, parms)[7].text, "CAPE:            1.00");
   EXPECT_EQ(hodo_box_lines(src, parms)[8].text, "CIN:            -1.00");
 }
+
+}  // namespace

@@ -87,8 +87,6 @@ Profile analytic_profile() {
   return p;
 }
 
-}  // namespace
-
 TEST(HodographScale, SpanAndStep) {
   struct Case {
     float scale;
@@ -511,3 +509,5 @@ TEST_F(Hodograph, TraceAndBandLabelsStayInsideTheFrame) {
     EXPECT_EQ(outside, 0) << "frame " << x1 << ".." << x2 << " x " << y1 << ".." << y2;
   }
 }
+
+}  // namespace

@@ -69,8 +69,6 @@ struct Chart {
   static double y(double tk, double p) { return yct * (tk - 273.16) + 1.35365 + yc0 + ycs * lnth(tk, p); }
 };
 
-}  // namespace
-
 // ---------------------------------------------------------------- pictures
 
 TEST_F(TephiDraw, GoldenPictures) {
@@ -86,8 +84,6 @@ TEST_F(TephiDraw, GoldenPictures) {
     std::filesystem::remove(made);
   }
 }
-
-namespace {
 
 // Chart centimetres of a frame pixel (its centre): XYCM2PIX turned round.
 std::pair<double, double> cm_of(const FramePoint& v) {
@@ -110,8 +106,6 @@ double ref_lnth(double x, double y) {
 double angle_deg(double ux, double uy, double vx, double vy) {
   return std::acos((ux * vx + uy * vy) / std::hypot(ux, uy) / std::hypot(vx, vy)) * 180.0 / M_PI;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- background
 
@@ -486,3 +480,5 @@ TEST_F(TephiDraw, TraceLinesInTheRunLog) {
     EXPECT_NE(text.find(l), std::string::npos) << l;
   std::filesystem::remove(log);
 }
+
+}  // namespace

@@ -141,8 +141,6 @@ double lifted_to(double p0, double t0, double td0, double ptop) {
   return tt - 273.15;
 }
 
-}  // namespace
-
 TEST_F(Parms, ClassicIndicesAreTheirDefinitions) {
   const Snd s = mandatory();
   S r = surface_parcel(s);
@@ -655,3 +653,5 @@ TEST_F(Parms, TraceLines) {
   EXPECT_TRUE(has(" SOUNDINGFRZLEV start "));
   EXPECT_TRUE(has(" SOUNDINGK end"));
 }
+
+}  // namespace
