@@ -156,9 +156,9 @@ struct NoLine {
 };
 
 // Values that give no contour line on the section (a field that varies at
-// a few points only): the line ends 3 with the reason, right after the
-// set-up, after another picture and typed as one line with its set-up, and
-// saves no picture; its DUMP writes
+// a few points only): the line ends 3 with the reason and the display that
+// prints the values, right after the set-up, after another picture and
+// typed as one line with its set-up, and saves no picture; its DUMP writes
 // the values the reason names and ends 0.
 TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   const NoLine rows[] = {
@@ -176,6 +176,9 @@ TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
       ASSERT_EQ(j.lines.size(), 1u);
       EXPECT_NE(j.lines[0].find(says), std::string::npos) << j.lines[0];
       EXPECT_NE(j.lines[0].find(" ON TOO FEW POINTS OF THE SECTION)"), std::string::npos) << j.lines[0];
+      // and the display that shows it
+      EXPECT_NE(j.lines[0].find(std::string(" - ") + row.word + " DATA PRINTS ITS VALUES THERE"), std::string::npos)
+          << j.lines[0];
       EXPECT_NE(j.log.find(says), std::string::npos);
       EXPECT_FALSE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
     }
