@@ -53,22 +53,29 @@ struct Log {
   ~Log() {
     if (f) std::fclose(f);
   }
-  void line(const std::string& s) const {
+  void to_file(const std::string& s) const {
     if (f) {
       std::fprintf(f, "%s\n", s.c_str());
       std::fflush(f);
     }
+  }
+  void line(const std::string& s) const {
+    to_file(s);
     std::printf("%s: %s\n", program.c_str(), s.c_str());
     // said as it happens, through a pipe too (the File menu and a batch
     // job follow the conversion by these lines)
     std::fflush(stdout);
   }
-  // A failure of the run: said on standard error too, where a caller (a
-  // batch job, the File menu) looks for what went wrong.
+  // A failure of the run: in the log and on standard error, where a caller
+  // (a batch job, a shell) looks for what went wrong; not on standard
+  // output as well, or a terminal, which shows both, would show it twice.
+  // What standard output said before it is out first, so the two streams
+  // read in order on a terminal.
   void error(const std::string& s) const {
-    line(s);
+    to_file(s);
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program.c_str(), s.c_str());
+    std::fflush(stderr);
   }
   // A message or file passed over (not a failure by itself): kept, the
   // first few, to be said on standard error too when nothing is written.

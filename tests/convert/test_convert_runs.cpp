@@ -917,6 +917,11 @@ TEST_F(ConvertRuns, OfTwoFilesGivingOneFieldTheOneNamedLaterIsKept) {
   EXPECT_NE(s.out.find("gfs.f015.grib2.corrected message 1: RELH  SFC hour 15 given again with the same values"),
             std::string::npos)
       << s.out;
+  // Said once on a terminal, which shows both streams: on standard error
+  // (and in the log), not on standard output as well.
+  EXPECT_EQ(s.out.find("LEFT OUT"), std::string::npos) << s.out;
+  EXPECT_EQ(s.err.find("LEFT OUT"), s.err.rfind("LEFT OUT")) << s.err;
+  EXPECT_NE(pd.read_text("NGRB2QDX32.LOG").find("TEMP  SFC hour 15 LEFT OUT"), std::string::npos);
   // the file holds each field once, TEMP with the corrected file's values
   EXPECT_EQ(listed_grid_files(pd.at("MODEL/MODEL/2008-02-06-12/L16.INV")).size(), 2u);
   const Dumped d = dump(pd, "08020612.L16", dump_line("TEMP SFC", 15) + dump_line("RELH SFC", 15));
