@@ -1086,13 +1086,20 @@ class Converter {
     bool same = !(h.ixs != l.ixs || h.ixe != l.ixe || h.jys != l.jys || h.jye != l.jye || h.date.yr != l.yr ||
                   h.date.mo != l.mo || h.date.da != l.da || h.date.hr != l.hr);
     for (int i = 0; same && i < 100; ++i) same = h.gds[static_cast<std::size_t>(i)] == l.gds[static_cast<std::size_t>(i)];
-    if (same) return Held::Same;
     // the inventory of that name in the run's folder, its record 1
     FilePtr inv = open_regular(l.inv_dir + "/" + ext + ".INV", why);
     unsigned char r1[qdx::INV_RECLEN];
-    if (!inv || std::fread(r1, 1, sizeof r1, inv.get()) != sizeof r1) return Held::Other;
-    const qdx::InvFirst first = qdx::decode_inv_first(r1);
-    if (!first.header_checked || first.header_check == qdx::header_check(b)) return Held::Other;
+    const bool have_inv = inv && std::fread(r1, 1, sizeof r1, inv.get()) == sizeof r1;
+    const qdx::InvFirst first = have_inv ? qdx::decode_inv_first(r1) : qdx::InvFirst{};
+    const bool damaged = have_inv && first.header_checked && first.header_check != qdx::header_check(b);
+    if (same) {
+      // the same window, run time and grid, but bytes the comparison does
+      // not look at (the model's name, the grid-size word) differ from what
+      // the inventory keeps: the header written again mends them, and that
+      // is said
+      return damaged && first.header_check == qdxw::layout_header_check(l) ? Held::Mendable : Held::Same;
+    }
+    if (!damaged) return Held::Other;
     return first.header_check == qdxw::layout_header_check(l) ? Held::Mendable : Held::Damaged;
   }
   static bool same_grid_on_disk(const Output& out, const std::string& path, const std::string& ext) {
