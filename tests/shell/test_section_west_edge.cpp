@@ -471,9 +471,10 @@ TEST_P(SectionColumnWords, AreDrawnLevelByLevelOrRefusedByName) {
       ASSERT_LT(lcl.v[at], 1.0E25) << la << "N " << w << "W " << p << " hPa";
       // (Bolton's fit and the analysis's own part from 250 hPa up, where
       // the parcels are colder than -55 C)
-      if (p >= 300.0)
+      if (p >= 300.0) {
         EXPECT_NEAR(lcl.v[at], bolton_lcl_pressure(moist_t(la, -w, p), moist_td(la, -w, p), p), 1.0)
             << la << "N " << w << "W " << p << " hPa";
+      }
       ASSERT_LT(kx.v[at], 1.0E25) << la << "N " << w << "W " << p << " hPa";
       EXPECT_NEAR(kx.v[at], k_index(la, -w), 0.3) << la << "N " << w << "W " << p << " hPa";
     }
