@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child.h"
@@ -283,3 +286,154 @@ TEST(SectionGridPoints, TimeSectionAndPlanViewAtGridPoints) {
 }
 
 }  // namespace section_grid_points_test
+
+// A 0.25-degree global run made from a real GFS message (the gdas analysis
+// of the shared files, its values scaled by eccodes into temperatures on
+// 850 and 500 hPa) and converted by NGRB2QDX32: cross sections whose
+// middle point is the grid point 51.5N 0E, read back with DUMP, against
+// eccodes' value at the grid points (grib_get's nearest point, at distance
+// 0).  A section short enough to take the grid's every point (at most 30
+// points across for 11 listed levels: 7 degrees of a 0.25-degree grid)
+// holds the file's value there.  A longer one, or one on the two levels
+// ALVL takes (10 points across at most), is read from the grid thinned by
+// a power of 2, as the run log says: its middle point is on a column the
+// thinning keeps (0E, the first) but between two rows it keeps, and is
+// the cubic through the kept points around it, which with the two rows the
+// section's window holds is the line between them.
+namespace section_quarter_degree {
+
+namespace fs = std::filesystem;
+
+struct Quarter {
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  std::string data, why;
+
+  bool make() {
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+    const std::string src = zvtest::extdata_dir() + "/grib2/gdas.t12z.pgrb2.0p25.f000.12.xz";
+    if (!fs::exists(src)) return fail("missing " + src);
+    const std::string plain = tmp.path() + "/gdas.grib2";
+    if (zvtest::ec::run_tool({"xz", "-dc", src}, tmp.path(), plain) != 0) return fail("xz -dc " + src);
+    // The analysis' ventilation rate (0 to 115,000 m2/s) as a temperature
+    // of 250 to 365 K on each level: eccodes scales and packs it again.
+    std::string grib;
+    for (const auto& [hpa, offset] : {std::pair{850, 250}, std::pair{500, 230}}) {
+      const std::string name = "t" + std::to_string(hpa) + ".grib2";
+      const std::string keys = "scaleValuesBy=0.001,offsetValuesBy=" + std::to_string(offset) +
+                               ",parameterCategory=0,parameterNumber=0,typeOfFirstFixedSurface=100,"
+                               "scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=" +
+                               std::to_string(hpa * 100);
+      if (zvtest::ec::ask_tool({"grib_set", "-s", keys, "gdas.grib2", name}, tmp.path(), tmp.path() + "/set.out", {4}) != 0)
+        return fail("grib_set: " + zvtest::ec::slurp(tmp.path() + "/set.out"));
+      grib += zvtest::ec::slurp(tmp.path() + "/" + name);
+    }
+    const std::string run_file = tmp.path() + "/gdas.t12z.pgrb2.0p25.f000";
+    std::ofstream(run_file, std::ios::binary) << grib;
+    const std::string log = zvtest::ec::convert_in(pd, run_file, tmp.path());
+    for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+      if (e.is_regular_file() && e.path().filename().string().starts_with("23011112.")) data = e.path().filename().string();
+    return !data.empty() || fail("no run converted: " + log);
+  }
+  bool fail(const std::string& w) {
+    why = w;
+    return false;
+  }
+  // eccodes' value (K) of the 850 hPa message at the grid point at a
+  // latitude on 0E (NaN when eccodes gives none).
+  double at(double lat) const {
+    const std::string out = tmp.path() + "/point.txt";
+    if (zvtest::ec::ask_tool({"grib_get", "-F", "%.9g", "-l", std::to_string(lat) + ",0,1", "t850.grib2"}, tmp.path(),
+                             out) != 0)
+      return std::nan("");
+    std::istringstream in(zvtest::ec::slurp(out));
+    double v = std::nan("");
+    in >> v;
+    return v;
+  }
+  std::vector<zvtest::DumpedGrid> run(const std::string& lines, std::string& log, std::string& err) {
+    pd.write_text("MACROS/QDG.CMD", "EMAC\n" + lines);
+    fs::remove(pd.at("GRIDS.OUT"));
+    std::string why_run;
+    const std::string errfile = tmp.path() + "/run.err";
+    const int st = zvtest::run_program_headless(pd.path(), {data, "QDG."}, 300, why_run, errfile);
+    err = "exit " + std::to_string(st) + " " + why_run + zvtest::ec::slurp(errfile);
+    log = pd.read_text("ZORVANTIX.LOG");
+    return zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  }
+};
+
+struct Along {
+  const char* what;
+  const char* lines;       // the section
+  const char* limit;       // the thinning the run log names: "" none, else the points across at most and levels
+};
+
+TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
+  zvtest::ec::need_converter_and_eccodes();
+  if (::testing::Test::IsSkipped() || HasFatalFailure()) return;
+  if (!zvtest::on_path("xz") || !zvtest::on_path("grib_get")) ZV_SKIP_MISSING() << "xz and grib_get";
+  if (!fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "the shared real files (extdata)";
+  Quarter q;
+  ASSERT_TRUE(q.make()) << q.why;
+  // ALVL holds for the sections after it: last
+  const Along cases[] = {
+      {"6 degrees along 51.5N across 0E", "XSCT 51.5 3 51.5 -3\n", ""},
+      {"64 degrees along 51.5N across 0E", "XSCT 51.5 32 51.5 -32\n", "30 POINTS ACROSS AT MOST FOR ITS 11 LEVELS"},
+      {"6 degrees on the file's two levels (ALVL)", "ALVL\nXSCT 51.5 3 51.5 -3\n",
+       "10 POINTS ACROSS AT MOST FOR ITS 2 LEVELS"},
+  };
+  std::string lines;
+  for (const Along& c : cases) lines += std::string(c.lines) + "DUMP ALON\nDUMP TEMP\n";
+  std::string log, err;
+  const auto d = q.run(lines, log, err);
+  ASSERT_EQ(d.size(), 2 * std::size(cases)) << err;
+  // the run log of each section: from its ends to the next section's
+  std::vector<std::string> logs;
+  for (std::size_t at = log.find("XSCT LT/LN="); at != std::string::npos;) {
+    const std::size_t next = log.find("XSCT LT/LN=", at + 1);
+    logs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(logs.size(), std::size(cases));
+  // 51.5N 0E: row 566 from the south pole, column 0
+  constexpr int ROW = 566;
+  const double file = q.at(51.5);
+  ASSERT_FALSE(std::isnan(file));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Along& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const zvtest::DumpedGrid &lon = d[2 * k], &temp = d[2 * k + 1];
+    const std::vector<int> cols = zvtest::section_data_columns(temp);
+    ASSERT_GE(cols.size(), 5u);
+    ASSERT_EQ(cols.size() % 2, 1u) << "no middle point";
+    const int mid = cols[cols.size() / 2], nx = temp.nx;
+    // the middle point stands on 0E; the 850 hPa row is the first
+    EXPECT_NEAR(std::remainder(lon.v[static_cast<std::size_t>(nx + mid)], 360.0), 0.0, 1e-3)
+        << "the middle point's longitude";
+    const double got = temp.v[static_cast<std::size_t>(nx + mid)] + 273.15;
+    if (*c.limit == '\0') {
+      EXPECT_EQ(logs[k].find("SUBSET: CROSS SECTION:"), std::string::npos) << "no thinning";
+      EXPECT_NEAR(got, file, 1e-3) << "the file's value at 51.5N 0E";
+      std::printf("%s: %zu points, 51.5N 0E %.4f K, eccodes %.4f K\n", c.what, cols.size(), got, file);
+      continue;
+    }
+    const std::string named = std::string("SUBSET: CROSS SECTION: ") + c.limit +
+                              " (2.25 A LEVEL AND 6): THE GRID THINNED BY A FACTOR OF ";
+    const std::size_t at = logs[k].find(named);
+    ASSERT_NE(at, std::string::npos) << "the run log names the thinning: " << named;
+    const int f = std::atoi(logs[k].c_str() + at + named.size());
+    ASSERT_GT(f, 1);
+    ASSERT_NE(ROW % f, 0) << "51.5N is a row the thinning keeps";
+    // the kept rows below and above 51.5N (every f-th from the south pole)
+    const int below = ROW / f * f;
+    const double t = static_cast<double>(ROW - below) / f;
+    const double lo = q.at(below * 0.25 - 90.0), hi = q.at((below + f) * 0.25 - 90.0);
+    EXPECT_NEAR(got, (1 - t) * lo + t * hi, 1e-3) << "the line between the kept rows";
+    std::printf("%s: thinned by %d, 51.5N 0E %.4f K between the kept rows' %.4f and %.4f K (the file: %.4f K)\n", c.what,
+                f, got, lo, hi, file);
+  }
+}
+
+}  // namespace section_quarter_degree
