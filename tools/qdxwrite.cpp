@@ -31,7 +31,10 @@
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
-//                         every HOUR-STEP (hour 0 alone without them), with
+//                         every HOUR-STEP (hour 0 alone without them), then
+//                         every STEP2 to LAST2 when they are given (a run
+//                         every 3 hours to 48 and every 6 to 120: 48 3 120
+//                         6), with
 //                         the pressure at the ground (PRES SFC) beside them.
 #include <cmath>
 #include <cstdio>
@@ -53,7 +56,7 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]]\n");
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]]\n");
   return 2;
 }
 
@@ -69,9 +72,10 @@ int write_or_fail(const zv::qdxw::FileLayout& layout, const std::vector<zv::qdxw
 }  // namespace
 
 // The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
-// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP).
+// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and after
+// them "LAST2 STEP2" (then every STEP2 to LAST2).
 bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
-  if (argc != 9 && argc != 11) return false;
+  if (argc != 9 && argc != 11 && argc != 13) return false;
   g.lat1 = std::atof(argv[3]);
   g.lon1 = std::atof(argv[4]);
   g.nx = std::atoi(argv[5]);
@@ -83,11 +87,16 @@ bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
                     g.lat1 >= -90.0 && g.lat1 + (g.ny - 1) * g.step <= 90.0 && std::fabs(g.lon1) <= 360.0 &&
                     g.ext.size() == 3;
   if (!fits) return false;
-  if (argc == 11) {
+  if (argc >= 11) {
     const int last = std::atoi(argv[9]), step = std::atoi(argv[10]);
     if (last < 0 || last > 999 || step < 1) return false;
     g.hours.clear();
     for (int h = 0; h <= last; h += step) g.hours.push_back(h);
+    if (argc == 13) {
+      const int last2 = std::atoi(argv[11]), step2 = std::atoi(argv[12]);
+      if (last2 < last || last2 > 999 || step2 < 1) return false;
+      for (int h = g.hours.back() + step2; h <= last2; h += step2) g.hours.push_back(h);
+    }
   }
   return true;
 }
