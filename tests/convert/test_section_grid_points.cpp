@@ -437,3 +437,118 @@ TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
 }
 
 }  // namespace section_quarter_degree
+
+// A run as the centres publish it, every 3 hours to 48 and every 6 to 72,
+// made by eccodes' tools and converted by NGRB2QDX32: a time section over
+// all its hours (ATIM) at a grid point inside the grid and at one on its
+// south edge holds at every hour the pressure at the ground eccodes
+// decodes there (PSFC), and the temperature the 850 hPa air reaches
+// brought down its dry adiabat to that pressure (CNVT: T (ps/850)^(2/7)).
+namespace section_run_hours {
+
+namespace fs = std::filesystem;
+using zvtest::ec::EcGrid;
+
+// 41 x 21 points every 0.5 degree, 30N to 40N, 100W to 80W.
+constexpr int NX = 41, NY = 21;
+const std::string GRID_KEYS =
+    "shapeOfTheEarth=6,Ni=41,Nj=21,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
+    "latitudeOfLastGridPointInDegrees=40,longitudeOfLastGridPointInDegrees=280,"
+    "iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5";
+
+std::vector<int> run_hours() {
+  std::vector<int> h;
+  for (int t = 0; t <= 48; t += 3) h.push_back(t);
+  for (int t = 54; t <= 72; t += 6) h.push_back(t);
+  return h;
+}
+
+// Pressure at the ground (Pa) and temperature (K) at a grid point (0-based)
+// and hour.
+double pres_pa(int i, int j, int h) { return 97000.0 + 900.0 * std::sin(0.3 * i + 0.05 * h) * std::cos(0.2 * j) - 30.0 * j + 15.0 * h; }
+double temp_k(int i, int j, int h, int hpa) {
+  return (hpa == 850 ? 283.0 : 258.0) + 0.2 * i - 0.3 * j + 2.0 * std::sin(0.1 * h + 0.2 * i);
+}
+
+TEST(SectionRunHours, SurfacePressureAtEveryHourInsideAndOnTheSouthEdge) {
+  zvtest::ec::need_converter_and_eccodes();
+  if (::testing::Test::IsSkipped() || HasFatalFailure()) return;
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  pd.copy_default_tree();
+  fs::create_directories(tmp.path());
+  EcGrid g;
+  ASSERT_TRUE(g.make(tmp.path(), 0, GRID_KEYS, NX, NY)) << g.why;
+  const std::vector<int> hours = run_hours();
+  std::vector<EcGrid::Msg> msgs;
+  auto field = [&](auto f) {
+    std::vector<double> v(static_cast<std::size_t>(NX * NY));
+    for (int j = 0; j < NY; ++j)
+      for (int i = 0; i < NX; ++i) v[static_cast<std::size_t>(j * NX + i)] = f(i, j);
+    return v;
+  };
+  const std::string isobaric = "set typeOfFirstFixedSurface=100;\nset scaleFactorOfFirstFixedSurface=0;\n";
+  for (int h : hours) {
+    const std::string at = "set forecastTime=" + std::to_string(h) + ";\n";
+    msgs.push_back({3, 0, 0, field([h](int i, int j) { return pres_pa(i, j, h); }), "grid_simple", 0,
+                    at + "set typeOfFirstFixedSurface=1;\nset scaleFactorOfFirstFixedSurface=0;\n"
+                         "set scaledValueOfFirstFixedSurface=0;\n"});
+    for (int p : {850, 500})
+      msgs.push_back({0, 0, p, field([h, p](int i, int j) { return temp_k(i, j, h, p); }), "grid_simple", 0, at + isobaric});
+  }
+  const std::string grib = tmp.path() + "/gfs.run.grib2";
+  ASSERT_TRUE(g.write(grib, msgs)) << g.why;
+  const std::string conv = zvtest::ec::convert_in(pd, grib, tmp.path());
+  std::string data;
+  for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+    if (e.is_regular_file() && e.path().filename().string().starts_with("26121512.")) data = e.path().filename().string();
+  ASSERT_FALSE(data.empty()) << conv;
+  // eccodes' decode of every hour: the surface pressure message and the
+  // 850 hPa one (three messages an hour)
+  std::vector<std::vector<double>> ps, t850;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    std::vector<double> v;
+    ASSERT_TRUE(g.decode(grib, static_cast<int>(3 * k + 1), v)) << "hour " << hours[k];
+    ps.push_back(v);
+    ASSERT_TRUE(g.decode(grib, static_cast<int>(3 * k + 2), v)) << "hour " << hours[k];
+    t850.push_back(v);
+  }
+  struct Point {
+    const char* where;
+    int i, j;
+  };
+  // 35N 90W inside; 30N 95W on the south edge
+  const Point points[] = {{"inside", 20, 10}, {"on the south edge", 10, 0}};
+  std::string lines = "EMAC\nATIM\n";
+  for (const Point& p : points) {
+    char b[64];
+    std::snprintf(b, sizeof b, "TSCT %.1f %.1f\n", 30.0 + 0.5 * p.j, 100.0 - 0.5 * p.i);
+    lines += std::string(b) + "DUMP PSFC\nDUMP CNVT\n";
+  }
+  pd.write_text("MACROS/HRS.CMD", lines);
+  std::string why;
+  const std::string errfile = tmp.path() + "/run.err";
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {data, "HRS."}, 300, why, errfile), 0)
+      << why << zvtest::ec::slurp(errfile);
+  EXPECT_EQ(zvtest::ec::slurp(errfile).find("NOT IN THE FILE"), std::string::npos) << zvtest::ec::slurp(errfile);
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2 * std::size(points));
+  for (std::size_t n = 0; n < std::size(points); ++n) {
+    const Point& p = points[n];
+    SCOPED_TRACE(p.where);
+    const std::size_t at = static_cast<std::size_t>(p.j * NX + p.i);
+    const zvtest::DumpedGrid &psfc = d[2 * n], &cnvt = d[2 * n + 1];
+    const std::vector<int> cols = zvtest::section_data_columns(psfc);
+    ASSERT_EQ(cols.size(), hours.size());
+    ASSERT_EQ(zvtest::section_data_columns(cnvt), cols);
+    for (std::size_t k = 0; k < hours.size(); ++k) {
+      const std::size_t c = static_cast<std::size_t>(cols[k]);
+      const double want_ps = ps[k][at] / 100.0;
+      EXPECT_NEAR(psfc.v[static_cast<std::size_t>(psfc.nx) + c], want_ps, 0.01) << "PSFC hour " << hours[k];
+      const double want_cnvt = t850[k][at] * std::pow(want_ps / 850.0, 2.0 / 7.0) - 273.15;
+      EXPECT_NEAR(cnvt.v[static_cast<std::size_t>(cnvt.nx) + c], want_cnvt, 0.05) << "CNVT hour " << hours[k];
+    }
+  }
+}
+
+}  // namespace section_run_hours
