@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -295,14 +296,16 @@ TEST(SectionGridPoints, TimeSectionAndPlanViewAtGridPoints) {
 // 0).  A section short enough to take the grid's every point (at most 30
 // points across for 11 listed levels: 7 degrees of a 0.25-degree grid)
 // holds the file's value there.  A longer one, or one on the two levels
-// ALVL takes (10 points across at most), is read from the grid thinned by
-// a power of 2, as the run log says: its middle point is on a column the
-// thinning keeps (0E, the first) but between two rows it keeps, and is
-// the cubic through the kept points around it, which with the two rows the
-// section's window holds is the line between them.
+// ALVL takes (10 points across at most), or a long diagonal whose window
+// is more points than a display takes, is read from the grid thinned by a
+// power of 2, as the run log says and why: its middle point is on a column
+// the thinning keeps (0E, the first) but between two rows it keeps, and is
+// the cubic through the four kept rows around it (with the two rows the
+// window of a section along a row holds, the line between them).
 namespace section_quarter_degree {
 
 namespace fs = std::filesystem;
+using section_grid_points_test::cubic;
 
 struct Quarter {
   zvtest::ProgDir pd;
@@ -366,8 +369,9 @@ struct Quarter {
 
 struct Along {
   const char* what;
-  const char* lines;       // the section
-  const char* limit;       // the thinning the run log names: "" none, else the points across at most and levels
+  const char* lines;  // the section
+  const char* said;   // the run log's line of the thinning, to the factor: "" none ('#': a number)
+  int rows;           // the kept rows around the point the section's window holds: 2 or 4
 };
 
 TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
@@ -379,10 +383,13 @@ TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
   ASSERT_TRUE(q.make()) << q.why;
   // ALVL holds for the sections after it: last
   const Along cases[] = {
-      {"6 degrees along 51.5N across 0E", "XSCT 51.5 3 51.5 -3\n", ""},
-      {"64 degrees along 51.5N across 0E", "XSCT 51.5 32 51.5 -32\n", "30 POINTS ACROSS AT MOST FOR ITS 11 LEVELS"},
+      {"6 degrees along 51.5N across 0E", "XSCT 51.5 3 51.5 -3\n", "", 2},
+      {"64 degrees along 51.5N across 0E", "XSCT 51.5 32 51.5 -32\n",
+       "30 POINTS ACROSS AT MOST FOR ITS 11 LEVELS (2.25 A LEVEL AND 6): ", 2},
+      {"a diagonal of 48 by 48 degrees through 51.5N 0E", "XSCT 27.5 24 75.5 -24\n",
+       "ITS WINDOW OF # GRID POINTS IS MORE THAN A DISPLAY TAKES (5000, A QUARTER OF THE PICTURE'S PIXELS): ", 4},
       {"6 degrees on the file's two levels (ALVL)", "ALVL\nXSCT 51.5 3 51.5 -3\n",
-       "10 POINTS ACROSS AT MOST FOR ITS 2 LEVELS"},
+       "10 POINTS ACROSS AT MOST FOR ITS 2 LEVELS (2.25 A LEVEL AND 6): ", 2},
   };
   std::string lines;
   for (const Along& c : cases) lines += std::string(c.lines) + "DUMP ALON\nDUMP TEMP\n";
@@ -413,26 +420,38 @@ TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
     EXPECT_NEAR(std::remainder(lon.v[static_cast<std::size_t>(nx + mid)], 360.0), 0.0, 1e-3)
         << "the middle point's longitude";
     const double got = temp.v[static_cast<std::size_t>(nx + mid)] + 273.15;
-    if (*c.limit == '\0') {
+    if (*c.said == '\0') {
       EXPECT_EQ(logs[k].find("SUBSET: CROSS SECTION:"), std::string::npos) << "no thinning";
       EXPECT_NEAR(got, file, 1e-3) << "the file's value at 51.5N 0E";
       std::printf("%s: %zu points, 51.5N 0E %.4f K, eccodes %.4f K\n", c.what, cols.size(), got, file);
       continue;
     }
-    const std::string named = std::string("SUBSET: CROSS SECTION: ") + c.limit +
-                              " (2.25 A LEVEL AND 6): THE GRID THINNED BY A FACTOR OF ";
-    const std::size_t at = logs[k].find(named);
+    // the line, its number (#) taken as it comes
+    const std::string named = std::string("SUBSET: CROSS SECTION: ") + c.said + "THE GRID THINNED BY A FACTOR OF ";
+    const std::size_t hash = named.find('#');
+    std::size_t at = logs[k].find(named.substr(0, hash));
     ASSERT_NE(at, std::string::npos) << "the run log names the thinning: " << named;
-    const int f = std::atoi(logs[k].c_str() + at + named.size());
+    std::size_t end = at + (hash == std::string::npos ? named.size() : hash);
+    if (hash != std::string::npos) {
+      while (end < logs[k].size() && std::isdigit(static_cast<unsigned char>(logs[k][end]))) ++end;
+      ASSERT_EQ(logs[k].compare(end, named.size() - hash - 1, named, hash + 1), 0)
+          << "the run log names the thinning: " << logs[k].substr(at, 200);
+      end += named.size() - hash - 1;
+    }
+    const int f = std::atoi(logs[k].c_str() + end);
     ASSERT_GT(f, 1);
     ASSERT_NE(ROW % f, 0) << "51.5N is a row the thinning keeps";
-    // the kept rows below and above 51.5N (every f-th from the south pole)
+    // the kept rows below and above 51.5N (every f-th from the south pole),
+    // and the next ones out where the window holds them (else the line
+    // through the two continued)
     const int below = ROW / f * f;
     const double t = static_cast<double>(ROW - below) / f;
-    const double lo = q.at(below * 0.25 - 90.0), hi = q.at((below + f) * 0.25 - 90.0);
-    EXPECT_NEAR(got, (1 - t) * lo + t * hi, 1e-3) << "the line between the kept rows";
+    const double p1 = q.at(below * 0.25 - 90.0), p2 = q.at((below + f) * 0.25 - 90.0);
+    const double p0 = c.rows == 4 ? q.at((below - f) * 0.25 - 90.0) : 2 * p1 - p2;
+    const double p3 = c.rows == 4 ? q.at((below + 2 * f) * 0.25 - 90.0) : 2 * p2 - p1;
+    EXPECT_NEAR(got, cubic(p0, p1, p2, p3, t), 2e-3) << "the cubic through the kept rows";
     std::printf("%s: thinned by %d, 51.5N 0E %.4f K between the kept rows' %.4f and %.4f K (the file: %.4f K)\n", c.what,
-                f, got, lo, hi, file);
+                f, got, p1, p2, file);
   }
 }
 
