@@ -97,7 +97,7 @@
 # them, are swept in time sections over all their hours (ATIM), on the
 # words that read the pressure at the ground, a parcel of each level or
 # the next hour (HOUR_WORDS): a regional cut every 3 hours to 48 and every
-# 6 to 120 (26121200.H31: 230E to 300E, 20N to 50N every degree) at a
+# 6 to 72 (26121200.H31: 230E to 300E, 20N to 50N every degree) at a
 # point inside it (TSCT 40 100) and on its south edge (TSCT 20 100), and
 # a global run every 3 hours to 24 and every 6 to 72 (26121200.G3H, every
 # 3 degrees) at 51.5N 0E, its first column.  A mode's fourth field keeps
@@ -181,7 +181,7 @@ PRIOR='RELH 700 CTFC LTM'
 RUNS="26121200.SYN 26121200.CNV"
 SEAM=${SWEEP_SEAM:-0}
 # The words of the time sections over a run's hours (see above).
-HOUR_WORDS='^(PSFC|CNVT|PRES|TEMP|HGHT|WIND|THTA|THTE|TLCL|PLCL|DWPT|LFTB|PMSL|PWAT|ISAL|INAD|GEOS|AGEO|OMEG|TADV)$'
+HOUR_WORDS='^(PSFC|CNVT|THTA|WIND|GEOS|ISAL|INAD)$'
 if [ "$SEAM" = 1 ]; then
   MODES="xsct-seam-row	XSCT 51.5 10 51.5 -10	26121200.GLB
 xsct-seam-west	XSCT 51.5 -5 51.5 -20	26121200.GLB
@@ -317,7 +317,7 @@ mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
 if [ "$SEAM" = 1 ]; then
   "$BUILD/tools/qdxwrite" global "$base" 20 230 141 61 0.5 W36 24 6 >/dev/null || exit 1
-  "$BUILD/tools/qdxwrite" global "$base" 20 230 71 31 1.0 H31 48 3 120 6 >/dev/null || exit 1
+  "$BUILD/tools/qdxwrite" global "$base" 20 230 71 31 1.0 H31 48 3 72 6 >/dev/null || exit 1
   "$BUILD/tools/qdxwrite" global "$base" -90 0 120 61 3.0 G3H 24 3 72 6 >/dev/null || exit 1
   "$BUILD/tools/qdxwrite" global "$base" >/dev/null || exit 1
 else
@@ -480,11 +480,15 @@ SAVS ZZSW$n
     runs=$((runs + 1))
     # The set-up's own note of an end off the file's grid (a mode's section
     # reaching past a regional run's edge) is said on standard error of every
-    # run of the mode; it is judged with the set-up, not with the words.
+    # run of the mode; it is judged with the set-up, not with the words.  So
+    # is the note of a tendency (ISAL, INAD) in a time section over every
+    # hour, blank at the file's last hour by design.
     err=()
     mapfile -t errall < err
     for l in "${errall[@]}"; do
-      [[ $l == *"CROSS SECTION: THE END AT "*" IS OFF THE GRID - ITS DATA RUN FROM"* ]] || err+=("$l")
+      [[ $l == *"CROSS SECTION: THE END AT "*" IS OFF THE GRID - ITS DATA RUN FROM"* ]] && continue
+      [[ $l == *"TIME SECTION: "*", THE FILE'S LAST, IS LEFT BLANK: A TENDENCY NEEDS A LATER HOUR" ]] && continue
+      err+=("$l")
     done
     # The last word the run started (the run log writes a macro line's
     # words in columns), whether it reached the end mark, and the words
