@@ -282,7 +282,16 @@ fi
 # on the first sample run when n is odd, on the second when it is even;
 # with a bulk build, the runs of the sanitized part are leak-checked and
 # the others run the bulk build.
-JOB_NAME=() JOB_SETUP=() JOB_SAMPLE=() JOB_LEAKS=() JOB_BULK=() JOB_WORDS=()
+# A time section computes each word at every hour and level of its column,
+# so under the sanitizers its words take about ten times as long as in a
+# cross section: with a bulk build, the sanitized run of such a mode takes
+# every STRIDE-th word only (which ones turns with the rotation, so that
+# STRIDE successive commits take them all), and the bulk build runs the
+# rest of that mode and sample run alongside.  Every word still runs in
+# every mode each time; it keeps CI's longest share within its budget
+# whichever mode the rotation puts under the sanitizers.
+declare -A SANITIZED_STRIDE=([tsct]=4)
+JOB_NAME=() JOB_SETUP=() JOB_SAMPLE=() JOB_LEAKS=() JOB_BULK=() JOB_WORDS=() JOB_PICK=()
 njobs=0
 for pass in 0 1; do
   for ((j = 1; j <= nmodes; j++)); do
@@ -291,19 +300,26 @@ for pass in 0 1; do
       i=$((i + 1))
       [ -z "${MODE_RUN[j]}" ] || [ "${MODE_RUN[j]}" = "$sample" ] || continue
       p=$(( (n - 1) * 2 + i ))
+      stride=${SANITIZED_STRIDE[${MODE_NAME[j]}]-} pick=""
       if [ -z "$BULK" ]; then
         [ "$pass" -eq 1 ] || continue
         leaks=$(( (n + i) % 2 == 0 ? 1 : 0 )) bulk=0
       elif [ $(( (p + ROTATION) % PARTS )) -eq 0 ]; then
-        [ "$pass" -eq 0 ] || continue
-        leaks=1 bulk=0
+        if [ "$pass" -eq 0 ]; then
+          leaks=1 bulk=0
+          [ -z "$stride" ] || pick="$stride $((ROTATION % stride)) in"
+        else
+          # the words of a slow mode the sanitized run leaves to the bulk
+          [ -n "$stride" ] || continue
+          leaks=0 bulk=1 pick="$stride $((ROTATION % stride)) out"
+        fi
       else
         [ "$pass" -eq 1 ] || continue
         leaks=0 bulk=1
       fi
       njobs=$((njobs + 1))
       JOB_NAME[njobs]=${MODE_NAME[j]} JOB_SETUP[njobs]=${MODE_SETUP[j]} JOB_SAMPLE[njobs]=$sample
-      JOB_LEAKS[njobs]=$leaks JOB_BULK[njobs]=$bulk JOB_WORDS[njobs]=${MODE_WORDS[j]}
+      JOB_LEAKS[njobs]=$leaks JOB_BULK[njobs]=$bulk JOB_WORDS[njobs]=${MODE_WORDS[j]} JOB_PICK[njobs]=$pick
     done
   done
 done
@@ -427,10 +443,12 @@ first200() {
 # after a run that stopped early, in the folder DIR (made, and removed at
 # the end); writes its findings to $WORK/found.KEY and its run count to
 # $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder words(regex: the mode's words; "": all)
-  local name=$1 setup=$2 sample=$3 leaks=$4 dir=$5 only_words=${6:-}
+sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder words(regex: the mode's words; "": all) pick("STRIDE OFFSET in|out": the words n with (n + OFFSET) % STRIDE = 0, or the others; "": all)
+  local name=$1 setup=$2 sample=$3 leaks=$4 dir=$5 only_words=${6:-} pick=${7:-}
   [ "$LEAKS_OFF" -eq 1 ] && leaks=0
   local key="$name.$sample"
+  local p_stride=0 p_off=0 p_side=""
+  [ -z "$pick" ] || { read -r p_stride p_off p_side <<< "$pick"; key+=".$p_side"; }
   local from=1 runs=0 st last limit lastline what who ended n
   local err=() errall=() logsays=() l onsample=0 leak_line sanitizer_line ERROR_line first
   local -A CONSTANT=() HOLE=()
@@ -446,8 +464,14 @@ $setup
 $PRIOR
 "
   CHUNK=() NEXTCHUNK=()
+  local again_before=0 in_pick
   for ((n = 1; n <= nwords; n++)); do
-    if [ -n "$only_words" ] && ! [[ ${WORD[n]} =~ $only_words ]]; then
+    in_pick=1
+    if [ "$p_stride" -gt 0 ]; then
+      [ $(( (n + p_off) % p_stride )) -eq 0 ] || in_pick=0
+      [ "$p_side" = in ] || in_pick=$((1 - in_pick))
+    fi
+    if [ "$in_pick" = 0 ] || { [ -n "$only_words" ] && ! [[ ${WORD[n]} =~ $only_words ]]; }; then
       CHUNK[n]="" NEXTCHUNK[n]=""
       continue
     fi
@@ -455,7 +479,10 @@ $PRIOR
 ${LINE[n]}
 SAVS ZZSW$n
 "
-    if [ "$n" -gt 1 ] && [ "${AGAIN[n - 1]}" = 1 ]; then
+    # the set-up again after the word before it in this run that moves
+    local again_now=$again_before
+    again_before=${AGAIN[n]}
+    if [ "$again_now" = 1 ]; then
       NEXTCHUNK[n]="# SWEEP WORD $n
 $setup
 ${LINE[n]}
@@ -596,14 +623,14 @@ for ((j = 1; j <= njobs; j++)); do
   uses[b]=$((uses[b] - 1))
   dir=${FOLDER[b]}
   if [ "${uses[b]}" -gt 0 ]; then
-    dir=$WORK/run.${JOB_NAME[j]}.${JOB_SAMPLE[j]}
+    dir=$WORK/run.$j.${JOB_NAME[j]}.${JOB_SAMPLE[j]}
     cp -R "${FOLDER[b]}" "$dir"
   fi
   if [ "$running" -ge "$JOBS" ]; then
     wait -n
     running=$((running - 1))
   fi
-  sweep_one "${JOB_NAME[j]}" "${JOB_SETUP[j]}" "${JOB_SAMPLE[j]}" "${JOB_LEAKS[j]}" "$dir" "${JOB_WORDS[j]}" &
+  sweep_one "${JOB_NAME[j]}" "${JOB_SETUP[j]}" "${JOB_SAMPLE[j]}" "${JOB_LEAKS[j]}" "$dir" "${JOB_WORDS[j]}" "${JOB_PICK[j]}" &
   running=$((running + 1))
 done
 wait
