@@ -9,6 +9,7 @@
 // formula.  Used by the qdxwrite tool and the section tests.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +49,53 @@ struct Grid {
   // Also the pressure at the ground (PRES SFC, surface_pressure), the one
   // field that changes with the hour.
   bool surface = false;
+  // The pressure levels (4-character codes); the eleven of levels() when
+  // empty.
+  std::vector<std::string> pressure_levels;
 };
+
+// The pressure levels of a run as the centres publish them: 11 (levels()),
+// 19 (1000 to 100 every 50 hPa), 37 (every 25 hPa) or 41 (those 37 and 70,
+// 50, 30 and 20 hPa above them); empty for any other count.
+inline std::vector<std::string> published_levels(int count) {
+  if (count == 11) return levels();
+  if (count != 19 && count != 37 && count != 41) return {};
+  std::vector<std::string> l;
+  const int step = count == 19 ? 50 : 25;
+  char code[8];
+  for (int p = 1000; p >= 100; p -= step) {
+    std::snprintf(code, sizeof code, "%4d", p);
+    l.emplace_back(code);
+  }
+  if (count == 41)
+    for (const char* p : {"  70", "  50", "  30", "  20"}) l.emplace_back(p);
+  return l;
+}
+
+// The preset level list of sections (USER/INITGRID.SPC of a program folder)
+// on the levels given from 100 hPa down (a list holds 19: of more, those
+// every 50 hPa), with the default settings' preset hours 0 to 24 every 6
+// when `hours` is set, else hour 0.
+inline std::string level_list_text(const std::vector<std::string>& lv, bool hours) {
+  std::string t = " 500 850 500   0   0  12   0   0\n";
+  std::vector<std::string> kept;
+  for (const std::string& c : lv)
+    if (std::stoi(c) >= 100) kept.push_back(c);
+  if (kept.size() > 19) {
+    std::vector<std::string> every50;
+    for (const std::string& c : kept)
+      if (std::stoi(c) % 50 == 0 && every50.size() < 19) every50.push_back(c);
+    kept = every50;
+  }
+  char n[8];
+  std::snprintf(n, sizeof n, "%2zu", kept.size());
+  t += n;
+  for (const std::string& c : kept) t += c;
+  t += "\n";
+  t += hours ? " 5   0   6  12  18  24" : " 1   0   0   0   0   0";
+  t += "   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n";
+  return t;
+}
 
 // Pressure at the ground (hPa) at latitude la, longitude lo (degrees east)
 // and forecast hour h: a wave drifting east, falling a tenth of a hectopascal
@@ -111,7 +158,7 @@ inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayo
           fd.values.push_back(static_cast<float>(surface_pressure(lat_of(g, j), lon_of(g, i), hour)));
       fields.push_back(std::move(fd));
     }
-  for (const std::string& lv : levels()) {
+  for (const std::string& lv : g.pressure_levels.empty() ? levels() : g.pressure_levels) {
     const double p = std::stod(lv);
     add("TEMP", lv, true, [p](double la, double lo) { return temperature(la, lo, p); });
     add("UGRD", lv, true, [p](double la, double lo) { return u_wind(la, lo, p); });

@@ -26,13 +26,20 @@
 //                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
-//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]
+//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP
+//                         [LAST-HOUR2 HOUR-STEP2]] [LEVELS]
 //                         the same fields on NX x NY points STEP degrees
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
-//                         every HOUR-STEP (hour 0 alone without them), with
-//                         the pressure at the ground (PRES SFC) beside them.
+//                         every HOUR-STEP (hour 0 alone without them), then
+//                         on to LAST-HOUR2 every HOUR-STEP2 (a run 3-hourly
+//                         to 240 and 12-hourly to 384: 240 3 384 12), with
+//                         the pressure at the ground (PRES SFC) beside them;
+//                         on LEVELS pressure levels: 11 (the default), 19
+//                         (1000 to 100 every 50 hPa), 37 (every 25 hPa) or
+//                         41 (those and 70, 50, 30, 20 hPa), the preset
+//                         level list of sections every 50 hPa of them.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +60,8 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]]\n");
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP\n"
+               "                       [LAST-HOUR2 HOUR-STEP2]] [LEVELS: 11, 19, 37 or 41]]\n");
   return 2;
 }
 
@@ -68,10 +76,17 @@ int write_or_fail(const zv::qdxw::FileLayout& layout, const std::vector<zv::qdxw
 
 }  // namespace
 
-// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
-// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP).
+// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT",
+// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and
+// "LAST-HOUR2 HOUR-STEP2" after them (on to LAST2 every STEP2), and
+// optionally the number of levels last (an odd count of arguments).
 bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
-  if (argc != 9 && argc != 11) return false;
+  if (argc < 9 || argc > 14) return false;
+  if (argc % 2 == 0) {
+    g.pressure_levels = zv::qdxglobal::published_levels(std::atoi(argv[argc - 1]));
+    if (g.pressure_levels.empty()) return false;
+    --argc;
+  }
   g.lat1 = std::atof(argv[3]);
   g.lon1 = std::atof(argv[4]);
   g.nx = std::atoi(argv[5]);
@@ -83,11 +98,16 @@ bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
                     g.lat1 >= -90.0 && g.lat1 + (g.ny - 1) * g.step <= 90.0 && std::fabs(g.lon1) <= 360.0 &&
                     g.ext.size() == 3;
   if (!fits) return false;
-  if (argc == 11) {
+  if (argc >= 11) {
     const int last = std::atoi(argv[9]), step = std::atoi(argv[10]);
     if (last < 0 || last > 999 || step < 1) return false;
     g.hours.clear();
     for (int h = 0; h <= last; h += step) g.hours.push_back(h);
+  }
+  if (argc == 13) {
+    const int last = std::atoi(argv[11]), step = std::atoi(argv[12]);
+    if (last <= g.hours.back() || last > 999 || step < 1) return false;
+    for (int h = g.hours.back() + step; h <= last; h += step) g.hours.push_back(h);
   }
   return true;
 }
@@ -120,7 +140,8 @@ int main(int argc, char** argv) {
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
     // (a run of several hours: the preset hours 0 to 24 every 6 of the
     // default settings)
-    spc << (g.hours.size() > 1 ? zv::qdxglobal::LEVEL_AND_HOUR_LIST : zv::qdxglobal::LEVEL_LIST);
+    spc << zv::qdxglobal::level_list_text(g.pressure_levels.empty() ? zv::qdxglobal::levels() : g.pressure_levels,
+                                          g.hours.size() > 1);
     if (!spc.flush()) {
       std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
       return 1;
