@@ -609,7 +609,11 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (n2 < 2) return;
   const float frame = fy[1] * static_cast<float>(h);  // the lowest level, in pixels from the bottom
   const int rank = std::max(0, static_cast<int>(std::lround((0.4f - yoff) / 0.2f)));
-  const float bottom = frame - static_cast<float>(gap + rank * (th + gap) + th);
+  // (a pixel more under the frame's line than between the rows: a symbol
+  // rooted on the lowest level and pointing down keeps four pixels above
+  // the label's box, which reaches two pixels above its text, however the
+  // line falls on the pixel rows)
+  const float bottom = frame - static_cast<float>(gap + 1 + rank * (th + gap) + th);
   // The first row of labels under this frame starts the set the section's
   // wind symbols keep clear of.
   if (rank == 0) section_labels_start(fy[1]);

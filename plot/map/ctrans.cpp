@@ -98,7 +98,8 @@ float section_left_margin(float w, float share) {
 // Under a section's lowest level stand its position (or hour) labels, two
 // rows of them at most, each a digit's height (two half heights of the
 // stroked digits at the largest text size) with a gap of half that above
-// it, and under them the colour key's strip (six pixel rows at most): the
+// it (a pixel more under the frame), and under them the colour key's strip
+// (six pixel rows at most): the
 // height, in plot units, the lowest level keeps above the picture's
 // bottom.  A section of many levels (ALVL on a run of 37) would otherwise
 // put its labels on the strip.
@@ -109,7 +110,7 @@ float section_bottom_room() {
   const int ch = advance > 10 ? static_cast<int>(std::lround(0.5 * advance))
                               : static_cast<int>(std::lround(1.1f * 0.01f * static_cast<float>(H)));
   const int th = 2 * ch, gap = std::max(4, th / 2);
-  return static_cast<float>(2 * (th + gap) + 6 + 2) / static_cast<float>(H);
+  return static_cast<float>(2 * (th + gap) + 1 + 6 + 2) / static_cast<float>(H);
 }
 
 // A plot without a window in plot units: x = left + (column + 0.5) * dx,
