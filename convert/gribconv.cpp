@@ -53,22 +53,29 @@ struct Log {
   ~Log() {
     if (f) std::fclose(f);
   }
-  void line(const std::string& s) const {
+  void to_file(const std::string& s) const {
     if (f) {
       std::fprintf(f, "%s\n", s.c_str());
       std::fflush(f);
     }
+  }
+  void line(const std::string& s) const {
+    to_file(s);
     std::printf("%s: %s\n", program.c_str(), s.c_str());
     // said as it happens, through a pipe too (the File menu and a batch
     // job follow the conversion by these lines)
     std::fflush(stdout);
   }
-  // A failure of the run: said on standard error too, where a caller (a
-  // batch job, the File menu) looks for what went wrong.
+  // A failure of the run: in the log and on standard error, where a caller
+  // (a batch job, a shell) looks for what went wrong; not on standard
+  // output as well, or a terminal, which shows both, would show it twice.
+  // What standard output said before it is out first, so the two streams
+  // read in order on a terminal.
   void error(const std::string& s) const {
-    line(s);
+    to_file(s);
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program.c_str(), s.c_str());
+    std::fflush(stderr);
   }
   // A message or file passed over (not a failure by itself): kept, the
   // first few, to be said on standard error too when nothing is written.
@@ -1079,13 +1086,20 @@ class Converter {
     bool same = !(h.ixs != l.ixs || h.ixe != l.ixe || h.jys != l.jys || h.jye != l.jye || h.date.yr != l.yr ||
                   h.date.mo != l.mo || h.date.da != l.da || h.date.hr != l.hr);
     for (int i = 0; same && i < 100; ++i) same = h.gds[static_cast<std::size_t>(i)] == l.gds[static_cast<std::size_t>(i)];
-    if (same) return Held::Same;
     // the inventory of that name in the run's folder, its record 1
     FilePtr inv = open_regular(l.inv_dir + "/" + ext + ".INV", why);
     unsigned char r1[qdx::INV_RECLEN];
-    if (!inv || std::fread(r1, 1, sizeof r1, inv.get()) != sizeof r1) return Held::Other;
-    const qdx::InvFirst first = qdx::decode_inv_first(r1);
-    if (!first.header_checked || first.header_check == qdx::header_check(b)) return Held::Other;
+    const bool have_inv = inv && std::fread(r1, 1, sizeof r1, inv.get()) == sizeof r1;
+    const qdx::InvFirst first = have_inv ? qdx::decode_inv_first(r1) : qdx::InvFirst{};
+    const bool damaged = have_inv && first.header_checked && first.header_check != qdx::header_check(b);
+    if (same) {
+      // the same window, run time and grid, but bytes the comparison does
+      // not look at (the model's name, the grid-size word) differ from what
+      // the inventory keeps: the header written again mends them, and that
+      // is said
+      return damaged && first.header_check == qdxw::layout_header_check(l) ? Held::Mendable : Held::Same;
+    }
+    if (!damaged) return Held::Other;
     return first.header_check == qdxw::layout_header_check(l) ? Held::Mendable : Held::Damaged;
   }
   static bool same_grid_on_disk(const Output& out, const std::string& path, const std::string& ext) {

@@ -465,6 +465,53 @@ class FetchedSelectionScope {
 };
 }  // namespace
 
+namespace {
+
+// The level a field has of its own, whatever the current level: sea-level
+// pressure at sea level; the surface fields and the water of the whole
+// column (counted up from the ground) at the surface. Blank for the others.
+Name4 own_level(const Item& f) {
+  if (f == Word("PMSL")) return Name4(" MSL");
+  const bool surface = std::any_of(SURFACE_WORDS.begin(), SURFACE_WORDS.end(),
+                                   [&](std::string_view w) { return word_matches(f, w); });
+  const bool precip = word_matches(f, "TPC*") || word_matches(f, "CPC*") || word_matches(f, "LPC*");
+  if (surface || precip || f == Word("PWATER")) return Name4(" SFC");
+  return Name4();
+}
+
+// A layer word's two levels: the pressure layer the lapse rate names after
+// it ("LAPSP 850-500"), else the current layer for the words that always
+// take it (THCK, TWND, STAB, IMAS). False for the others (a height layer,
+// LAPSH 0-3000 or MWNDHU 0-6, has no level codes).
+bool own_layer(const ExecCtx& c, const Item& f, Name4& lower, Name4& upper) {
+  const bool named = f == Word("LAPSP");
+  if (!named) {
+    if (!(f == Word("THCK") || f == Word("TWND") || f == Word("STAB") || f == Word("IMAS"))) return false;
+    lower = GRIDHDR.LAYER[0];
+    upper = GRIDHDR.LAYER[1];
+    return true;
+  }
+  const std::size_t n = std::min(c.items.size(), static_cast<std::size_t>(std::max(c.n, 0)));
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    if (!(c.items[j] == f)) continue;
+    const std::string arg(c.items[j + 1].trimmed());
+    int a = 0, b = 0;
+    char dash = 0;
+    char rest = 0;
+    if (std::sscanf(arg.c_str(), "%d%c%d%c", &a, &dash, &b, &rest) != 3 || dash != '-') return false;
+    if (a < 1 || a > 9999 || b < 1 || b > 9999) return false;
+    char t[8];
+    std::snprintf(t, sizeof t, "%4d", a);
+    lower = Name4(t);
+    std::snprintf(t, sizeof t, "%4d", b);
+    upper = Name4(t);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   const std::size_t np = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   const std::size_t n = std::min({c.items.size(), c.delims.size(), static_cast<std::size_t>(std::max(c.n, 0))});
@@ -483,6 +530,19 @@ void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   // A fetched field is described with the level and hours it was fetched
   // with (DUMP HGHT 500 TEMP 850 fetches TEMP 850 first).
   const FetchedSelectionScope selection(c.stack.fetched_header(k));
+  // A field with a level of its own is headed with it, not with the
+  // current level (PMSL dumped while the level is 500 is headed MSL), and a
+  // layer word with its layer.
+  const Item f(field);
+  Name4 lower, upper;
+  if (const Name4 own = own_level(f); !own.is_blank()) {
+    GRIDHDR.LEVEL = own;
+    GRIDHDR.LYROPT = 0;
+  } else if (own_layer(c, f, lower, upper)) {
+    GRIDHDR.LAYER[0] = lower;
+    GRIDHDR.LAYER[1] = upper;
+    GRIDHDR.LYROPT = 4;
+  }
   const std::string why = g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
   // Values asked for and not delivered fail the command: a job that reads
   // GRIDS.OUT must not go on as if it held them.

@@ -327,7 +327,8 @@ TEST(ConvertFolder, LinksWhereTheConvertersWriteAreNeverWrittenThrough) {
     fs::remove(pd.at("MODEL/08020612.L16"));
     const Ended l = run(pd.path(), {grb});
     EXPECT_EQ(l.status, 1) << l.out << l.err;
-    EXPECT_NE(l.out.find("A LINK, NOT A FOLDER"), std::string::npos) << l.out;
+    // said once, on standard error (and in the log)
+    EXPECT_EQ(l.out.find("A LINK, NOT A FOLDER"), std::string::npos) << l.out;
     EXPECT_NE(l.err.find("A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
                          "remove the link and convert again)"),
               std::string::npos)
@@ -341,7 +342,7 @@ TEST(ConvertFolder, LinksWhereTheConvertersWriteAreNeverWrittenThrough) {
     fs::create_symlink(outside.path() + "/run", pd.at("MODEL/MODEL"));
     const Ended m = run(pd.path(), {grb});
     EXPECT_EQ(m.status, 1) << m.out << m.err;
-    EXPECT_NE(m.out.find("A LINK, NOT A FOLDER"), std::string::npos) << m.out;
+    EXPECT_NE(m.err.find("A LINK, NOT A FOLDER"), std::string::npos) << m.err;
     EXPECT_TRUE(fs::is_empty(outside.path() + "/run"));
   }
 }
@@ -360,8 +361,8 @@ TEST(ConvertFolder, FileSizeLimitIsSaidAndLeavesNoTemporaryFile) {
     // grids make a grid-record file past 4096 bytes
     const Ended e = run(pd.path(), {tool(name)}, 4096);
     EXPECT_EQ(e.status, 1) << name << e.out << e.err;
-    EXPECT_NE(e.out.find("CANNOT WRITE"), std::string::npos) << e.out;
-    EXPECT_NE(e.out.find(std::strerror(EFBIG)), std::string::npos) << e.out;
+    EXPECT_NE(e.err.find("CANNOT WRITE"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(std::strerror(EFBIG)), std::string::npos) << e.err;
     EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{}) << name;
     EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << name;
     // on standard error, with what to do; no field called written, the

@@ -485,15 +485,31 @@ TEST_F(ConvertRuns, ADamagedHeaderIsRefusedByTheProgramAndNamedByTheMerge) {
   const std::string first = filtered(work().path(), "a", batch_rules({0, 3}, 0));
   const std::string later = filtered(work().path(), "b", batch_rules({6}, 20));
   ASSERT_FALSE(first.empty() || later.empty());
+  // The octet flipped: a bit of the first longitude (the grid
+  // description), of the model's name, of the grid-size word; the last two
+  // are bytes the converter's comparison of grids does not look at, and
+  // their damage is named all the same.
+  struct Damage {
+    const char* what;
+    std::size_t octet;
+    unsigned char bit;
+    const char* refusal;  // how the program refuses the file
+  };
+  const char* const header = "ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS DAMAGED";
+  const Damage damages[] = {{"the first longitude", 32 + 4 * 4 + 2, 0x01, header},  // element 5, bit 16: 65.536 degrees
+                            {"the model's name", 1, 0x02, header},
+                            {"the grid-size word", 5, 0x01, "ITS DIRECTORY RECORD 1 IS DAMAGED"}};
+  for (const Damage& dm : damages)
   for (const bool word_too : {false, true}) {
-    SCOPED_TRACE(word_too ? "the inventory's word changed too" : "the header alone");
+    if (word_too && dm.octet != damages[0].octet) continue;
+    SCOPED_TRACE(std::string(dm.what) + (word_too ? ", the inventory's word changed too" : ", the header alone"));
     zvtest::ProgDir run;
     run.copy_default_tree();
     fs::copy_file(first, run.at("GRIB/batch.grib2"));
     ASSERT_EQ(run_in(run.path(), {conv}, work().path()).status, 0);
     const std::string data = "MODEL/08020612.L16", inv = "MODEL/MODEL/2008-02-06-12/L16.INV";
     std::vector<unsigned char> b = run.read_bytes(data);
-    b[32 + 4 * 4 + 2] ^= 0x01;  // element 5, bit 16: 65.536 degrees of longitude
+    b[dm.octet] ^= dm.bit;
     run.write_bytes(data, b);
     if (word_too) {
       std::vector<unsigned char> i = run.read_bytes(inv);
@@ -503,10 +519,7 @@ TEST_F(ConvertRuns, ADamagedHeaderIsRefusedByTheProgramAndNamedByTheMerge) {
     const Dumped refused = dump(run, "08020612.L16", dump_line("TEMP SFC", 3));
     EXPECT_NE(refused.status, 0);
     EXPECT_TRUE(refused.grids.empty());
-    EXPECT_NE(refused.err.find("ITS HEADER (DIRECTORY RECORD 1: MODEL, WINDOW, RUN TIME AND GRID DESCRIPTION) IS "
-                               "DAMAGED"),
-              std::string::npos)
-        << refused.err;
+    EXPECT_NE(refused.err.find(dm.refusal), std::string::npos) << refused.err;
     fs::remove(run.at("GRIB/batch.grib2"));
     fs::copy_file(later, run.at("GRIB/batch.grib2"));
     const Said s = run_in(run.path(), {conv}, work().path());
@@ -917,6 +930,11 @@ TEST_F(ConvertRuns, OfTwoFilesGivingOneFieldTheOneNamedLaterIsKept) {
   EXPECT_NE(s.out.find("gfs.f015.grib2.corrected message 1: RELH  SFC hour 15 given again with the same values"),
             std::string::npos)
       << s.out;
+  // Said once on a terminal, which shows both streams: on standard error
+  // (and in the log), not on standard output as well.
+  EXPECT_EQ(s.out.find("LEFT OUT"), std::string::npos) << s.out;
+  EXPECT_EQ(s.err.find("LEFT OUT"), s.err.rfind("LEFT OUT")) << s.err;
+  EXPECT_NE(pd.read_text("NGRB2QDX32.LOG").find("TEMP  SFC hour 15 LEFT OUT"), std::string::npos);
   // the file holds each field once, TEMP with the corrected file's values
   EXPECT_EQ(listed_grid_files(pd.at("MODEL/MODEL/2008-02-06-12/L16.INV")).size(), 2u);
   const Dumped d = dump(pd, "08020612.L16", dump_line("TEMP SFC", 15) + dump_line("RELH SFC", 15));

@@ -33,9 +33,9 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"PWATER DUMP", "PWAT", "PWATER DUMP", ""},
+    {"PWATER DUMP", "PWAT", "PWATER DUMP", "SFC"},
     {"PWATT DUMP", "PWAT", "PWATT DUMP", ""},
-    {"LAPSP 850-500 DUMP", "LAPS", "LAPSP 850-500 DUMP", ""},
+    {"LAPSP 850-500 DUMP", "LAPS", "LAPSP 850-500 DUMP", "850"},
     {"DUMP VCMP WIND 500", "VCMP", "DUMP VCMP WIND 500", "500"},
     {"DUMP MAGN WIND 500", "MAGN", "DUMP MAGN WIND 500", "500"},
     {"DUMP UCMP WIND 500", "UCMP", "DUMP UCMP WIND 500", "500"},
@@ -43,7 +43,7 @@ const Row kRows[] = {
     {"SHRVCT03V DUMP", "SHRV", "SHRVCT03V DUMP", ""},
     {"SHRVCT36U DUMP", "SHRV", "SHRVCT36U DUMP", ""},
     {"SHRVCT612V DUMP", "SHRV", "SHRVCT612V DUMP", ""},
-    {"DUMP PMSL", "PMSL", "DUMP PMSL", ""},
+    {"DUMP PMSL", "PMSL", "DUMP PMSL", "MSL"},
     {"DUMP HGHT 500", "HGHT", "DUMP HGHT 500", "500"},
     {"DUMP THTE 850", "THTE", "DUMP THTE 850", "850"},
     {"DUMP SQRT MAGN WIND 500", "SQRT", "DUMP SQRT MAGN WIND 500", "500"},
@@ -173,10 +173,16 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
     const char* words;  // the line without "DUMP"
     const char* param;
     const char* lv1;  // "" where the line states no level of its own
+    const char* lv2 = "";
   } cases[] = {
-      {"LAPSP 850-500", "LAPS", ""},   {"MWNDHU 0-6", "MWND", ""},  {"SADC 10 TEMP 850", "SADC", "850"},
-      {"GWFS 3 TEMP 850", "GWFS", "850"}, {"PRES S950", "PRES", "S950"}, {"TEMP S950", "TEMP", "S950"}, {"PWATER", "PWAT", ""},
+      {"LAPSP 850-500", "LAPS", "850", "500"}, {"MWNDHU 0-6", "MWND", ""},  {"SADC 10 TEMP 850", "SADC", "850"},
+      {"GWFS 3 TEMP 850", "GWFS", "850"}, {"PRES S950", "PRES", "S950"}, {"TEMP S950", "TEMP", "S950"}, {"PWATER", "PWAT", "SFC"},
       {"SHRVCT03U", "SHRV", ""},       {"VCMP WIND 500", "VCMP", "500"}, {"TEMP 850", "TEMP", "850"},
+      // Fields with a level of their own are headed with it, not with the
+      // current level (500): sea level, the surface, the water of the
+      // column, the current layer of the thickness.
+      {"PMSL", "PMSL", "MSL"}, {"PSFC", "PSFC", "SFC"}, {"PWAT", "PWAT", "SFC"}, {"THCK", "THCK", "850", "500"},
+      {"LAPSP 700-300", "LAPS", "700", "300"},
   };
   std::string macro = "EMAC\n";
   for (const Case& c : cases)
@@ -200,6 +206,9 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
     EXPECT_EQ(last.param, c.param);
     if (*c.lv1 != 0) {
       EXPECT_EQ(trimmed(first.lv1), c.lv1);
+    }
+    if (*c.lv2 != 0) {
+      EXPECT_EQ(trimmed(first.lv2), c.lv2);
     }
     EXPECT_EQ(first.lv1, last.lv1);
     EXPECT_EQ(first.lv2, last.lv2);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/griddump.h"
 #include "support/lambert211.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -118,7 +119,7 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
   const bool cnv = std::string(c.file) == "CNV";
   ASSERT_EQ(cnv ? zvtest::write_convective_run(pd) : zvtest::write_sample_run(pd), "");
   char line[160];
-  std::snprintf(line, sizeof line, "XSCT %g %g %g %g\nTEMP\nSAVS PATH\n", c.lat1, c.lon1, c.lat2, c.lon2);
+  std::snprintf(line, sizeof line, "XSCT %g %g %g %g\nTEMP\nSAVS PATH\nDUMP TEMP\n", c.lat1, c.lon1, c.lat2, c.lon2);
   pd.write_text("MACROS/PATH.CMD", line);
   std::string why;
   const std::string err = pd.path() + ".err";
@@ -143,6 +144,20 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
   int npts = 0;
   ASSERT_TRUE(last_rows(log, lat, lon, npts)) << "no position labels";
   ASSERT_GE(npts, 3);
+  // Both ends lie on the grid: every point of the path has its value, the
+  // end columns too, at every level (the dump's first row is the label row).
+  {
+    const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_GE(d[0].ny, 2);
+    for (int r = 1; r < d[0].ny; ++r) {
+      int valued = 0;
+      for (int col = 0; col < d[0].nx; ++col)
+        if (d[0].v[static_cast<std::size_t>(r) * static_cast<std::size_t>(d[0].nx) + static_cast<std::size_t>(col)] < 1e25)
+          ++valued;
+      EXPECT_EQ(valued, npts) << "row " << r;
+    }
+  }
   ASSERT_GE(lat.size(), 1u);
   ASSERT_GE(lon.size(), 1u);
   // Both ends, with the values of the typed ends to the tenth of a degree.
