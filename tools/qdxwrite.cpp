@@ -27,19 +27,23 @@
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
 //   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP
-//                         [LAST-HOUR2 HOUR-STEP2]] [LEVELS]
+//                         [LAST-HOUR2 HOUR-STEP2]]
 //                         the same fields on NX x NY points STEP degrees
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
 //                         every HOUR-STEP (hour 0 alone without them), then
 //                         on to LAST-HOUR2 every HOUR-STEP2 (a run 3-hourly
-//                         to 240 and 12-hourly to 384: 240 3 384 12), with
-//                         the pressure at the ground (PRES SFC) beside them;
-//                         on LEVELS pressure levels: 11 (the default), 19
-//                         (1000 to 100 every 50 hPa), 37 (every 25 hPa) or
-//                         41 (those and 70, 50, 30, 20 hPa), the preset
-//                         level list of sections every 50 hPa of them.
+//                         to 120 and 12-hourly to 384: 120 3 384 12), with
+//                         the pressure at the ground (PRES SFC) beside them.
+//                         Options after these: LEVELS=P1,P2,... the pressure
+//                         levels (whole hPa, from the bottom) in place of the
+//                         eleven; MOIST the moist run (tools/qdxglobal.h:
+//                         a warmer, less stable temperature and a dew point).
+//                         The sections' preset level list (USER/INITGRID.SPC)
+//                         is the run's levels from 1000 to 100 hPa, those
+//                         every 50 hPa of more than 19.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +65,8 @@ int usage() {
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
                "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP\n"
-               "                       [LAST-HOUR2 HOUR-STEP2]] [LEVELS: 11, 19, 37 or 41]]\n");
+               "                [LAST-HOUR2 HOUR-STEP2]]\n"
+               "                [LEVELS=P1,P2,... (whole hPa, from the bottom)] [MOIST]]\n");
   return 2;
 }
 
@@ -76,17 +81,41 @@ int write_or_fail(const zv::qdxw::FileLayout& layout, const std::vector<zv::qdxw
 
 }  // namespace
 
-// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT",
-// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and
-// "LAST-HOUR2 HOUR-STEP2" after them (on to LAST2 every STEP2), and
-// optionally the number of levels last (an odd count of arguments).
-bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
-  if (argc < 9 || argc > 14) return false;
-  if (argc % 2 == 0) {
-    g.pressure_levels = zv::qdxglobal::published_levels(std::atoi(argv[argc - 1]));
-    if (g.pressure_levels.empty()) return false;
+// The options of a regional run (LEVELS=..., MOIST) at the end of the
+// arguments: taken into the grid and off the count; false when one is
+// malformed.
+bool run_options(int& argc, char** argv, zv::qdxglobal::Grid& g) {
+  while (argc > 9) {
+    const std::string a = argv[argc - 1];
+    if (a == "MOIST") {
+      g.moist = true;
+    } else if (a.rfind("LEVELS=", 0) == 0) {
+      std::vector<int> p;
+      std::size_t at = 7;
+      while (at <= a.size()) {
+        const std::size_t comma = std::min(a.find(',', at), a.size());
+        const std::string one = a.substr(at, comma - at);
+        char* end = nullptr;
+        const long v = std::strtol(one.c_str(), &end, 10);
+        if (one.empty() || *end != '\0' || v < 1 || v > 1100 || (!p.empty() && v >= p.back())) return false;
+        p.push_back(static_cast<int>(v));
+        at = comma + 1;
+      }
+      if (p.size() < 2 || p.size() > 100) return false;
+      g.pressures = std::move(p);
+    } else {
+      return true;
+    }
     --argc;
   }
+  return true;
+}
+
+// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT",
+// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and after
+// them "LAST-HOUR2 HOUR-STEP2" (on to LAST2 every STEP2).
+bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
+  if (argc != 9 && argc != 11 && argc != 13) return false;
   g.lat1 = std::atof(argv[3]);
   g.lon1 = std::atof(argv[4]);
   g.nx = std::atoi(argv[5]);
@@ -134,14 +163,13 @@ int main(int argc, char** argv) {
   }
   if (what == "global") {
     zv::qdxglobal::Grid g;
-    if (argc != 3 && !regional_grid(argc, argv, g)) return usage();
+    if (argc != 3 && (!run_options(argc, argv, g) || !regional_grid(argc, argv, g))) return usage();
     zv::qdxglobal::make(dir + "/MODEL", g, layout, fields);
     if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
     // (a run of several hours: the preset hours 0 to 24 every 6 of the
     // default settings)
-    spc << zv::qdxglobal::level_list_text(g.pressure_levels.empty() ? zv::qdxglobal::levels() : g.pressure_levels,
-                                          g.hours.size() > 1);
+    spc << zv::qdxglobal::level_list_text(zv::qdxglobal::level_codes(g), g.hours.size() > 1);
     if (!spc.flush()) {
       std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
       return 1;

@@ -250,7 +250,10 @@ TEST(SectionPage, ManyLevelsKeepTheirLabelsOffTheKeysStrip) {
   ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
   pd.copy_default_tree();
-  write_run(pd, {"P41", "12", "6", "41"});
+  std::string levels = "LEVELS=";
+  for (int p = 1000; p >= 100; p -= 25) levels += std::to_string(p) + ",";
+  levels += "70,50,30,20";
+  write_run(pd, {"P41", "12", "6", levels});
   if (HasFatalFailure()) return;
   run_macro(pd, "26121200.P41",
             "ALVL\nXSCT 30 100 50 100\nTEMP\nSAVS A1\n"
