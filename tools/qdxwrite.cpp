@@ -26,16 +26,16 @@
 //                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
-//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP
-//                         [LAST-HOUR2 HOUR-STEP2]]
+//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]
 //                         the same fields on NX x NY points STEP degrees
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
 //                         every HOUR-STEP (hour 0 alone without them), then
-//                         on to LAST-HOUR2 every HOUR-STEP2 (a run 3-hourly
-//                         to 120 and 12-hourly to 384: 120 3 384 12), with
-//                         the pressure at the ground (PRES SFC) beside them.
+//                         every STEP2 to LAST2 when they are given (a run
+//                         every 3 hours to 48 and every 6 to 120: 48 3 120
+//                         6), with the pressure at the ground (PRES SFC)
+//                         beside them.
 //                         Options after these: LEVELS=P1,P2,... the pressure
 //                         levels (whole hPa, from the bottom) in place of the
 //                         eleven; MOIST the moist run (tools/qdxglobal.h:
@@ -64,8 +64,7 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP\n"
-               "                [LAST-HOUR2 HOUR-STEP2]]\n"
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]\n"
                "                [LEVELS=P1,P2,... (whole hPa, from the bottom)] [MOIST]]\n");
   return 2;
 }
@@ -111,9 +110,9 @@ bool run_options(int& argc, char** argv, zv::qdxglobal::Grid& g) {
   return true;
 }
 
-// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT",
+// The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
 // optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and after
-// them "LAST-HOUR2 HOUR-STEP2" (on to LAST2 every STEP2).
+// them "LAST2 STEP2" (then every STEP2 to LAST2).
 bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
   if (argc != 9 && argc != 11 && argc != 13) return false;
   g.lat1 = std::atof(argv[3]);
@@ -132,11 +131,11 @@ bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
     if (last < 0 || last > 999 || step < 1) return false;
     g.hours.clear();
     for (int h = 0; h <= last; h += step) g.hours.push_back(h);
-  }
-  if (argc == 13) {
-    const int last = std::atoi(argv[11]), step = std::atoi(argv[12]);
-    if (last <= g.hours.back() || last > 999 || step < 1) return false;
-    for (int h = g.hours.back() + step; h <= last; h += step) g.hours.push_back(h);
+    if (argc == 13) {
+      const int last2 = std::atoi(argv[11]), step2 = std::atoi(argv[12]);
+      if (last2 < last || last2 > 999 || step2 < 1) return false;
+      for (int h = g.hours.back() + step2; h <= last2; h += step2) g.hours.push_back(h);
+    }
   }
   return true;
 }
