@@ -26,7 +26,7 @@
 //                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
-//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]
+//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]
 //                         the same fields on NX x NY points STEP degrees
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
@@ -34,12 +34,15 @@
 //                         every HOUR-STEP (hour 0 alone without them), then
 //                         every STEP2 to LAST2 when they are given (a run
 //                         every 3 hours to 48 and every 6 to 120: 48 3 120
-//                         6), with
-//                         the pressure at the ground (PRES SFC) beside them.
+//                         6), with the pressure at the ground (PRES SFC)
+//                         beside them.
 //                         Options after these: LEVELS=P1,P2,... the pressure
 //                         levels (whole hPa, from the bottom) in place of the
 //                         eleven; MOIST the moist run (tools/qdxglobal.h:
 //                         a warmer, less stable temperature and a dew point).
+//                         The sections' preset level list (USER/INITGRID.SPC)
+//                         is the run's levels from 1000 to 100 hPa, those
+//                         every 50 hPa of more than 19.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
     // (a run of several hours: the preset hours 0 to 24 every 6 of the
     // default settings)
-    spc << (g.hours.size() > 1 ? zv::qdxglobal::LEVEL_AND_HOUR_LIST : zv::qdxglobal::LEVEL_LIST);
+    spc << zv::qdxglobal::level_list_text(zv::qdxglobal::level_codes(g), g.hours.size() > 1);
     if (!spc.flush()) {
       std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
       return 1;
