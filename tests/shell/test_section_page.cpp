@@ -172,7 +172,9 @@ void check_picture(const zvtest::ProgDir& pd, const std::string& log_all, const 
   const std::size_t frame_drawn = log.rfind("SECTION LEVEL LABELS:");
   ASSERT_NE(frame_drawn, std::string::npos);
   const std::vector<Across> labels = contour_labels(log.substr(frame_drawn));
-  if (p.contours) EXPECT_GE(labels.size(), 2u) << "contour labels";
+  if (p.contours) {
+    EXPECT_GE(labels.size(), 2u) << "contour labels";
+  }
   for (const Across& a : labels) {
     EXPECT_GE(a.left, frame_left) << "across the frame's left side: " << a.line;
     EXPECT_LE(a.right, frame_right) << "across the frame's right side: " << a.line;
