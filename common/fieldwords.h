@@ -141,6 +141,24 @@ inline constexpr StabilityName STABILITY_NAMES[] = {
     {"TDIFINV", StabilityRoad::Column, 220},
     {"RHDIFINV", StabilityRoad::Column, 221},
 };
+// Stability names whose value is the column's own (the downdraft energy,
+// the pressures and heights of 0, -10, -20 and -30 C) but which the column
+// analysis works out only where the parcel reaches free convection.  A
+// section lifts the parcel of each of its levels: such a name would come
+// out the same at the levels whose parcel does and blank at the others, a
+// picture of the parcels and not of the field.
+inline constexpr std::string_view FREE_CONVECTION_COLUMN_NAMES[] = {
+    "DCAPE", "P0C", "PM10C", "PM20C", "PM30C", "HGT0C", "HGTM10C", "HGTM20C", "HGTM30C"};
+
+// True when the name (trailing blanks ignored) is one of
+// FREE_CONVECTION_COLUMN_NAMES.
+constexpr bool free_convection_column_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (std::string_view n : FREE_CONVECTION_COLUMN_NAMES)
+    if (n == name) return true;
+  return false;
+}
+
 // "LFTDX" followed by a pressure ("LFTDX850") is the "LFTDX" row: the lifted
 // index to that level.
 inline constexpr std::string_view STABILITY_PREFIX_NAME = "LFTDX";

@@ -16,6 +16,7 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/datafile.h"
+#include "common/fieldwords.h"
 #include "common/frame.h"
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
@@ -561,6 +562,36 @@ Rc rec_diagnostic_words(ExecCtx& c) {
   return r == Rc::Next ? left_unused_grid(c) : r;
 }
 
+namespace {
+
+// A section lifts the parcel of each of its levels (the column analysis
+// takes the section's level as the parcel's): a stability name whose value
+// is the column's own but is worked out only where the parcel reaches free
+// convection (the height of 0 C, the downdraft energy) would come out the
+// same at the levels whose parcel does and blank at the others, a picture
+// of the parcels, which changes with the levels the file holds.  Refused by
+// name with the form that draws it, unless the file holds a field of that
+// name on a level of the section.
+Rc column_value_refused(ExecCtx& c) {
+  if (!c.in_section || c.masked || c.command_set) return Rc::NotMine;
+  const std::string w(c.item(c.i).trimmed());
+  if (!free_convection_column_name(w)) return Rc::NotMine;
+  const int nlev = std::clamp(static_cast<int>(SECTDEF.ICRSST), 1, static_cast<int>(std::size(LVLTIM.LVL)));
+  for (const Name4& held : field_levels(Chars<8>(w), GRIDHDR.FHR))
+    for (int k = 0; k < nlev; ++k)
+      if (held == LVLTIM.LVL[static_cast<std::size_t>(k)]) return Rc::NotMine;
+  const std::string where = SECTDEF.ITIMST != 1 ? "A TIME SECTION" : "A CROSS SECTION";
+  const std::string why = w + " IN " + where + ": " + w +
+                          " IS ONE VALUE A COLUMN, WORKED OUT WHERE THE PARCEL REACHES FREE CONVECTION, AND A " +
+                          "SECTION LIFTS THE PARCEL OF EACH LEVEL: IT WOULD SHOW WHICH LEVELS' PARCELS DO - DRAW " + w +
+                          " IN PLAN VIEW (PLAN, THEN " + w + ")";
+  logline("DOIT: " + why);
+  fail_command(why);
+  return Rc::EndAbandon;
+}
+
+}  // namespace
+
 Rc rec_field_fetch(ExecCtx& c) {
   const int i = c.i;
   if (c.nx < 1 || c.ny < 1) {
@@ -574,6 +605,7 @@ Rc rec_field_fetch(ExecCtx& c) {
             std::string(c.item(i).trimmed()) + " NOT FETCHED");
     return Rc::Fail;
   }
+  if (const Rc r = column_value_refused(c); r != Rc::NotMine) return r;
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
   // The frame of an isentropic or height section labels and draws its
   // levels with their own values (270 ... 430 K, the heights), not with the

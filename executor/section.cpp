@@ -264,20 +264,24 @@ bool refused_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_level = 
 }
 
 // A section's line contours with values at too few points: the reason, as
-// the contouring says it of a field it can draw no line of; true when the
-// line fails (a dump or an overlay keeps its picture).
-bool refused_too_few(std::span<const float> g) {
+// the contouring says it of a field it can draw no line of, and the display
+// that shows the field (`field`, its name); true when the line fails (a
+// dump or an overlay keeps its picture).
+bool refused_too_few(std::span<const float> g, const std::string& field) {
   float lo = 9.9E31f, hi = -9.9E31f;
   for (float v : g)
     if (v < 1.0E25f) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
-  char why[160];
-  std::snprintf(why, sizeof why,
+  char range[160];
+  std::snprintf(range, sizeof range,
                 "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G ON TOO FEW POINTS OF THE SECTION)",
                 static_cast<double>(lo), static_cast<double>(hi));
-  logline(std::string("DOQCON: ") + why);
+  // The form that shows such a field: its values printed where it has them.
+  const std::string why = std::string(range) +
+                          (field.empty() ? std::string() : " - " + field + " DATA PRINTS ITS VALUES THERE");
+  logline("DOQCON: " + why);
   g_exec_hooks.wtqdxln(1, why);
   const LineState& line = current_line();
   if (LDUMPSHOWN || line.overlay || line.drawn || line.groups_left > 0) return false;
@@ -565,14 +569,16 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   const std::size_t npl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
   const Item& first = c.item(1);
   std::span<float> u = xs_plane(0).first(npl), v = xs_plane(1).first(npl);
-  if (s.time || s.levels) {
-    std::string field;
+  std::string field;
+  {
     const int plane = depth == 1 ? 1 : depth - 1;
     if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
     if (field.empty()) field = s.field;
     // The group's first item that is no request word (DUMP TEMP names TEMP).
     for (int j = 1; field.empty() && j <= c.n; ++j)
       if (!c.item(j).is_blank() && !(c.item(j) == Word("DUMP"))) field = c.item(j).trimmed();
+  }
+  if (s.time || s.levels) {
     const std::string_view how = trim(S.COPTDQ.view());
     const bool contoured = depth == 1 && IDUMP != 1 && !how.starts_with("DAT") && !how.starts_with("BOX") &&
                            first != Word("XLBL") && first != Word("XLBB");
@@ -609,7 +615,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     // wider than its hours.
     const int level_points = s.time ? columns_with_values(u, ncol, nrow) : ncol;
     if (!values_shown && ICTRMODE <= 1 && !no_value(u) &&
-        values_in(u) < static_cast<std::size_t>(std::max(level_points, 2)) && refused_too_few(u))
+        values_in(u) < static_cast<std::size_t>(std::max(level_points, 2)) && refused_too_few(u, field))
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's.
     // Contoured (not printed), such a grid or a grid of hours draws the

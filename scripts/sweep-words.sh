@@ -341,9 +341,9 @@ write_macro() {  # from
 # picture once.  The bare-picture judgement is made in every mode, plan
 # view, the cross sections and the time section: a picture with no value
 # to draw ends with status 3 and its reason there as in plan view (a
-# column field such as DCAPE, PWATER or LFTDX500 is drawn in a section as
-# its value in each column, from the parcel of each level where a parcel
-# is lifted).  It holds until a word of the run sets a level, an hour, a
+# column field such as PWATER or LFTDX500 is drawn in a section as its
+# value in each column, from the parcel of each level where a parcel is
+# lifted; DCAPE and the 0 C to -30 C levels are refused there by name).  It holds until a word of the run sets a level, an hour, a
 # layer, an area or a contour setting that the lines after it keep by
 # design (KEEPS_STATE: a field drawn after "SLVL 1000" or "CNUM 3" may
 # rightly show nothing beyond the map); a field the run log calls constant

@@ -9,6 +9,7 @@
 // formula.  Used by the qdxwrite tool and the section tests.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,11 +29,25 @@ inline const std::vector<std::string>& levels() {
 }
 
 // Temperature (K) at latitude la, longitude lo (degrees east) and pressure p
-// (hPa): colder aloft and poleward, a wave of wavenumber 3 around the globe.
+// (hPa): colder aloft and poleward, a wave of wavenumber 3 around the globe;
+// above 100 hPa (a stratosphere) as at 100 hPa.
 inline double temperature(double la, double lo, double p) {
+  p = std::max(p, 100.0);
   return 288.0 - 40.0 * std::log(1000.0 / p) - 20.0 * std::sin(la * RAD) * std::sin(la * RAD) +
          3.0 * std::sin(3.0 * lo * RAD);
 }
+// Temperature (K) of a moist run: warmer at the ground and falling faster
+// with height (50 K for each e-fold of pressure), so that a parcel lifted
+// from the lowest levels is buoyant; above 100 hPa as at 100 hPa.
+inline double moist_temperature(double la, double lo, double p) {
+  p = std::max(p, 100.0);
+  return 300.0 - 50.0 * std::log(1000.0 / p) - 20.0 * std::sin(la * RAD) * std::sin(la * RAD) +
+         3.0 * std::sin(3.0 * lo * RAD);
+}
+// Dew-point depression (K) of a moist run at pressure p (hPa): 1 K at
+// 1000 hPa, drier aloft, 20 K at 100 hPa.
+inline double dew_depression(double p) { return 1.0 + 19.0 * (1000.0 - std::max(p, 100.0)) / 900.0; }
+inline double dew_point(double la, double lo, double p) { return moist_temperature(la, lo, p) - dew_depression(p); }
 inline double u_wind(double la, double, double p) { return 10.0 + 30.0 * std::cos(la * RAD) * (1000.0 - p) / 900.0; }
 inline double v_wind(double, double lo, double) { return 5.0 * std::cos(lo * RAD); }
 
@@ -48,7 +63,30 @@ struct Grid {
   // Also the pressure at the ground (PRES SFC, surface_pressure), the one
   // field that changes with the hour.
   bool surface = false;
+  // The pressure levels (hPa, from the bottom); the eleven of levels() when
+  // empty.
+  std::vector<int> pressures;
+  // A moist run: its own temperature (moist_temperature) and a dew point
+  // (DWPT, dew_point) on every level, columns the stability words analyse.
+  bool moist = false;
 };
+
+// The temperature (K) of the run: moist_temperature on a moist run.
+inline double run_temperature(const Grid& g, double la, double lo, double p) {
+  return g.moist ? moist_temperature(la, lo, p) : temperature(la, lo, p);
+}
+
+// The level codes of a run: its own pressures or the eleven.
+inline std::vector<std::string> level_codes(const Grid& g) {
+  if (g.pressures.empty()) return levels();
+  std::vector<std::string> l;
+  for (const int p : g.pressures) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%4d", p);
+    l.emplace_back(b);
+  }
+  return l;
+}
 
 // Pressure at the ground (hPa) at latitude la, longitude lo (degrees east)
 // and forecast hour h: a wave drifting east, falling a tenth of a hectopascal
@@ -111,9 +149,10 @@ inline void make(const std::string& model_dir, const Grid& g, zv::qdxw::FileLayo
           fd.values.push_back(static_cast<float>(surface_pressure(lat_of(g, j), lon_of(g, i), hour)));
       fields.push_back(std::move(fd));
     }
-  for (const std::string& lv : levels()) {
+  for (const std::string& lv : level_codes(g)) {
     const double p = std::stod(lv);
-    add("TEMP", lv, true, [p](double la, double lo) { return temperature(la, lo, p); });
+    add("TEMP", lv, true, [p, &g](double la, double lo) { return run_temperature(g, la, lo, p); });
+    if (g.moist) add("DWPT", lv, true, [p](double la, double lo) { return dew_point(la, lo, p); });
     add("UGRD", lv, true, [p](double la, double lo) { return u_wind(la, lo, p); });
     add("VGRD", lv, true, [p](double la, double lo) { return v_wind(la, lo, p); });
     add("PRES", lv, false, [p](double, double) { return p; });

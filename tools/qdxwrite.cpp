@@ -33,6 +33,11 @@
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
 //                         every HOUR-STEP (hour 0 alone without them), with
 //                         the pressure at the ground (PRES SFC) beside them.
+//                         Options after these: LEVELS=P1,P2,... the pressure
+//                         levels (whole hPa, from the bottom) in place of the
+//                         eleven; MOIST the moist run (tools/qdxglobal.h:
+//                         a warmer, less stable temperature and a dew point).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +58,8 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]]\n");
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]\n"
+               "                [LEVELS=P1,P2,... (whole hPa, from the bottom)] [MOIST]]\n");
   return 2;
 }
 
@@ -67,6 +73,36 @@ int write_or_fail(const zv::qdxw::FileLayout& layout, const std::vector<zv::qdxw
 }
 
 }  // namespace
+
+// The options of a regional run (LEVELS=..., MOIST) at the end of the
+// arguments: taken into the grid and off the count; false when one is
+// malformed.
+bool run_options(int& argc, char** argv, zv::qdxglobal::Grid& g) {
+  while (argc > 9) {
+    const std::string a = argv[argc - 1];
+    if (a == "MOIST") {
+      g.moist = true;
+    } else if (a.rfind("LEVELS=", 0) == 0) {
+      std::vector<int> p;
+      std::size_t at = 7;
+      while (at <= a.size()) {
+        const std::size_t comma = std::min(a.find(',', at), a.size());
+        const std::string one = a.substr(at, comma - at);
+        char* end = nullptr;
+        const long v = std::strtol(one.c_str(), &end, 10);
+        if (one.empty() || *end != '\0' || v < 1 || v > 1100 || (!p.empty() && v >= p.back())) return false;
+        p.push_back(static_cast<int>(v));
+        at = comma + 1;
+      }
+      if (p.size() < 2 || p.size() > 100) return false;
+      g.pressures = std::move(p);
+    } else {
+      return true;
+    }
+    --argc;
+  }
+  return true;
+}
 
 // The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
 // optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP).
@@ -114,7 +150,7 @@ int main(int argc, char** argv) {
   }
   if (what == "global") {
     zv::qdxglobal::Grid g;
-    if (argc != 3 && !regional_grid(argc, argv, g)) return usage();
+    if (argc != 3 && (!run_options(argc, argv, g) || !regional_grid(argc, argv, g))) return usage();
     zv::qdxglobal::make(dir + "/MODEL", g, layout, fields);
     if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);

@@ -69,7 +69,6 @@ TEST(PictureMarks, ParcelMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
       {"CNEG", "", 1.0, none, -1},
       {"DCAPE", "", 1.0, none, 1},
       // across the dryline: the dry columns have no free convection level
-      {"DCAPE", "XSCT 35 104 35 94\n", 1.0, none, 1},
       {"CNEG", "XSCT 35 104 35 94\n", 1.0, none, -1},
       // the top of the effective inflow layer where a column has none
       {"EILTH", "", 0.0, none, 1},

@@ -86,8 +86,7 @@ struct After {
 
 // The words before them are those the word list puts there (a sweep's
 // macro runs each word after the one before it).
-// (DCAPE is not among them: where no parcel has a level of free convection
-// its section holds only the no-value mark and is refused by name.)
+// (DCAPE is not among them: a section refuses it by name.)
 const After COLUMN_WORDS[] = {
     {"TDIFCCLF", "PWATER"},
     {"RHDIFINV", "LFTDX500"},
@@ -118,10 +117,6 @@ TEST(SectionBarePictures, ColumnFieldsDrawTheSameAfterAnyWord) {
         EXPECT_DOUBLE_EQ(g.v[k], ref.v[k]) << "point " << k;
         ++valid;
       }
-      // The downdraft CAPE has no value where the parcel has no free
-      // convection level, as along 100W on the sample run: there the two
-      // sections agree in having none.
-      if (std::string(a.word) == "DCAPE" && std::string(m.setup) != "XSCT 40 120 40 75") continue;
       EXPECT_GT(valid, 0);
     }
 }
@@ -161,9 +156,9 @@ struct NoLine {
 };
 
 // Values that give no contour line on the section (a field that varies at
-// a few points only): the line ends 3 with the reason, right after the
-// set-up, after another picture and typed as one line with its set-up, and
-// saves no picture; its DUMP writes
+// a few points only): the line ends 3 with the reason and the display that
+// prints the values, right after the set-up, after another picture and
+// typed as one line with its set-up, and saves no picture; its DUMP writes
 // the values the reason names and ends 0.
 TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   const NoLine rows[] = {
@@ -181,6 +176,9 @@ TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
       ASSERT_EQ(j.lines.size(), 1u);
       EXPECT_NE(j.lines[0].find(says), std::string::npos) << j.lines[0];
       EXPECT_NE(j.lines[0].find(" ON TOO FEW POINTS OF THE SECTION)"), std::string::npos) << j.lines[0];
+      // and the display that shows it
+      EXPECT_NE(j.lines[0].find(std::string(" - ") + row.word + " DATA PRINTS ITS VALUES THERE"), std::string::npos)
+          << j.lines[0];
       EXPECT_NE(j.log.find(says), std::string::npos);
       EXPECT_FALSE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
     }
@@ -201,24 +199,30 @@ TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   }
 }
 
-// Downdraft energy where no parcel has a level of free convection: the
-// analysis marks such a parcel CAPE -1 and DCAPE 1; a section takes each
-// mark's meaning before it interpolates: CAPE 0 J/kg and no downdraft value,
-// at the same points of the time section.
-TEST(SectionBarePictures, DowndraftEnergyWithoutFreeConvectionIsItsPreset) {
-  const Job j = run_macro("TSCT 38 97\nDUMP CPOS\nDUMP DCAPE\n");
-  EXPECT_EQ(j.status, 0);
-  ASSERT_EQ(j.grids.size(), 2u);
-  const zvtest::DumpedGrid& cape = j.grids[0];
-  const zvtest::DumpedGrid& dcape = j.grids[1];
-  ASSERT_EQ(cape.v.size(), dcape.v.size());
-  int none = 0;
-  for (std::size_t k = 0; k < cape.v.size(); ++k) {
-    if (missing(cape.v[k]) || cape.v[k] != 0.0) continue;
-    ++none;
-    EXPECT_TRUE(missing(dcape.v[k])) << "point " << k << ": " << dcape.v[k];
+// The downdraft energy is the column's, worked out where the parcel has a
+// level of free convection: a section, which lifts the parcel of each
+// level, has none of it and refuses it by name, in a cross and a time
+// section, dumped or drawn, saying it is drawn in plan view, where it is.
+TEST(SectionBarePictures, DowndraftEnergyIsRefusedInSectionsAndDrawnInPlanView) {
+  for (const char* section : {"TSCT 38 97\nDUMP DCAPE\n", "XSCT 35 104 35 94\nDCAPE\n"}) {
+    SCOPED_TRACE(section);
+    const Job j = run_macro(section);
+    EXPECT_EQ(j.status, 3);
+    ASSERT_EQ(j.lines.size(), 1u);
+    const bool time = std::string(section).starts_with("TSCT");
+    EXPECT_NE(j.lines[0].find(std::string("DCAPE IN A ") + (time ? "TIME" : "CROSS") +
+                              " SECTION: DCAPE IS ONE VALUE A COLUMN, WORKED OUT WHERE THE PARCEL REACHES FREE CONVECTION"),
+              std::string::npos)
+        << j.lines[0];
+    EXPECT_NE(j.lines[0].find("DRAW DCAPE IN PLAN VIEW (PLAN, THEN DCAPE)"), std::string::npos) << j.lines[0];
+    EXPECT_TRUE(j.grids.empty());
   }
-  EXPECT_GT(none, 10);
+  const Job plan = run_macro("TSCT 38 97\nPLAN\nDUMP DCAPE\n");
+  EXPECT_EQ(plan.status, 0);
+  ASSERT_EQ(plan.grids.size(), 1u);
+  int valued = 0;
+  for (double v : plan.grids[0].v) valued += !missing(v) && v > 1.0;
+  EXPECT_GT(valued, 10);
 }
 
 }  // namespace

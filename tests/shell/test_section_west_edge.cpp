@@ -13,12 +13,16 @@
 // end well, words made from pressure levels are refused by name on a
 // section's heights or isentropic levels, and LTM keeps a section's ends in
 // its title.  The pressure at the ground of a run every 3 hours to 48 is
-// valued at every hour of a time section over all hours.
+// valued at every hour of a time section over all hours.  On moist runs of
+// 11, 19 and 41 levels (975 and 950 hPa among them) the column words are
+// drawn level by level or refused by name in every kind of section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -46,10 +50,7 @@ std::string west_edge_folder_afresh(const zvtest::ProgDir& pd) {
   g.ext = "W36";
   g.hours = {0, 6, 12};
   if (std::string wrong = sg::write_run(pd, g); !wrong.empty()) return wrong;
-  pd.write_text("USER/INITGRID.SPC",
-                " 500 850 500   0   0  12   0   0\n"
-                "111000 925 850 700 500 400 300 250 200 150 100\n"
-                " 2   0   6   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
+  sg::write_levels_and_hours(pd, {0, 6});
   return {};
 }
 
@@ -322,5 +323,162 @@ TEST(SectionWestEdge, SurfacePressureAtEveryHourOfTheRun) {
         << "hour " << hour;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Column words on moist runs (tools/qdxglobal.h's moist_temperature and
+// dew_point: parcels from the lowest levels are buoyant) of the eleven
+// levels, of 19 levels with 975 and 950 hPa, and of 41 levels up to 1 hPa,
+// 240E to 280E and 25N to 45N every half degree, hours 0, 6 and 12, and the
+// preset eleven section levels.
+const std::vector<int> kMoistShapes[] = {
+    {},
+    {1000, 975, 950, 925, 900, 850, 800, 750, 700, 650, 600, 550, 500, 450, 400, 350, 300, 250, 200},
+    {1000, 975, 950, 925, 900, 875, 850, 825, 800, 775, 750, 725, 700, 650, 600, 550, 500, 450, 400, 350, 300,
+     275,  250, 225, 200, 175, 150, 125, 100, 70,  50,  40,  30,  20,  15,  10,  7,   5,   3,   2,   1},
+};
+
+std::string moist_folder_afresh(const zvtest::ProgDir& pd, const std::vector<int>& pressures) {
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  sg::Grid g;
+  g.nx = 81;
+  g.ny = 41;
+  g.lat1 = 25.0;
+  g.lon1 = 240.0;
+  g.step = 0.5;
+  g.ext = "MST";
+  g.hours = {0, 6, 12};
+  g.moist = true;
+  g.pressures = pressures;
+  if (std::string wrong = sg::write_run(pd, g); !wrong.empty()) return wrong;
+  sg::write_levels_and_hours(pd, g.hours);
+  return {};
+}
+
+void moist_folder(zvtest::ProgDir& pd, std::size_t shape) {
+  static const zvtest::MadeOnce made[] = {
+      zvtest::MadeOnce([](const zvtest::ProgDir& p) { return moist_folder_afresh(p, kMoistShapes[0]); }),
+      zvtest::MadeOnce([](const zvtest::ProgDir& p) { return moist_folder_afresh(p, kMoistShapes[1]); }),
+      zvtest::MadeOnce([](const zvtest::ProgDir& p) { return moist_folder_afresh(p, kMoistShapes[2]); }),
+  };
+  ASSERT_EQ(made[shape].copy_into(pd), "");
+}
+
+// The moist run's temperature and dew point (C) at latitude la, longitude
+// e (degrees east) and p hPa, and the height (m) of the standard atmosphere
+// the run's heights follow.
+double moist_t(double la, double e, double p) { return sg::moist_temperature(la, e, p) - 273.15; }
+double moist_td(double la, double e, double p) { return moist_t(la, e, p) - sg::dew_depression(p); }
+double standard_height(double p) { return 44330.8 * (1.0 - std::pow(p / 1013.25, 0.190263)); }
+
+// The height of 0 C: the temperature falls by 50 K for each e-fold of
+// pressure, so 0 C lies at p0 = 1000 exp(-T(1000 hPa) / 50).
+double height_of_0c(double la, double e) {
+  return standard_height(1000.0 * std::exp(-moist_t(la, e, 1000.0) / 50.0));
+}
+
+// Bolton's (1980) condensation pressure of a parcel of temperature and dew
+// point t, td (C) at p hPa (his eq. 15 for its temperature).
+double bolton_lcl_pressure(double t, double td, double p) {
+  const double tk = t + 273.15, tdk = td + 273.15;
+  const double tl = 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0;
+  return p * std::pow(tl / tk, 1.0 / 0.2857);
+}
+
+// The K index: (T850 - T500) + Td850 - (T700 - Td700).
+double k_index(double la, double e) {
+  return moist_t(la, e, 850.0) - moist_t(la, e, 500.0) + moist_td(la, e, 850.0) -
+         (moist_t(la, e, 700.0) - moist_td(la, e, 700.0));
+}
+
+class SectionColumnWords : public ::testing::TestWithParam<std::size_t> {};
+
+// On every run shape: the words whose value is the column's but which the
+// analysis works out only where the parcel reaches free convection (the
+// 0 C to -30 C levels, the downdraft energy) are refused by name in cross
+// sections north-south, east-west and diagonal and in a time section, drawn
+// or dumped, with the plan view that draws them; in plan view HGT0C is the
+// height of 0 C of the analytic atmosphere.  In the diagonal section the
+// LCL of each level's own parcel is Bolton's and the K index, the column's,
+// stands at every level.
+TEST_P(SectionColumnWords, AreDrawnLevelByLevelOrRefusedByName) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  const std::vector<int>& shape = kMoistShapes[GetParam()];
+  zvtest::ProgDir pd;
+  moist_folder(pd, GetParam());
+  pd.write_text("MACROS/COLW.CMD",
+                "EMAC\nDUMP ALAT\nDUMP ALON\nDUMP HGT0C\n"
+                "XSCT 25 100 45 100\nHGT0C\n"
+                "XSCT 40 120 40 80\nDUMP P0C\n"
+                "XSCT 25 120 45 80\nDCAPE\nDUMP ALAT\nDUMP ALON\nDUMP PLCL\nDUMP KINX\n"
+                "TSCT 40 100\nDUMP HGTM10C\nPM20C\n");
+  std::string why;
+  const int rc = zvtest::run_program_headless(pd.path(), {"26121200.MST", "COLW."}, 300, why, pd.at("COLW.ERR"));
+  const std::string err = pd.read_text("COLW.ERR");
+  EXPECT_EQ(rc, 3) << why << err;
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::pair<const char*, const char*> refused[] = {
+      {"HGT0C", "CROSS"}, {"P0C", "CROSS"}, {"DCAPE", "CROSS"}, {"HGTM10C", "TIME"}, {"PM20C", "TIME"}};
+  for (const auto& [w, where] : refused) {
+    const std::string says = std::string(w) + " IN A " + where + " SECTION: " + w +
+                             " IS ONE VALUE A COLUMN, WORKED OUT WHERE THE PARCEL REACHES FREE CONVECTION, AND A " +
+                             "SECTION LIFTS THE PARCEL OF EACH LEVEL: IT WOULD SHOW WHICH LEVELS' PARCELS DO - DRAW " +
+                             w + " IN PLAN VIEW (PLAN, THEN " + w + ")";
+    EXPECT_NE(log.find(says), std::string::npos) << says;
+  }
+  EXPECT_NE(err.find("HGT0C IN A CROSS SECTION: HGT0C IS ONE VALUE A COLUMN"), std::string::npos) << err;
+  EXPECT_EQ(err.find("TOO FEW POINTS"), std::string::npos) << err;
+  EXPECT_EQ(log.find("ONE LEVEL ONLY"), std::string::npos);
+
+  const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 7u);  // the refused dumps write nothing
+  // Plan view: the height of 0 C at every point.
+  const zvtest::DumpedGrid &lat = d[0], &lon = d[1], &h0 = d[2];
+  ASSERT_EQ(h0.v.size(), lat.v.size());
+  ASSERT_EQ(h0.v.size(), lon.v.size());
+  int points = 0;
+  for (std::size_t k = 0; k < h0.v.size(); ++k) {
+    ASSERT_LT(h0.v[k], 1.0E25) << "point " << k;
+    // (the heights are interpolated between the levels: 20 m at most
+    // between 700 and 500 hPa)
+    EXPECT_NEAR(h0.v[k], height_of_0c(lat.v[k], -lon.v[k]), 25.0) << lat.v[k] << "N " << lon.v[k] << "W";
+    ++points;
+  }
+  EXPECT_GT(points, 500);
+
+  // The diagonal section: rows are the preset levels the file holds.
+  std::vector<int> rows;
+  for (int p : {1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100})
+    if (shape.empty() || std::find(shape.begin(), shape.end(), p) != shape.end()) rows.push_back(p);
+  const zvtest::DumpedGrid &slat = d[3], &slon = d[4], &lcl = d[5], &kx = d[6];
+  ASSERT_EQ(lcl.ny, static_cast<int>(rows.size()) + 1);
+  ASSERT_EQ(kx.nx, lcl.nx);
+  ASSERT_EQ(kx.ny, lcl.ny);
+  const int nx = lcl.nx;
+  int columns = 0;
+  for (int i = 0; i < nx; ++i) {
+    const double la = slat.v[static_cast<std::size_t>(nx + i)], w = slon.v[static_cast<std::size_t>(nx + i)];
+    if (!(la < 1.0E25) || !(w < 1.0E25)) continue;  // the margins of the section grid
+    ++columns;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::size_t at = (r + 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i);
+      const double p = rows[r];
+      ASSERT_LT(lcl.v[at], 1.0E25) << la << "N " << w << "W " << p << " hPa";
+      // (Bolton's fit and the analysis's own part from 250 hPa up, where
+      // the parcels are colder than -55 C)
+      if (p >= 300.0)
+        EXPECT_NEAR(lcl.v[at], bolton_lcl_pressure(moist_t(la, -w, p), moist_td(la, -w, p), p), 1.0)
+            << la << "N " << w << "W " << p << " hPa";
+      ASSERT_LT(kx.v[at], 1.0E25) << la << "N " << w << "W " << p << " hPa";
+      EXPECT_NEAR(kx.v[at], k_index(la, -w), 0.3) << la << "N " << w << "W " << p << " hPa";
+    }
+  }
+  EXPECT_GE(columns, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoistRuns, SectionColumnWords, ::testing::Values(0u, 1u, 2u));
 
 }  // namespace
