@@ -220,9 +220,7 @@ TEST_F(PageWords, PictureNamesAreKeptWhole) {
 
 TEST_F(PageWords, PictureNamesThatAreRefused) {
   const std::string too_long(SAVS_NAME_MAX + 1, 'P');
-  // "&TMP&Z3" and "PRTFIL&": what /tmp/z3 and PRTFIL/ become once each
-  // "/" of the line is "&".
-  const char* names[] = {"../OUTSIDE", "SUB/PLAN", "C:PLAN", "..", too_long.c_str(), "&TMP&Z3", "PRTFIL&"};
+  const char* names[] = {"../OUTSIDE", "SUB/PLAN", "C:PLAN", "..", too_long.c_str(), "/TMP/Z3", "PRTFIL/"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines;
@@ -237,18 +235,18 @@ TEST_F(PageWords, PictureNamesThatAreRefused) {
   }
 }
 
-// A name that begins or ends with "/" (or the "&" a "/" becomes) is a
-// path from the disk's top or a folder; one with "/" inside is a name.
+// A name that begins or ends with "/" is a path from the disk's top or a
+// folder; one with "&" (what a "/" inside a typed name becomes) is a name,
+// the print page's "&PRT" too.
 TEST_F(PageWords, PictureNameEndsThatArePaths) {
   const struct {
     const char* name;
     const char* why;  // "" for a name taken
   } cases[] = {
       {"/tmp/z3", "a name beginning with \"/\" is a path from the top of the disk"},
-      {"&TMP&Z3", "a name beginning with \"&\" is a path from the top of the disk"},
       {"PRTFIL/", "a name ending with \"/\" names a folder, not a picture"},
-      {"PRTFIL&", "a name ending with \"&\" names a folder, not a picture"},
       {"DATA&T850", ""},
+      {"&PRT", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
