@@ -1,10 +1,10 @@
 #pragma once
 // SECTLINES: where the position or hour lines of the section last set up
-// stand (`LINEX`, plot units across), where its level lines run (`LINEY`,
+// stand and its two sides (`LINEX`, plot units across), where its level lines run (`LINEY`,
 // plot units up, recorded while `LINEYREC` is set: the set-up's level field
 // is being contoured) and the section kind (`LINEKIND`, 'X' or 'T'), so that the contour labels drawn over the frame keep clear of
 // them: a line through a label turns its minus into a plus, its 5 into a 6
-// and its -10 into 10.
+// and its -10 into 10; a label astride a side stands half out of the frame.
 #include <vector>
 
 #include "common/sectdef.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -366,30 +367,48 @@ LabelPlaces label_centres(const LineScratch& sc, int n, const LevelLook& look) {
 // a label whose box (with its margin) would overlap a label already on the
 // picture is left out, and the line runs on through its place: labels of
 // neighbouring tight lines would otherwise pile up.  bw and bh are half the
-// label box's width and height.
-void place_labels(LabelPlaces& p, const LineScratch& sc, float bw, float bh, const LevelLook& look) {
+// label box's width and height.  In a section a label stands where its line
+// runs on past its box on both sides: a line's end is the frame's side, the
+// top or lowest level, or the edge of points the file leaves out, and a
+// label centred there would hang half out of the frame or over the blank.
+void place_labels(LabelPlaces& p, const LineScratch& sc, float bw, float bh, const LevelLook& look, bool closed) {
   bool clear_of_map[2] = {true, true};
+  // The points a label may stand on: [lo, hi).
+  std::size_t lo = 0, hi = std::min(sc.sx.size(), sc.sy.size());
+  if ((CDSPKND == 'X' || CDSPKND == 'T') && !closed && hi > 0) {
+    const float fx = sc.sx[0], fy = sc.sy[0], lx = sc.sx[hi - 1], ly = sc.sy[hi - 1];
+    auto clear_of = [&](std::size_t k, float ex, float ey) {
+      return std::fabs(sc.sx[k] - ex) >= bw || std::fabs(sc.sy[k] - ey) >= bh;
+    };
+    while (lo < hi && !clear_of(lo, fx, fy)) ++lo;
+    while (hi > lo && !clear_of(hi - 1, lx, ly)) --hi;
+  }
   for (int c = 0; c < p.n; ++c) {
     const float cx = p.x[c], cy = p.y[c];
-    std::size_t best = 0;
+    if (sc.sx.empty()) continue;
+    std::size_t best = lo;
     float bd = 1e30f;
-    for (std::size_t k = 0; k < sc.sx.size(); ++k) {
+    for (std::size_t k = lo; k < hi; ++k) {
       const float d = std::fabs(sc.sx[k] - cx) + std::fabs(sc.sy[k] - cy);
       if (d < bd) {
         bd = d;
         best = k;
       }
     }
-    p.x[c] = sc.sx.empty() ? cx : sc.sx[best];
-    p.y[c] = sc.sy.empty() ? cy : sc.sy[best];
-    if (sc.sx.empty()) continue;
-    const long at = label_point_clear_of_map(sc.sx, sc.sy, best, bw + 2 * look.apart_x, bh + 2 * look.apart_y, bw, bh);
+    if (lo >= hi) {
+      clear_of_map[c] = false;
+      continue;
+    }
+    p.x[c] = sc.sx[best];
+    p.y[c] = sc.sy[best];
+    const std::span<const float> xs(sc.sx.data() + lo, hi - lo), ys(sc.sy.data() + lo, hi - lo);
+    const long at = label_point_clear_of_map(xs, ys, best - lo, bw + 2 * look.apart_x, bh + 2 * look.apart_y, bw, bh);
     if (at < 0) {
       clear_of_map[c] = false;
       continue;
     }
-    p.x[c] = sc.sx[static_cast<std::size_t>(at)];
-    p.y[c] = sc.sy[static_cast<std::size_t>(at)];
+    p.x[c] = xs[static_cast<std::size_t>(at)];
+    p.y[c] = ys[static_cast<std::size_t>(at)];
   }
   int kept = 0;
   for (int c = 0; c < p.n; ++c) {
@@ -434,7 +453,7 @@ void draw_level_line(const TracedLine& tl, const LevelLook& look, LineScratch& s
   }
   const float pad = 0.25f * look.S;
   const float bw = 0.5f * look.tw + pad, bh = 0.5f * look.th + pad;
-  place_labels(at, sc, bw, bh, look);
+  place_labels(at, sc, bw, bh, look, closed);
   const int ncent = at.n;
   const float* ux = at.x;
   const float* uy = at.y;

@@ -551,14 +551,18 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
     std::sort(cols.begin(), cols.end());
     return cols;
   };
+  // Half as much again as a label's room between lines, and at least the
+  // room of a contour label of three characters ("-25", at the size the
+  // contour lines are labelled with, with the gap cut round it): the
+  // contour labels of the field drawn over them find a place between two
+  // lines, clear of both.
+  const StrokeGeometry contour = stroke_geometry(0.01f, w, h);
+  const double room = std::max(1.5 * need, digits_width(3, contour) + 0.005 * w + 2.0);
   for (double s : steps) {
     std::vector<double> cols = lines_of(s);
-    // Half as much again as a label's room between lines: the contour
-    // labels of the field drawn over them find a place between two lines,
-    // clear of both.
     bool apart = true;
     for (std::size_t k = 1; k < cols.size() && apart; ++k)
-      apart = (cols[k] - cols[k - 1]) * px_per_col >= 1.5 * need;
+      apart = (cols[k] - cols[k - 1]) * px_per_col >= room;
     plan.step = s;
     plan.lines = cols;
     if (apart) break;
@@ -605,7 +609,11 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (n2 < 2) return;
   const float frame = fy[1] * static_cast<float>(h);  // the lowest level, in pixels from the bottom
   const int rank = std::max(0, static_cast<int>(std::lround((0.4f - yoff) / 0.2f)));
-  const float bottom = frame - static_cast<float>(gap + rank * (th + gap) + th);
+  // (a pixel more under the frame's line than between the rows: a symbol
+  // rooted on the lowest level and pointing down keeps four pixels above
+  // the label's box, which reaches two pixels above its text, however the
+  // line falls on the pixel rows)
+  const float bottom = frame - static_cast<float>(gap + 1 + rank * (th + gap) + th);
   // The first row of labels under this frame starts the set the section's
   // wind symbols keep clear of.
   if (rank == 0) section_labels_start(fy[1]);
@@ -687,17 +695,36 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
 }
 
 // The extent of a number PLTDIG drew at (x, y) in plot units, given to
-// the section's symbol area with two pixels round it.
-void side_label(float x, float y, double value, float size) {
+// the section's symbol area with two pixels round it.  Answers the number
+// as the run log lists it: its text, left edge and width, and its top and
+// bottom rows counted from the picture's top (pixels): "1000@3+22:626-632".
+std::string side_label(float x, float y, double value, float size) {
   const std::string text = digit_text(static_cast<float>(value), COLTAB.ISGNSW);
   const int w = window_width(), h = window_height();
-  if (text.empty() || w < 1 || h < 1) return;
+  if (text.empty() || w < 1 || h < 1) return {};
   const StrokeGeometry g = stroke_geometry(size, w, h);
   const float left = x * static_cast<float>(w), bottom = y * static_cast<float>(h);
+  const int width = digits_width(text.size(), g);
   section_side_labels_add(PlotRect{(left - 2.0f) / static_cast<float>(w), (bottom - 2.0f) / static_cast<float>(h),
-                                   (left + static_cast<float>(digits_width(text.size(), g)) + 2.0f) / static_cast<float>(w),
+                                   (left + static_cast<float>(width) + 2.0f) / static_cast<float>(w),
                                    (bottom + static_cast<float>(2 * g.ch) + 2.0f) / static_cast<float>(h)},
                           w, h);
+  return text + '@' + std::to_string(std::lround(left)) + '+' + std::to_string(width) + ':' +
+         std::to_string(std::lround(static_cast<float>(h) - bottom - static_cast<float>(2 * g.ch))) + '-' +
+         std::to_string(std::lround(static_cast<float>(h) - bottom));
+}
+
+// A grid whose values all stand in one column, one a row: the level
+// numbers XLBL leaves at a section's left edge.
+bool one_column_only(const float* grid, int nx, int ny) {
+  int column = -1;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      if (value_missing(grid[static_cast<std::size_t>(j) * nx + i])) continue;
+      if (column >= 0 && column != i) return false;
+      column = i;
+    }
+  return column >= 0;
 }
 
 }  // namespace
@@ -720,6 +747,17 @@ float section_line_step(const float* grid, int nx, int ny, std::vector<double>* 
     where += ' ' + std::to_string(std::lround(px[0] * static_cast<float>(window_width())));
   }
   logline("SECTION AXIS LINES EVERY " + logreal(plan.step) + " AT" + where);
+  // The frame's sides too: a contour label keeps inside the frame, never
+  // astride its first or last column (its minus sign out in the level
+  // numbers' margin, its last digit out in the colour key's).
+  if (!plan.marks.empty()) {
+    for (double c : {plan.marks.front(), plan.marks.back()}) {
+      float px[1] = {static_cast<float>(c)}, py[1] = {0.0f};
+      int n1 = 1;
+      dev.ctrans(px, py, n1, nx, ny);
+      if (n1 == 1) SECTLINES.LINEX.push_back(px[0]);
+    }
+  }
   return static_cast<float>(plan.step);
 }
 
@@ -802,8 +840,11 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   }
 
   // The marks drawn, listed in the run log after the display: letter,
-  // column and row (1-based) of each.
-  std::string marks;
+  // column and row (1-based) of each; and the level numbers at a section's
+  // left edge, each with where it stands (the section tests read whether
+  // the page holds them whole).
+  std::string marks, levels;
+  const bool level_numbers = (CDSPKND == 'X' || CDSPKND == 'T') && dat && !mk.any && one_column_only(grid, nx, ny);
   // Every point within the value bounds, last row first.
   for (int j = ny - 1; j >= 0; --j) {
     for (int i = 0; i < nx; ++i) {
@@ -871,11 +912,15 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
         PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
         // In a section, where the number stands (the symbols beside the
         // frame keep clear of the level numbers).
-        if (CDSPKND == 'X' || CDSPKND == 'T') side_label(x - W, y - L, V, D);
+        if (CDSPKND == 'X' || CDSPKND == 'T') {
+          const std::string listed = side_label(x - W, y - L, V, D);
+          if (level_numbers && !listed.empty()) levels += ' ' + listed;
+        }
       }
     }
   }
   if (mk.any) logline("PRTVAL MARKS:" + (marks.empty() ? std::string(" NONE") : marks));
+  if (level_numbers) logline("SECTION LEVEL LABELS:" + levels);
   finish();
 }
 

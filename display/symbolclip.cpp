@@ -158,20 +158,23 @@ bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area) {
   const RowMetrics m = row_metrics();
   const int width = m.pixwid > 0.0f ? static_cast<int>(std::lround(1.0f / m.pixwid)) : 0;
   float left = 0.5f, up = 0.5f, right_of_titles = -1.0f;
+  std::vector<PlotRect> side_holes;
   if (per_col > 0.0f && per_row > 0.0f && m.height > 0 && width > 0) {
     // Left of the frame as far as a symbol reaches (a barb of the first
     // position or hour is most of a column long, its feathers at the far
     // end: cut at half a column it would read slower than the wind), up to
-    // the numbers beside the frame (those drawn left of its edge in this
-    // window), two pixels clear of them.
+    // the page's edge; the numbers beside the frame (those drawn left of
+    // its edge in this window) are cut out of it, each two pixels clear
+    // of its box, so a symbol is cut at the number of its own row and
+    // keeps its feathers where that number is narrower than the widest
+    // (850 beside 1000), however tall the rows and long the barbs.
     const SideLabels& side = side_labels();
-    float labels_right = -1.0f;
     bool known = side.width == width && side.height == m.height;
+    side_holes.clear();
     for (const PlotRect& r : known ? side.rects : std::vector<PlotRect>{})
-      if (r.x1 <= px[0]) labels_right = std::max(labels_right, r.x1);
-    known = known && labels_right >= 0.0f;
-    const float room = known ? px[0] - labels_right - 2.0f / static_cast<float>(width)
-                             : 16.0f / static_cast<float>(width);
+      if (r.x1 <= px[0]) side_holes.push_back(r);
+    known = known && !side_holes.empty();
+    const float room = known ? px[0] - 1.0f / static_cast<float>(width) : 16.0f / static_cast<float>(width);
     left = std::clamp(room / per_col, 0.0f, known ? 1.0f : left);
     // The text rows: four rows under the window's top, the title text in
     // the first 90 character cells of each.
@@ -190,6 +193,13 @@ bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area) {
   float qx[2] = {box.x0, box.x0 + 1.0f}, qy[2] = {box.y0, box.y0 + 1.0f};
   int nq = 2;
   contour_device().ctrans(qx, qy, nq, nx, ny);
+  if (nq == 2 && per_col > 0.0f && per_row > 0.0f && width > 0) {
+    const float gx = box.x0, gy = box.y0, clear = 2.0f / static_cast<float>(width);
+    const float clear_up = m.height > 0 ? 2.0f / static_cast<float>(m.height) : 0.0f;
+    for (const PlotRect& r : side_holes)
+      area.holes.push_back(GridBox{gx + (r.x0 - clear - qx[0]) / per_col, gy + (r.y0 - clear_up - qy[0]) / per_row,
+                                   gx + (r.x1 + clear - qx[0]) / per_col, gy + (r.y1 + clear_up - qy[0]) / per_row});
+  }
   if (nq == 2 && per_col > 0.0f && per_row > 0.0f && std::fabs(labels.foot - qy[0]) < 0.25f * per_row) {
     const float gx = box.x0, gy = box.y0;
     for (const PlotRect& r : labels.rects)

@@ -134,8 +134,12 @@ Rc display_words(ExecCtx& c) {
     return Rc::Next;
   }
   if (it == Word("XWID") || it == Word("XNRO")) {
-    if (!plan_view()) return Rc::EndPen;
+    // The switch is for the next cross section set up; with a section
+    // shown it is kept for that one too (XWID then XSCT after a time
+    // section samples 50 points, as it does from plan view), and the line
+    // ends there without a display.
     SECTDEF.IPT50 = it == Word("XWID") ? 1 : 0;
+    if (!plan_view()) return Rc::EndPen;
     // Alone on its line the switch is all the line asks (it holds for the
     // next section): the line ends there, drawing nothing and failing nothing.
     return c.i == 1 && c.n <= 1 && c.depth == 0 ? Rc::EndPen : Rc::Next;

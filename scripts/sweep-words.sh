@@ -93,7 +93,18 @@
 # longitudes (qdxwrite global ... 230 ...: half-degree columns from 230E to
 # 300E, 26121200.W36) is swept in one cross section whose west end is off
 # the grid (XSCT 40 135 40 100): a mode with a third field, a run's name,
-# runs on that run alone.
+# runs on that run alone.  Two runs of many hours, as the centres publish
+# them, are swept in time sections over all their hours (ATIM), on the
+# words that read the pressure at the ground, a parcel of each level or
+# the next hour (HOUR_WORDS): a regional cut every 3 hours to 48 and every
+# 6 to 72 (26121200.H31: 230E to 300E, 20N to 50N every degree) at a
+# point inside it (TSCT 40 100) and on its south edge (TSCT 20 100), and
+# a global run every 3 hours to 24 and every 6 to 72 (26121200.G3H, every
+# 3 degrees) at 51.5N 0E, its first column.  A mode's fourth field keeps
+# only the words it matches (an extended regular expression).  Both runs
+# hold every field at every hour, so there a line whose run log says its
+# field is not in the file at some hour ("IS NOT IN THE FILE AT HOUR") is
+# a finding.
 # SWEEP_VERDICTS=1 prints besides, for every program run, the words it
 # ran and its status, and for every picture comparison its word and the
 # pixels it found ("VERDICT ..." lines): two versions of the sweep are
@@ -169,12 +180,17 @@ tsct	TSCT 40 100"
 PRIOR='RELH 700 CTFC LTM'
 RUNS="26121200.SYN 26121200.CNV"
 SEAM=${SWEEP_SEAM:-0}
+# The words of the time sections over a run's hours (see above).
+HOUR_WORDS='^(PSFC|CNVT|THTA|WIND|GEOS|ISAL|INAD)$'
 if [ "$SEAM" = 1 ]; then
   MODES="xsct-seam-row	XSCT 51.5 10 51.5 -10	26121200.GLB
 xsct-seam-west	XSCT 51.5 -5 51.5 -20	26121200.GLB
 xsct-seam-north-south	XSCT 30 0 60 0	26121200.GLB
-xsct-west-edge	XSCT 40 135 40 100	26121200.W36"
-  RUNS="26121200.GLB 26121200.W36"
+xsct-west-edge	XSCT 40 135 40 100	26121200.W36
+tsct-3-then-6-hourly	ATIM/TSCT 40 100	26121200.H31	$HOUR_WORDS
+tsct-south-edge	ATIM/TSCT 20 100	26121200.H31	$HOUR_WORDS
+tsct-global-hours	ATIM/TSCT 51.5 0	26121200.G3H	$HOUR_WORDS"
+  RUNS="26121200.GLB 26121200.W36 26121200.H31 26121200.G3H"
   # the global run holds no moisture: the picture before the first word
   # is its temperature
   PRIOR='TEMP 700 CTFC LTM'
@@ -241,14 +257,15 @@ GUIDE_SAMPLE=26121200.SYN
 mode_re="^[0-9]+	(${SWEEP_MODES:-.*})	"
 nall=0
 while IFS= read -r m; do nall=$((nall + 1)); done <<< "$MODES"
-MODE_N=() MODE_NAME=() MODE_SETUP=() MODE_RUN=()
+MODE_N=() MODE_NAME=() MODE_SETUP=() MODE_RUN=() MODE_WORDS=()
 nmodes=0 n=0 names=""
-while IFS='	' read -r name setup only; do
+while IFS='	' read -r name setup only words; do
   n=$((n + 1))
   [[ "$n	$name	$setup" =~ $mode_re ]] || continue
   [ $(( (n - 1) * SHARD_N / nall )) -eq $((SHARD_I - 1)) ] || continue
   nmodes=$((nmodes + 1))
   MODE_N[nmodes]=$n MODE_NAME[nmodes]=$name MODE_SETUP[nmodes]=$setup MODE_RUN[nmodes]=$only
+  MODE_WORDS[nmodes]=$words
   names="$names$name "
 done <<< "$MODES"
 if [ "$SHARD_N" -gt 1 ]; then
@@ -265,7 +282,16 @@ fi
 # on the first sample run when n is odd, on the second when it is even;
 # with a bulk build, the runs of the sanitized part are leak-checked and
 # the others run the bulk build.
-JOB_NAME=() JOB_SETUP=() JOB_SAMPLE=() JOB_LEAKS=() JOB_BULK=()
+# A time section computes each word at every hour and level of its column,
+# so under the sanitizers its words take about ten times as long as in a
+# cross section: with a bulk build, the sanitized run of such a mode takes
+# every STRIDE-th word only (which ones turns with the rotation, so that
+# STRIDE successive commits take them all), and the bulk build runs the
+# rest of that mode and sample run alongside.  Every word still runs in
+# every mode each time; it keeps CI's longest share within its budget
+# whichever mode the rotation puts under the sanitizers.
+declare -A SANITIZED_STRIDE=([tsct]=4)
+JOB_NAME=() JOB_SETUP=() JOB_SAMPLE=() JOB_LEAKS=() JOB_BULK=() JOB_WORDS=() JOB_PICK=()
 njobs=0
 for pass in 0 1; do
   for ((j = 1; j <= nmodes; j++)); do
@@ -274,19 +300,26 @@ for pass in 0 1; do
       i=$((i + 1))
       [ -z "${MODE_RUN[j]}" ] || [ "${MODE_RUN[j]}" = "$sample" ] || continue
       p=$(( (n - 1) * 2 + i ))
+      stride=${SANITIZED_STRIDE[${MODE_NAME[j]}]-} pick=""
       if [ -z "$BULK" ]; then
         [ "$pass" -eq 1 ] || continue
         leaks=$(( (n + i) % 2 == 0 ? 1 : 0 )) bulk=0
       elif [ $(( (p + ROTATION) % PARTS )) -eq 0 ]; then
-        [ "$pass" -eq 0 ] || continue
-        leaks=1 bulk=0
+        if [ "$pass" -eq 0 ]; then
+          leaks=1 bulk=0
+          [ -z "$stride" ] || pick="$stride $((ROTATION % stride)) in"
+        else
+          # the words of a slow mode the sanitized run leaves to the bulk
+          [ -n "$stride" ] || continue
+          leaks=0 bulk=1 pick="$stride $((ROTATION % stride)) out"
+        fi
       else
         [ "$pass" -eq 1 ] || continue
         leaks=0 bulk=1
       fi
       njobs=$((njobs + 1))
       JOB_NAME[njobs]=${MODE_NAME[j]} JOB_SETUP[njobs]=${MODE_SETUP[j]} JOB_SAMPLE[njobs]=$sample
-      JOB_LEAKS[njobs]=$leaks JOB_BULK[njobs]=$bulk
+      JOB_LEAKS[njobs]=$leaks JOB_BULK[njobs]=$bulk JOB_WORDS[njobs]=${MODE_WORDS[j]} JOB_PICK[njobs]=$pick
     done
   done
 done
@@ -300,6 +333,8 @@ mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
 if [ "$SEAM" = 1 ]; then
   "$BUILD/tools/qdxwrite" global "$base" 20 230 141 61 0.5 W36 24 6 >/dev/null || exit 1
+  "$BUILD/tools/qdxwrite" global "$base" 20 230 71 31 1.0 H31 48 3 72 6 >/dev/null || exit 1
+  "$BUILD/tools/qdxwrite" global "$base" -90 0 120 61 3.0 G3H 24 3 72 6 >/dev/null || exit 1
   "$BUILD/tools/qdxwrite" global "$base" >/dev/null || exit 1
 else
   "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
@@ -356,6 +391,7 @@ drew_nothing() {  # from last
   local cmp_n=() cmp_what=() list=""
   before=ZZSW$((from - 1)).PNG
   for ((n = from; n <= last; n++)); do
+    [ -n "${CHUNK[n]}" ] || continue  # not a word of the mode
     pic=ZZSW$n.PNG
     [ "${KEEPS[n]}" = 1 ] && kept=1
     if [ -e "PRTFIL/$pic" ]; then
@@ -407,13 +443,15 @@ first200() {
 # after a run that stopped early, in the folder DIR (made, and removed at
 # the end); writes its findings to $WORK/found.KEY and its run count to
 # $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder
-  local name=$1 setup=$2 sample=$3 leaks=$4 dir=$5
+sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder words(regex: the mode's words; "": all) pick("STRIDE OFFSET in|out": the words n with (n + OFFSET) % STRIDE = 0, or the others; "": all)
+  local name=$1 setup=$2 sample=$3 leaks=$4 dir=$5 only_words=${6:-} pick=${7:-}
   [ "$LEAKS_OFF" -eq 1 ] && leaks=0
   local key="$name.$sample"
+  local p_stride=0 p_off=0 p_side=""
+  [ -z "$pick" ] || { read -r p_stride p_off p_side <<< "$pick"; key+=".$p_side"; }
   local from=1 runs=0 st last limit lastline what who ended n
   local err=() errall=() logsays=() l onsample=0 leak_line sanitizer_line ERROR_line first
-  local -A CONSTANT=()
+  local -A CONSTANT=() HOLE=()
   [ "$sample" = "$GUIDE_SAMPLE" ] && onsample=1
   cd "$dir" || return
   # the macro's pieces
@@ -426,12 +464,25 @@ $setup
 $PRIOR
 "
   CHUNK=() NEXTCHUNK=()
+  local again_before=0 in_pick
   for ((n = 1; n <= nwords; n++)); do
+    in_pick=1
+    if [ "$p_stride" -gt 0 ]; then
+      [ $(( (n + p_off) % p_stride )) -eq 0 ] || in_pick=0
+      [ "$p_side" = in ] || in_pick=$((1 - in_pick))
+    fi
+    if [ "$in_pick" = 0 ] || { [ -n "$only_words" ] && ! [[ ${WORD[n]} =~ $only_words ]]; }; then
+      CHUNK[n]="" NEXTCHUNK[n]=""
+      continue
+    fi
     CHUNK[n]="# SWEEP WORD $n
 ${LINE[n]}
 SAVS ZZSW$n
 "
-    if [ "$n" -gt 1 ] && [ "${AGAIN[n - 1]}" = 1 ]; then
+    # the set-up again after the word before it in this run that moves
+    local again_now=$again_before
+    again_before=${AGAIN[n]}
+    if [ "$again_now" = 1 ]; then
       NEXTCHUNK[n]="# SWEEP WORD $n
 $setup
 ${LINE[n]}
@@ -442,7 +493,9 @@ SAVS ZZSW$n
     fi
   done
   : > "$WORK/found.$key"
-  while [ "$from" -le "$nwords" ]; do
+  while :; do
+    while [ "$from" -le "$nwords" ] && [ -z "${CHUNK[from]}" ]; do from=$((from + 1)); done
+    [ "$from" -le "$nwords" ] || break
     write_macro "$from"
     # the log and the pictures of the run before
     rm -f ZORVANTIX.LOG PRTFIL/ZZSW[0-9]*.PNG compare.list compare.ink logsays
@@ -454,11 +507,15 @@ SAVS ZZSW$n
     runs=$((runs + 1))
     # The set-up's own note of an end off the file's grid (a mode's section
     # reaching past a regional run's edge) is said on standard error of every
-    # run of the mode; it is judged with the set-up, not with the words.
+    # run of the mode; it is judged with the set-up, not with the words.  So
+    # is the note of a tendency (ISAL, INAD) in a time section over every
+    # hour, blank at the file's last hour by design.
     err=()
     mapfile -t errall < err
     for l in "${errall[@]}"; do
-      [[ $l == *"CROSS SECTION: THE END AT "*" IS OFF THE GRID - ITS DATA RUN FROM"* ]] || err+=("$l")
+      [[ $l == *"CROSS SECTION: THE END AT "*" IS OFF THE GRID - ITS DATA RUN FROM"* ]] && continue
+      [[ $l == *"TIME SECTION: "*", THE FILE'S LAST, IS LEFT BLANK: A TENDENCY NEEDS A LATER HOUR" ]] && continue
+      err+=("$l")
     done
     # The last word the run started (the run log writes a macro line's
     # words in columns), whether it reached the end mark, and the words
@@ -469,12 +526,14 @@ SAVS ZZSW$n
       awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 }
         $1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 }
         /[(]A CONSTANT FIELD[)]/ && n != "" { print n }
+        / IS NOT IN THE FILE AT HOUR / && n != "" { print "HOLE " n }
         END { print "LAST " n; print "END " (e ? 1 : 0) }' ZORVANTIX.LOG > logsays
       mapfile -t logsays < logsays
       for l in "${logsays[@]}"; do
         case "$l" in
           "LAST "*) last=${l#LAST } ;;
           "END "*) ended=${l#END } ;;
+          "HOLE "*) HOLE[${l#HOLE }]=1 ;;
           *) CONSTANT[$l]=1 ;;
         esac
       done
@@ -535,6 +594,15 @@ SAVS ZZSW$n
     fi
     [ "$VERDICTS" = 1 ] && echo "VERDICT $key run from $from to ${last:-none}: status $st${what:+, $what}" >> "$WORK/verdict.$key"
     drew_nothing "$from" "$last" >> "$WORK/found.$key"
+    # A run of the mode's words that holds every field at every hour: a
+    # field said missing at an hour is a finding.
+    if [ -n "$only_words" ]; then
+      for n in "${!HOLE[@]}"; do
+        printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": a field said missing at an hour the run holds\n' \
+          "${WORD[n]}" "$name" "$setup" "$sample" "${LINE[n]}" >> "$WORK/found.$key"
+        grep -m 3 ' IS NOT IN THE FILE AT HOUR ' ZORVANTIX.LOG > "$WORK/err.$key.hole$n"
+      done
+    fi
     [ "$ended" = 1 ] && break
     from=$((last + 1))
   done
@@ -555,14 +623,14 @@ for ((j = 1; j <= njobs; j++)); do
   uses[b]=$((uses[b] - 1))
   dir=${FOLDER[b]}
   if [ "${uses[b]}" -gt 0 ]; then
-    dir=$WORK/run.${JOB_NAME[j]}.${JOB_SAMPLE[j]}
+    dir=$WORK/run.$j.${JOB_NAME[j]}.${JOB_SAMPLE[j]}
     cp -R "${FOLDER[b]}" "$dir"
   fi
   if [ "$running" -ge "$JOBS" ]; then
     wait -n
     running=$((running - 1))
   fi
-  sweep_one "${JOB_NAME[j]}" "${JOB_SETUP[j]}" "${JOB_SAMPLE[j]}" "${JOB_LEAKS[j]}" "$dir" &
+  sweep_one "${JOB_NAME[j]}" "${JOB_SETUP[j]}" "${JOB_SAMPLE[j]}" "${JOB_LEAKS[j]}" "$dir" "${JOB_WORDS[j]}" "${JOB_PICK[j]}" &
   running=$((running + 1))
 done
 wait

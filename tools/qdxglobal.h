@@ -88,6 +88,32 @@ inline std::vector<std::string> level_codes(const Grid& g) {
   return l;
 }
 
+// The preset level list of sections (USER/INITGRID.SPC of a program folder)
+// on the levels given from 100 hPa down (a list holds 19: of more, those
+// every 50 hPa), with the default settings' preset hours 0 to 24 every 6
+// when `hours` is set, else hour 0 (on the eleven levels: LEVEL_LIST or
+// LEVEL_AND_HOUR_LIST).
+inline std::string level_list_text(const std::vector<std::string>& lv, bool hours) {
+  std::string t = " 500 850 500   0   0  12   0   0\n";
+  std::vector<std::string> kept;
+  for (const std::string& c : lv)
+    if (std::stoi(c) >= 100) kept.push_back(c);
+  if (kept.size() > 19) {
+    std::vector<std::string> every50;
+    for (const std::string& c : kept)
+      if (std::stoi(c) % 50 == 0 && every50.size() < 19) every50.push_back(c);
+    kept = every50;
+  }
+  char n[8];
+  std::snprintf(n, sizeof n, "%2zu", kept.size());
+  t += n;
+  for (const std::string& c : kept) t += c;
+  t += "\n";
+  t += hours ? " 5   0   6  12  18  24" : " 1   0   0   0   0   0";
+  t += "   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n";
+  return t;
+}
+
 // Pressure at the ground (hPa) at latitude la, longitude lo (degrees east)
 // and forecast hour h: a wave drifting east, falling a tenth of a hectopascal
 // an hour.

@@ -26,17 +26,23 @@
 //                         inventory and grid file in DIR/MODEL/MODEL/2026-12-12-00/,
 //                         and its eleven levels as the sections' preset level
 //                         list (DIR/USER/INITGRID.SPC).
-//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]
+//   qdxwrite global DIR LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]
 //                         the same fields on NX x NY points STEP degrees
 //                         apart from LAT1 LON1 (east positive: 230 for a
 //                         grid that begins at 130W in 0-360 longitudes), in
 //                         DIR/MODEL/26121200.EXT, at hours 0 to LAST-HOUR
-//                         every HOUR-STEP (hour 0 alone without them), with
-//                         the pressure at the ground (PRES SFC) beside them.
+//                         every HOUR-STEP (hour 0 alone without them), then
+//                         every STEP2 to LAST2 when they are given (a run
+//                         every 3 hours to 48 and every 6 to 120: 48 3 120
+//                         6), with the pressure at the ground (PRES SFC)
+//                         beside them.
 //                         Options after these: LEVELS=P1,P2,... the pressure
 //                         levels (whole hPa, from the bottom) in place of the
 //                         eleven; MOIST the moist run (tools/qdxglobal.h:
 //                         a warmer, less stable temperature and a dew point).
+//                         The sections' preset level list (USER/INITGRID.SPC)
+//                         is the run's levels from 1000 to 100 hPa, those
+//                         every 50 hPa of more than 19.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,7 +64,7 @@ int usage() {
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
                "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n"
-               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP]\n"
+               "       qdxwrite global PROGRAM-FOLDER [LAT1 LON1 NX NY STEP EXT [LAST-HOUR HOUR-STEP [LAST2 STEP2]]\n"
                "                [LEVELS=P1,P2,... (whole hPa, from the bottom)] [MOIST]]\n");
   return 2;
 }
@@ -105,9 +111,10 @@ bool run_options(int& argc, char** argv, zv::qdxglobal::Grid& g) {
 }
 
 // The analytic run on a part of the globe: "LAT1 LON1 NX NY STEP EXT" and
-// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP).
+// optionally "LAST-HOUR HOUR-STEP" (hours 0 to LAST every STEP) and after
+// them "LAST2 STEP2" (then every STEP2 to LAST2).
 bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
-  if (argc != 9 && argc != 11) return false;
+  if (argc != 9 && argc != 11 && argc != 13) return false;
   g.lat1 = std::atof(argv[3]);
   g.lon1 = std::atof(argv[4]);
   g.nx = std::atoi(argv[5]);
@@ -119,11 +126,16 @@ bool regional_grid(int argc, char** argv, zv::qdxglobal::Grid& g) {
                     g.lat1 >= -90.0 && g.lat1 + (g.ny - 1) * g.step <= 90.0 && std::fabs(g.lon1) <= 360.0 &&
                     g.ext.size() == 3;
   if (!fits) return false;
-  if (argc == 11) {
+  if (argc >= 11) {
     const int last = std::atoi(argv[9]), step = std::atoi(argv[10]);
     if (last < 0 || last > 999 || step < 1) return false;
     g.hours.clear();
     for (int h = 0; h <= last; h += step) g.hours.push_back(h);
+    if (argc == 13) {
+      const int last2 = std::atoi(argv[11]), step2 = std::atoi(argv[12]);
+      if (last2 < last || last2 > 999 || step2 < 1) return false;
+      for (int h = g.hours.back() + step2; h <= last2; h += step2) g.hours.push_back(h);
+    }
   }
   return true;
 }
@@ -156,7 +168,7 @@ int main(int argc, char** argv) {
     std::ofstream spc(dir + "/USER/INITGRID.SPC", std::ios::trunc);
     // (a run of several hours: the preset hours 0 to 24 every 6 of the
     // default settings)
-    spc << (g.hours.size() > 1 ? zv::qdxglobal::LEVEL_AND_HOUR_LIST : zv::qdxglobal::LEVEL_LIST);
+    spc << zv::qdxglobal::level_list_text(zv::qdxglobal::level_codes(g), g.hours.size() > 1);
     if (!spc.flush()) {
       std::fprintf(stderr, "qdxwrite: cannot write %s/USER/INITGRID.SPC\n", dir.c_str());
       return 1;

@@ -498,6 +498,7 @@ struct Thinned {
   // allow (limit), not for the display's budget.
   bool section_limit = false;
   int limit = 0;
+  long long points = 0;  // the unthinned window's points the budget was measured by
 };
 
 Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_column) {
@@ -528,7 +529,7 @@ Thinned thinned_area(long long s, int rscrn, bool cross, int limit, int last_col
     section_limit = fits && !dims;
     f *= 2;
   }
-  return {f, ixsq, ixeq, jysq, jyeq, section_limit, limit};
+  return {f, ixsq, ixeq, jysq, jyeq, section_limit, limit, s};
 }
 
 // The navigation, the header and the map window in thinned points.
@@ -603,6 +604,14 @@ void store_subarea(const Thinned& t, int rscrn) {
       logline("SUBSET: CROSS SECTION: " + std::to_string(t.limit) + " POINTS ACROSS AT MOST FOR ITS " +
               std::to_string(std::max<int>(SECTDEF.ICRSST, SECTDEF.NLVLASK)) +
               " LEVELS (2.25 A LEVEL AND 6): THE GRID THINNED BY A FACTOR OF " + std::to_string(f));
+    } else if (t.limit > 0 && f > 1) {
+      // A cross section across a wide window (a long diagonal): the factor
+      // the display's budget starts from already keeps it within its limit.
+      logline("SUBSET: CROSS SECTION: ITS WINDOW OF " + std::to_string(t.points) +
+              " GRID POINTS IS MORE THAN A DISPLAY TAKES (" + std::to_string(rscrn) +
+              ", A QUARTER OF THE PICTURE'S PIXELS): THE GRID THINNED BY A FACTOR OF " + std::to_string(f) + " (" +
+              std::to_string(t.limit) + " POINTS ACROSS AT MOST FOR ITS " +
+              std::to_string(std::max<int>(SECTDEF.ICRSST, SECTDEF.NLVLASK)) + " LEVELS)");
     } else if (LFULG && f > 1) {
       // The full grid asked for is more points than a display takes (a
       // quarter of the picture's pixels): said, so that a dump of every

@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child.h"
@@ -283,3 +287,287 @@ TEST(SectionGridPoints, TimeSectionAndPlanViewAtGridPoints) {
 }
 
 }  // namespace section_grid_points_test
+
+// A 0.25-degree global run made from a real GFS message (the gdas analysis
+// of the shared files, its values scaled by eccodes into temperatures on
+// 850 and 500 hPa) and converted by NGRB2QDX32: cross sections whose
+// middle point is the grid point 51.5N 0E, read back with DUMP, against
+// eccodes' value at the grid points (grib_get's nearest point, at distance
+// 0).  A section short enough to take the grid's every point (at most 30
+// points across for 11 listed levels: 7 degrees of a 0.25-degree grid)
+// holds the file's value there.  A longer one, or one on the two levels
+// ALVL takes (10 points across at most), or a long diagonal whose window
+// is more points than a display takes, is read from the grid thinned by a
+// power of 2, as the run log says and why: its middle point is on a column
+// the thinning keeps (0E, the first) but between two rows it keeps, and is
+// the cubic through the four kept rows around it (with the two rows the
+// window of a section along a row holds, the line between them).
+namespace section_quarter_degree {
+
+namespace fs = std::filesystem;
+using section_grid_points_test::cubic;
+
+struct Quarter {
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  std::string data, why;
+
+  bool make() {
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+    const std::string src = zvtest::extdata_dir() + "/grib2/gdas.t12z.pgrb2.0p25.f000.12.xz";
+    if (!fs::exists(src)) return fail("missing " + src);
+    const std::string plain = tmp.path() + "/gdas.grib2";
+    if (zvtest::ec::run_tool({"xz", "-dc", src}, tmp.path(), plain) != 0) return fail("xz -dc " + src);
+    // The analysis' ventilation rate (0 to 115,000 m2/s) as a temperature
+    // of 250 to 365 K on each level: eccodes scales and packs it again.
+    std::string grib;
+    for (const auto& [hpa, offset] : {std::pair{850, 250}, std::pair{500, 230}}) {
+      const std::string name = "t" + std::to_string(hpa) + ".grib2";
+      const std::string keys = "scaleValuesBy=0.001,offsetValuesBy=" + std::to_string(offset) +
+                               ",parameterCategory=0,parameterNumber=0,typeOfFirstFixedSurface=100,"
+                               "scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=" +
+                               std::to_string(hpa * 100);
+      if (zvtest::ec::ask_tool({"grib_set", "-s", keys, "gdas.grib2", name}, tmp.path(), tmp.path() + "/set.out", {4}) != 0)
+        return fail("grib_set: " + zvtest::ec::slurp(tmp.path() + "/set.out"));
+      grib += zvtest::ec::slurp(tmp.path() + "/" + name);
+    }
+    const std::string run_file = tmp.path() + "/gdas.t12z.pgrb2.0p25.f000";
+    std::ofstream(run_file, std::ios::binary) << grib;
+    const std::string log = zvtest::ec::convert_in(pd, run_file, tmp.path());
+    for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+      if (e.is_regular_file() && e.path().filename().string().starts_with("23011112.")) data = e.path().filename().string();
+    return !data.empty() || fail("no run converted: " + log);
+  }
+  bool fail(const std::string& w) {
+    why = w;
+    return false;
+  }
+  // eccodes' value (K) of the 850 hPa message at the grid point at a
+  // latitude on 0E (NaN when eccodes gives none).
+  double at(double lat) const {
+    const std::string out = tmp.path() + "/point.txt";
+    if (zvtest::ec::ask_tool({"grib_get", "-F", "%.9g", "-l", std::to_string(lat) + ",0,1", "t850.grib2"}, tmp.path(),
+                             out) != 0)
+      return std::nan("");
+    std::istringstream in(zvtest::ec::slurp(out));
+    double v = std::nan("");
+    in >> v;
+    return v;
+  }
+  std::vector<zvtest::DumpedGrid> run(const std::string& lines, std::string& log, std::string& err) {
+    pd.write_text("MACROS/QDG.CMD", "EMAC\n" + lines);
+    fs::remove(pd.at("GRIDS.OUT"));
+    std::string why_run;
+    const std::string errfile = tmp.path() + "/run.err";
+    const int st = zvtest::run_program_headless(pd.path(), {data, "QDG."}, 300, why_run, errfile);
+    err = "exit " + std::to_string(st) + " " + why_run + zvtest::ec::slurp(errfile);
+    log = pd.read_text("ZORVANTIX.LOG");
+    return zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  }
+};
+
+struct Along {
+  const char* what;
+  const char* lines;  // the section
+  const char* said;   // the run log's line of the thinning, to the factor: "" none ('#': a number)
+  int rows;           // the kept rows around the point the section's window holds: 2 or 4
+};
+
+TEST(SectionQuarterDegree, MiddlePointOnAGridPoint) {
+  zvtest::ec::need_converter_and_eccodes();
+  if (::testing::Test::IsSkipped() || HasFatalFailure()) return;
+  if (!zvtest::on_path("xz") || !zvtest::on_path("grib_get")) ZV_SKIP_MISSING() << "xz and grib_get";
+  if (!fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "the shared real files (extdata)";
+  Quarter q;
+  ASSERT_TRUE(q.make()) << q.why;
+  // ALVL holds for the sections after it: last
+  const Along cases[] = {
+      {"6 degrees along 51.5N across 0E", "XSCT 51.5 3 51.5 -3\n", "", 2},
+      {"64 degrees along 51.5N across 0E", "XSCT 51.5 32 51.5 -32\n",
+       "30 POINTS ACROSS AT MOST FOR ITS 11 LEVELS (2.25 A LEVEL AND 6): ", 2},
+      {"a diagonal of 48 by 48 degrees through 51.5N 0E", "XSCT 27.5 24 75.5 -24\n",
+       "ITS WINDOW OF # GRID POINTS IS MORE THAN A DISPLAY TAKES (5000, A QUARTER OF THE PICTURE'S PIXELS): ", 4},
+      {"6 degrees on the file's two levels (ALVL)", "ALVL\nXSCT 51.5 3 51.5 -3\n",
+       "10 POINTS ACROSS AT MOST FOR ITS 2 LEVELS (2.25 A LEVEL AND 6): ", 2},
+  };
+  std::string lines;
+  for (const Along& c : cases) lines += std::string(c.lines) + "DUMP ALON\nDUMP TEMP\n";
+  std::string log, err;
+  const auto d = q.run(lines, log, err);
+  ASSERT_EQ(d.size(), 2 * std::size(cases)) << err;
+  // the run log of each section: from its ends to the next section's
+  std::vector<std::string> logs;
+  for (std::size_t at = log.find("XSCT LT/LN="); at != std::string::npos;) {
+    const std::size_t next = log.find("XSCT LT/LN=", at + 1);
+    logs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(logs.size(), std::size(cases));
+  // 51.5N 0E: row 566 from the south pole, column 0
+  constexpr int ROW = 566;
+  const double file = q.at(51.5);
+  ASSERT_FALSE(std::isnan(file));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Along& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const zvtest::DumpedGrid &lon = d[2 * k], &temp = d[2 * k + 1];
+    const std::vector<int> cols = zvtest::section_data_columns(temp);
+    ASSERT_GE(cols.size(), 5u);
+    ASSERT_EQ(cols.size() % 2, 1u) << "no middle point";
+    const int mid = cols[cols.size() / 2], nx = temp.nx;
+    // the middle point stands on 0E; the 850 hPa row is the first
+    EXPECT_NEAR(std::remainder(lon.v[static_cast<std::size_t>(nx + mid)], 360.0), 0.0, 1e-3)
+        << "the middle point's longitude";
+    const double got = temp.v[static_cast<std::size_t>(nx + mid)] + 273.15;
+    if (*c.said == '\0') {
+      EXPECT_EQ(logs[k].find("SUBSET: CROSS SECTION:"), std::string::npos) << "no thinning";
+      EXPECT_NEAR(got, file, 1e-3) << "the file's value at 51.5N 0E";
+      std::printf("%s: %zu points, 51.5N 0E %.4f K, eccodes %.4f K\n", c.what, cols.size(), got, file);
+      continue;
+    }
+    // the line, its number (#) taken as it comes
+    const std::string named = std::string("SUBSET: CROSS SECTION: ") + c.said + "THE GRID THINNED BY A FACTOR OF ";
+    const std::size_t hash = named.find('#');
+    std::size_t at = logs[k].find(named.substr(0, hash));
+    ASSERT_NE(at, std::string::npos) << "the run log names the thinning: " << named;
+    std::size_t end = at + (hash == std::string::npos ? named.size() : hash);
+    if (hash != std::string::npos) {
+      while (end < logs[k].size() && std::isdigit(static_cast<unsigned char>(logs[k][end]))) ++end;
+      ASSERT_EQ(logs[k].compare(end, named.size() - hash - 1, named, hash + 1), 0)
+          << "the run log names the thinning: " << logs[k].substr(at, 200);
+      end += named.size() - hash - 1;
+    }
+    const int f = std::atoi(logs[k].c_str() + end);
+    ASSERT_GT(f, 1);
+    ASSERT_NE(ROW % f, 0) << "51.5N is a row the thinning keeps";
+    // the kept rows below and above 51.5N (every f-th from the south pole),
+    // and the next ones out where the window holds them (else the line
+    // through the two continued)
+    const int below = ROW / f * f;
+    const double t = static_cast<double>(ROW - below) / f;
+    const double p1 = q.at(below * 0.25 - 90.0), p2 = q.at((below + f) * 0.25 - 90.0);
+    const double p0 = c.rows == 4 ? q.at((below - f) * 0.25 - 90.0) : 2 * p1 - p2;
+    const double p3 = c.rows == 4 ? q.at((below + 2 * f) * 0.25 - 90.0) : 2 * p2 - p1;
+    EXPECT_NEAR(got, cubic(p0, p1, p2, p3, t), 2e-3) << "the cubic through the kept rows";
+    std::printf("%s: thinned by %d, 51.5N 0E %.4f K between the kept rows' %.4f and %.4f K (the file: %.4f K)\n", c.what,
+                f, got, p1, p2, file);
+  }
+}
+
+}  // namespace section_quarter_degree
+
+// A run as the centres publish it, every 3 hours to 48 and every 6 to 72,
+// made by eccodes' tools and converted by NGRB2QDX32: a time section over
+// all its hours (ATIM) at a grid point inside the grid and at one on its
+// south edge holds at every hour the pressure at the ground eccodes
+// decodes there (PSFC), and the temperature the 850 hPa air reaches
+// brought down its dry adiabat to that pressure (CNVT: T (ps/850)^(2/7)).
+namespace section_run_hours {
+
+namespace fs = std::filesystem;
+using zvtest::ec::EcGrid;
+
+// 41 x 21 points every 0.5 degree, 30N to 40N, 100W to 80W.
+constexpr int NX = 41, NY = 21;
+const std::string GRID_KEYS =
+    "shapeOfTheEarth=6,Ni=41,Nj=21,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
+    "latitudeOfLastGridPointInDegrees=40,longitudeOfLastGridPointInDegrees=280,"
+    "iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5";
+
+std::vector<int> run_hours() {
+  std::vector<int> h;
+  for (int t = 0; t <= 48; t += 3) h.push_back(t);
+  for (int t = 54; t <= 72; t += 6) h.push_back(t);
+  return h;
+}
+
+// Pressure at the ground (Pa) and temperature (K) at a grid point (0-based)
+// and hour.
+double pres_pa(int i, int j, int h) { return 97000.0 + 900.0 * std::sin(0.3 * i + 0.05 * h) * std::cos(0.2 * j) - 30.0 * j + 15.0 * h; }
+double temp_k(int i, int j, int h, int hpa) {
+  return (hpa == 850 ? 283.0 : 258.0) + 0.2 * i - 0.3 * j + 2.0 * std::sin(0.1 * h + 0.2 * i);
+}
+
+TEST(SectionRunHours, SurfacePressureAtEveryHourInsideAndOnTheSouthEdge) {
+  zvtest::ec::need_converter_and_eccodes();
+  if (::testing::Test::IsSkipped() || HasFatalFailure()) return;
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  pd.copy_default_tree();
+  fs::create_directories(tmp.path());
+  EcGrid g;
+  ASSERT_TRUE(g.make(tmp.path(), 0, GRID_KEYS, NX, NY)) << g.why;
+  const std::vector<int> hours = run_hours();
+  std::vector<EcGrid::Msg> msgs;
+  auto field = [&](auto f) {
+    std::vector<double> v(static_cast<std::size_t>(NX * NY));
+    for (int j = 0; j < NY; ++j)
+      for (int i = 0; i < NX; ++i) v[static_cast<std::size_t>(j * NX + i)] = f(i, j);
+    return v;
+  };
+  const std::string isobaric = "set typeOfFirstFixedSurface=100;\nset scaleFactorOfFirstFixedSurface=0;\n";
+  for (int h : hours) {
+    const std::string at = "set forecastTime=" + std::to_string(h) + ";\n";
+    msgs.push_back({3, 0, 0, field([h](int i, int j) { return pres_pa(i, j, h); }), "grid_simple", 0,
+                    at + "set typeOfFirstFixedSurface=1;\nset scaleFactorOfFirstFixedSurface=0;\n"
+                         "set scaledValueOfFirstFixedSurface=0;\n"});
+    for (int p : {850, 500})
+      msgs.push_back({0, 0, p, field([h, p](int i, int j) { return temp_k(i, j, h, p); }), "grid_simple", 0, at + isobaric});
+  }
+  const std::string grib = tmp.path() + "/gfs.run.grib2";
+  ASSERT_TRUE(g.write(grib, msgs)) << g.why;
+  const std::string conv = zvtest::ec::convert_in(pd, grib, tmp.path());
+  std::string data;
+  for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+    if (e.is_regular_file() && e.path().filename().string().starts_with("26121512.")) data = e.path().filename().string();
+  ASSERT_FALSE(data.empty()) << conv;
+  // eccodes' decode of every hour: the surface pressure message and the
+  // 850 hPa one (three messages an hour)
+  std::vector<std::vector<double>> ps, t850;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    std::vector<double> v;
+    ASSERT_TRUE(g.decode(grib, static_cast<int>(3 * k + 1), v)) << "hour " << hours[k];
+    ps.push_back(v);
+    ASSERT_TRUE(g.decode(grib, static_cast<int>(3 * k + 2), v)) << "hour " << hours[k];
+    t850.push_back(v);
+  }
+  struct Point {
+    const char* where;
+    int i, j;
+  };
+  // 35N 90W inside; 30N 95W on the south edge
+  const Point points[] = {{"inside", 20, 10}, {"on the south edge", 10, 0}};
+  std::string lines = "EMAC\nATIM\n";
+  for (const Point& p : points) {
+    char b[64];
+    std::snprintf(b, sizeof b, "TSCT %.1f %.1f\n", 30.0 + 0.5 * p.j, 100.0 - 0.5 * p.i);
+    lines += std::string(b) + "DUMP PSFC\nDUMP CNVT\n";
+  }
+  pd.write_text("MACROS/HRS.CMD", lines);
+  std::string why;
+  const std::string errfile = tmp.path() + "/run.err";
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {data, "HRS."}, 300, why, errfile), 0)
+      << why << zvtest::ec::slurp(errfile);
+  EXPECT_EQ(zvtest::ec::slurp(errfile).find("NOT IN THE FILE"), std::string::npos) << zvtest::ec::slurp(errfile);
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2 * std::size(points));
+  for (std::size_t n = 0; n < std::size(points); ++n) {
+    const Point& p = points[n];
+    SCOPED_TRACE(p.where);
+    const std::size_t at = static_cast<std::size_t>(p.j * NX + p.i);
+    const zvtest::DumpedGrid &psfc = d[2 * n], &cnvt = d[2 * n + 1];
+    const std::vector<int> cols = zvtest::section_data_columns(psfc);
+    ASSERT_EQ(cols.size(), hours.size());
+    ASSERT_EQ(zvtest::section_data_columns(cnvt), cols);
+    for (std::size_t k = 0; k < hours.size(); ++k) {
+      const std::size_t c = static_cast<std::size_t>(cols[k]);
+      const double want_ps = ps[k][at] / 100.0;
+      EXPECT_NEAR(psfc.v[static_cast<std::size_t>(psfc.nx) + c], want_ps, 0.01) << "PSFC hour " << hours[k];
+      const double want_cnvt = t850[k][at] * std::pow(want_ps / 850.0, 2.0 / 7.0) - 273.15;
+      EXPECT_NEAR(cnvt.v[static_cast<std::size_t>(cnvt.nx) + c], want_cnvt, 0.05) << "CNVT hour " << hours[k];
+    }
+  }
+}
+
+}  // namespace section_run_hours

@@ -232,7 +232,8 @@ TEST_F(StackControl, SectionWidthWords) {
     bool displayed;  // the group went on to "TEMP"
   } cases[] = {
       {"XWID", 1, 1, 1, true},  {"XNRO", 1, 1, 0, true},
-      {"XWID", 8, 1, 7, false}, {"XNRO", 1, 12, 7, false},
+      // with a section shown: kept for the next section, no display
+      {"XWID", 8, 1, 1, false}, {"XNRO", 1, 12, 0, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.word) + " " + std::to_string(k.icrsst) + "/" + std::to_string(k.itimst));

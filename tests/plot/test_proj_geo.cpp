@@ -4,13 +4,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/cdspknd.h"
 #include "common/gridnav.h"
 #include "common/lblsta.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/scrprm.h"
 #include "plot/map/ctrans.h"
 #include "plot/projections/geodesy.h"
 #include "plot/projections/wind_rot.h"
@@ -383,6 +386,51 @@ TEST_F(ProjGeo, CtransWithoutWindowUsesCounts) {
   float x = 5, y = 5;
   CTRANS(&x, &y, 0, 10, 10);
   EXPECT_EQ(x, 5);
+}
+
+// A section's picture (no window, a section shown) on a 1366 by 716 page:
+// a section of many points or hours is as high as one of 1.7 columns a
+// level, the margin column of its level numbers stands far enough in for
+// "1000" to be whole, the lowest level of a section of many levels stands
+// above the room its labels and the key's strip take, and the reverse
+// conversion gives the grid position back.
+TEST_F(ProjGeo, CtransOfASectionTakesThePage) {
+  const char kind = CDSPKND;
+  const ScrPrmBlock scr = SCRPRM;
+  SCRPRM.W = 1366;
+  SCRPRM.H = 716;
+  SCRPRM.ICH2 = 13;
+  auto at = [](int nc, int nr, float col, float row) {
+    float x = col, y = row;
+    CTRANS(&x, &y, 1, nc, nr);
+    return std::pair{x, y};
+  };
+  for (char k : {'X', 'T'}) {
+    CDSPKND = k;
+    SCOPED_TRACE(k);
+    // 11 levels: 19 columns (1.7 a level), 51 (XWID), 66 (0 to 384 hours)
+    for (int nc : {19, 51, 66}) {
+      SCOPED_TRACE(nc);
+      const auto [x0, low] = at(nc, 12, 0, 1);
+      const auto [x1, top] = at(nc, 12, static_cast<float>(nc - 1), 11);
+      EXPECT_NEAR(top - low, at(19, 12, 0, 11).second - at(19, 12, 0, 1).second, 1e-6) << "as high as 19 columns";
+      EXPECT_GT(top - low, 0.7f);
+      EXPECT_LE(top, 1.0f - (6 * 13.0f + 2) / 716 + 1e-6f);  // under the titles
+      EXPECT_GE(x0, 2 * 0.004f + 4.0f / 1366 - 1e-6f) << "the level numbers' column";
+      EXPECT_LE(x1, 0.87f) << "left of the key's room";
+      float bx = x1, by = top;
+      CTRANSO(&bx, &by, 1, nc, 12, 2);
+      EXPECT_NEAR(bx, nc - 1, 1e-3);
+      EXPECT_NEAR(by, 11, 1e-3);
+    }
+    // 37 levels (ALVL on a run every 25 hPa): the lowest level 51 pixels
+    // up (two label rows of 14 pixels with 7 above each and one more, the
+    // strip and 2).
+    EXPECT_GE(at(63, 38, 0, 1).second * 716, 51 - 1e-3);
+    EXPECT_LE(at(63, 38, 0, 37).second, 1.0f - (6 * 13.0f + 2) / 716 + 1e-6f);
+  }
+  CDSPKND = kind;
+  SCRPRM = scr;
 }
 
 TEST_F(ProjGeo, Ctrans1UsesSelectionWindow) {
