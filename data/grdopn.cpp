@@ -262,6 +262,18 @@ bool FileOpen::take_name() {
     display();
     return false;
   }
+  // A name ending with "/" names a folder.  Said so: the system would
+  // open the file before the "/" all the same, and its run's inventory
+  // would then be looked for under an empty name.
+  if (!name_.empty() && (name_.back() == '/' || name_.back() == '\\')) {
+    std::string file = name_;
+    while (!file.empty() && (file.back() == '/' || file.back() == '\\')) file.pop_back();
+    const bool is_file = !file.empty() && file_exists(data_file_path(file));
+    msg_ = "DATA FILE NAME ENDS WITH \"" + std::string(1, name_.back()) + "\", WHICH NAMES A FOLDER" +
+           (is_file ? " - NAME THE FILE WITHOUT IT (" + file + ")" : std::string()) + ": ";
+    display();
+    return false;
+  }
   if (FILINF.NFILOPN >= 99) {
     msg_ = "MAXIMUM FILES OPEN";
     display();

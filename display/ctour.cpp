@@ -360,8 +360,10 @@ LabelPlaces label_centres(const LineScratch& sc, int n, const LevelLook& look) {
 }
 
 // Each label sits centred on the smoothed line at the point nearest its
-// centre.  On a map's degree label ("90W") it moves along its line to the
-// nearest place clear of it (one character's width apart), or is left out;
+// centre.  On a map's degree label ("90W"), or where it would not lie whole
+// on the picture (past its edge, under the colour bar), it moves along its
+// line to the nearest place clear of it (one character's width apart), or
+// is left out;
 // a label whose box (with its margin) would overlap a label already on the
 // picture is left out, and the line runs on through its place: labels of
 // neighbouring tight lines would otherwise pile up.  bw and bh are half the

@@ -11,6 +11,7 @@
 #include "common/cntset.h"
 #include "common/scrprm.h"
 #include "common/st_util.h"
+#include "display/colorbar.h"
 #include "display/contour_device.h"
 #include "display/prtval.h"
 #include "display/symbolclip.h"
@@ -18,6 +19,13 @@
 #include "plot/plot.h"
 
 namespace zv {
+
+bool label_box_on_picture(float x1, float y1, float x2, float y2) {
+  ContourDevice& dev = contour_device();
+  const int h = dev.window_height ? dev.window_height() : 0;
+  const float bar = h > 0 ? static_cast<float>(clrbar_rows(h)) / static_cast<float>(h) : 0.0f;
+  return x1 >= 0 && x2 <= 1 && y1 >= bar && y2 <= 1;
+}
 
 namespace {
 
@@ -256,15 +264,16 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
             }
           }
         }
-        // On a map's degree label ("90W") a label moves along its line to
-        // the nearest place clear of it (one character's width apart), or
-        // is left out.
+        // On a map's degree label ("90W"), or where it would not lie whole
+        // on the picture, a label moves along its line to the nearest
+        // place clear of it (one character's width apart), or is left out.
         const std::size_t at[2] = {static_cast<std::size_t>(k0), static_cast<std::size_t>(2 * k0)};
         for (int c = 0; c < nc; ++c) {
           const float clear_x = tw / 2 + pad_x + 2 * apart_x, clear_y = th / 2 + pad_y + 2 * apart_y;
           const float text_x = tw / 2 + pad_x, text_y = th / 2 + pad_y;
           if (on_map_label(cx[c] - clear_x, cy[c] - clear_y, cx[c] + clear_x, cy[c] + clear_y) ||
-              on_section_line(cx[c] - text_x, cy[c] - text_y, cx[c] + text_x, cy[c] + text_y)) {
+              on_section_line(cx[c] - text_x, cy[c] - text_y, cx[c] + text_x, cy[c] + text_y) ||
+              !label_box_on_picture(cx[c] - text_x, cy[c] - text_y, cx[c] + text_x, cy[c] + text_y)) {
             const long k = label_point_clear_of_map(x, y, at[c], clear_x, clear_y, text_x, text_y);
             if (k < 0) continue;
             cx[c] = static_cast<float>(x[static_cast<std::size_t>(k)]);
@@ -272,7 +281,6 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
           }
           const Box b{cx[c] - tw / 2 - pad_x, cy[c] - th / 2 - pad_y, cx[c] + tw / 2 + pad_x,
                       cy[c] + th / 2 + pad_y};
-          if (b.x1 < 0 || b.y1 < 0 || b.x2 > 1 || b.y2 > 1) continue;
           const Box claim{b.x1 - apart_x, b.y1 - apart_y, b.x2 + apart_x, b.y2 + apart_y};
           if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.overlaps(claim); }))
             continue;

@@ -16,18 +16,26 @@
 
 namespace zv {
 
+// Whether a label's box (plot units) lies whole on the picture of the
+// current window: inside its edges and above the colour bar along its
+// bottom.  A label beyond them would be drawn cut, or half under the bar
+// ("5900" at a map's bottom edge read as "5000").
+bool label_box_on_picture(float x1, float y1, float x2, float y2);
+
 // Where on a line (points x, y in plot units) a label of half-width hw and
 // half-height hh goes that was to stand at point `at`: there when its box
 // keeps clear of the map's degree labels (and its text, half-width tw and
-// half-height th, of a section's position, hour and level lines), else at
-// the nearest point along the line, either way, where it does; -1 when
-// none does (the label is then left out, the line drawn whole there).
+// half-height th, of a section's position, hour and level lines) and the
+// text lies whole on the picture, else at the nearest point along the
+// line, either way, where it does; -1 when none does (the label is then
+// left out, the line drawn whole there).
 template <class V>
 long label_point_clear_of_map(const V& x, const V& y, std::size_t at, float hw, float hh, float tw, float th) {
   const std::size_t n = std::min(x.size(), y.size());
   auto clear = [&](std::size_t k) {
     const float cx = static_cast<float>(x[k]), cy = static_cast<float>(y[k]);
-    return !on_map_label(cx - hw, cy - hh, cx + hw, cy + hh) && !on_section_line(cx - tw, cy - th, cx + tw, cy + th);
+    return label_box_on_picture(cx - tw, cy - th, cx + tw, cy + th) &&
+           !on_map_label(cx - hw, cy - hh, cx + hw, cy + hh) && !on_section_line(cx - tw, cy - th, cx + tw, cy + th);
   };
   if (at >= n) return -1;
   for (std::size_t d = 0; d < n; ++d) {

@@ -293,6 +293,15 @@ std::string savs_name(std::span<const Item> items, std::span<const char> delims)
 std::string picture_name_fault(std::string_view name) {
   const std::string_view t = trim(name);
   if (t.empty()) return "it is empty";
+  // A "/" typed inside a picture's name is saved as "&" (SAVS data/t850
+  // writes DATA&T850).  At either end it joins the name to nothing: what
+  // was typed is a path from the disk's top (SAVS /tmp/z500) or a folder
+  // (SAVS maps/), and a picture is saved in the picture folder only.  (An
+  // "&" that begins a name is a name: the print page is "&PRT".)
+  if (t.front() == '/')
+    return "a name beginning with \"/\" is a path from the top of the disk, and a picture is saved in the picture "
+           "folder only";
+  if (t.back() == '/') return "a name ending with \"/\" names a folder, not a picture";
   // Dots alone name no picture (". " would be saved as a hidden "..PNG"),
   // and a leading one hides the file.
   if (t.front() == '.') return "a name beginning with \".\" is a hidden file";

@@ -10,6 +10,7 @@
 #include "common/frame.h"
 #include "common/sectpts.h"
 #include "common/cfgfil.h"
+#include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/hooks_plot.h"
 #include "common/cntset.h"
@@ -30,6 +31,7 @@
 #include "data/stogrid.h"
 #include "display/colorbar.h"
 #include "kit/menuids.h"
+#include "executor/pages.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
 #include "shell/findit.h"
@@ -372,6 +374,23 @@ std::string comma_reason(std::string_view line) {
 std::string line_form_reason(std::string_view line) {
   if (std::string why = leading_mark_reason(line); !why.empty()) return why;
   return comma_reason(line);
+}
+
+std::string picture_name_reason(const std::vector<std::string>& typed) {
+  for (const std::string& name : typed) {
+    // A "/" inside a name is kept (as "&"); one at either end is judged
+    // here, on the name as typed: once "/" has become "&" the line would
+    // no longer show what was asked.
+    if (name.empty() || (name.front() != '/' && name.back() != '/')) continue;
+    // The picture folder as the settings name it ("PRTFIL\\"), shown with "/".
+    std::string dir(trim(PRTCFG.PRTDIR.view()));
+    std::replace(dir.begin(), dir.end(), '\\', '/');
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return "PICTURE NAME REFUSED: " + name + " - " + upper(picture_name_fault(name)) + ": " +
+           upper(kPlainNameForm) + " (A \"/\" INSIDE IT IS SAVED AS \"&\": SAVS MAPS/Z500 WRITES " + dir +
+           "MAPS&Z500" + std::string(trim(PRTCFG.PRTTYP.view())) + ")";
+  }
+  return {};
 }
 
 void refuse_marked_line(std::string_view line, const std::string& why) {
@@ -877,6 +896,11 @@ LineRun::Next LineRun::read_line() {
   // A group mark before the first command would be read as part of it
   // ("/HGHT 500" as the field "&HGHT"): the line is refused by name.
   if (const std::string why = line_form_reason(line_); !why.empty()) {
+    refuse_marked_line(line_, why);
+    status_ = 3;
+    return stop(End::Quiet);
+  }
+  if (const std::string why = picture_name_reason(last_picture_names()); !why.empty()) {
     refuse_marked_line(line_, why);
     status_ = 3;
     return stop(End::Quiet);

@@ -88,6 +88,11 @@ std::string leading_mark_reason(std::string_view line);
 // to the next by a comma ("500,TEMP", whose TEMP the cut would drop); empty
 // when it can.
 std::string line_form_reason(std::string_view line);
+// Why a line cannot run for a picture name typed after SAVS (names as
+// last_picture_names() gives them) that begins or ends with "/": a path
+// from the disk's top or a folder, never a picture of the picture folder;
+// empty when none does.
+std::string picture_name_reason(const std::vector<std::string>& typed);
 // The refusal of such a line: text line, run log and the job's failure.
 void refuse_marked_line(std::string_view line, const std::string& why);
 // Runs the groups of the interpreter's current line (interp_state().LINITM),

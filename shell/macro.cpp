@@ -226,6 +226,12 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
     refuse_marked_line(m.MACLIN.view(), why);
     return MacroRead::Skip;
   }
+  // A picture name refused is said, and the macro's other lines run, as
+  // after any picture SAVS could not save.
+  if (const std::string why = picture_name_reason(last_picture_names()); !why.empty()) {
+    refuse_marked_line(m.MACLIN.view(), why);
+    return MacroRead::Skip;
+  }
   // A line that would lose a word ends the macro, as a failed line does:
   // the lines after it would draw on without what was asked.
   if (const std::string why = line_form_reason(m.MACLIN.view()); !why.empty()) {

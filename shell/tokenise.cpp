@@ -65,6 +65,8 @@ std::string drawing_before_savs(std::string_view r) {
 namespace {
 // Whether the last line cut lost items past the 50th.
 bool g_line_cut = false;
+// The picture names of the last line cut, as typed.
+std::vector<std::string> g_picture_names;
 
 // The user learns that the end of a long line was not obeyed: a box in the
 // window (the text line would be drawn over by the command's picture), the
@@ -80,6 +82,32 @@ void say_line_cut() {
 
 bool last_line_cut() { return g_line_cut; }
 
+const std::vector<std::string>& last_picture_names() { return g_picture_names; }
+
+namespace {
+// Where the picture name that begins text r (the text after a SAVS written
+// after other words) ends: at the first "&", or at the first "/" with more
+// than one word after it before the next "&" or the line's end (HGHT
+// 500/SAVS T500/TEMP 850 saves T500 before TEMP 850 runs); npos when the
+// name runs to the line's end.  A "/" that joins the name to no command
+// stays in it, for the name's check to refuse by what was typed: one that
+// begins it (SAVS /tmp/z500, a path from the disk's top), one with nothing
+// after it (SAVS maps/, a folder), and one with a single word after it
+// (SAVS maps/z500, a name the picture folder holds as MAPS&Z500).
+std::size_t picture_name_end(std::string_view r) {
+  for (std::size_t m = r.find_first_of("/&"); m != std::string_view::npos; m = r.find_first_of("/&", m + 1)) {
+    if (r[m] == '&') return m;
+    if (trim(r.substr(0, m)).empty()) continue;
+    const std::size_t amp = r.find('&', m + 1);
+    const std::string_view after =
+        trim(r.substr(m + 1, amp == std::string_view::npos ? std::string_view::npos : amp - m - 1));
+    if (after.empty() || after.front() == '/' || after.find(' ') == std::string_view::npos) continue;
+    return m;
+  }
+  return std::string_view::npos;
+}
+}  // namespace
+
 namespace {
 bool g_chars_cut = false;
 }  // namespace
@@ -93,6 +121,7 @@ bool line_chars_cut() { return std::exchange(g_chars_cut, false); }
 
 int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
   g_line_cut = false;
+  g_picture_names.clear();
   CLRCMD(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   std::string r = ljust555(line.substr(0, std::min(line.size(), LEN_CMDLINE)));
 
@@ -104,6 +133,7 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     std::string w = first_word(r);
     items[0] = std::string_view(w).substr(0, std::min<std::size_t>(w.size(), LEN_ITEM));
     r = ljust555(r);
+    if (upper(w) == "SAVS") g_picture_names.emplace_back(trim(r));
     std::size_t len = rtrim(r).size();
     int k = 2;
     for (;; ++k) {
@@ -139,7 +169,11 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     std::string w = first_word(r);
     r = ljust555(r);
     static constexpr std::string_view attach = "&/([)],";
-    if (attach.find(r[0]) != std::string_view::npos) {
+    // A "/" after SAVS begins the picture's name (HGHT 500/SAVS /tmp/z500),
+    // for the name's check to see it.
+    const std::size_t word_at = w.find_last_of("/&") == std::string::npos ? 0 : w.find_last_of("/&") + 1;
+    const bool name_slash = r[0] == '/' && upper(std::string_view(w).substr(word_at)) == "SAVS";
+    if (attach.find(r[0]) != std::string_view::npos && !name_slash) {
       w.push_back(r[0]);
       r[0] = ' ';
     }
@@ -179,15 +213,9 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     // the text up to the next group mark, as typed (blanks, more than ten
     // characters), cut into fixed slots as a line beginning with SAVS is.
     if (i > 2 && dlm[i - 2] == ' ' && upper(items[i - 2].trimmed()) == Word("SAVS")) {
-      std::size_t mark = r.find_first_of("/&");
-      // A "/" followed by one word to the line's end is part of the name
-      // (HGHT 500/SAVS maps/z500 saves MAPS&Z500, as SAVS maps/z500 alone
-      // does), not a command of its own.
-      if (mark != std::string::npos && r[mark] == '/') {
-        const std::string_view after = trim(std::string_view(r).substr(mark + 1));
-        if (!after.empty() && after.find_first_of(" /&") == std::string_view::npos) mark = std::string::npos;
-      }
+      const std::size_t mark = picture_name_end(r);
       const std::string name(trim(std::string_view(r).substr(0, mark)));
+      g_picture_names.push_back(name);
       const char d = mark == std::string::npos ? ' ' : r[mark];
       r = ljust555(mark == std::string::npos ? std::string_view() : std::string_view(r).substr(mark + 1));
       if (name.empty()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -30,6 +31,9 @@ inline constexpr const char* LINE_CUT_JOB_REASON =
     "AT MOST 50 ITEMS";
 // True when the last CONVSTRG2CMD dropped the items past the 50th.
 bool last_line_cut();
+// The picture names of the SAVS words of the last line CONVSTRG2CMD cut,
+// as typed (before "/" in them becomes "&"), in the order written.
+const std::vector<std::string>& last_picture_names();
 
 // A line as the interpreter holds it: LEN_CMDLINE characters, blank-padded.
 // A line with more than blanks past that is cut there, and the cut is

@@ -736,3 +736,80 @@ TEST_F(LogFixture, CtourDrawsEveryLevelBetweenMinimumAndMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid laid on the picture from (x0, y0) to (x1, y1) (plot units): its
+// lines may run past the picture's edges.
+void lay_grid(float x0, float y0, float x1, float y1) {
+  const auto lay = [=](float* x, float* y, int& n, int nx, int ny) {
+    for (int i = 0; i < n; ++i) {
+      x[i] = x0 + (x1 - x0) * x[i] / static_cast<float>(nx - 1);
+      y[i] = y0 + (y1 - y0) * y[i] / static_cast<float>(ny - 1);
+    }
+  };
+  contour_device().ctrans = lay;
+  contour_device().ctrans1 = lay;
+}
+
+}  // namespace
+
+// Lines that run past an edge of the picture, their labels' places beyond
+// it: each label that is drawn lies whole on the picture (inside its edges
+// and above the colour bar along its bottom), moved along its line to where
+// it does, or is left out where the line offers no such place (a line along
+// the bottom edge, under the bar).  Labels stay on their lines.
+TEST_F(LogFixture, CtourLabelsLieWholeOnThePicture) {
+  struct Case {
+    const char* what;
+    bool rise_along_x;         // values rise along x: vertical lines
+    float x0, y0, x1, y1;      // where the grid lies
+    int labelled;              // levels 10 to 50 that keep a label
+  } cases[] = {
+      {"lines running out past the left edge", false, -2.5f, 0.05f, 1.0f, 0.95f, 5},
+      {"lines running out past the right edge", false, 0.0f, 0.05f, 3.5f, 0.95f, 5},
+      {"lines running out past the top", true, 0.05f, 0.0f, 0.95f, 3.5f, 5},
+      {"lines running out past the bottom", true, 0.05f, -2.5f, 0.95f, 1.0f, 5},
+      // Level 10 on the bar (y 0.0034), level 20 a text height above it.
+      {"lines along the bottom edge", false, 0.05f, -0.2f, 0.95f, 1.0f, 4},
+  };
+  const int nx = 60, ny = 60;
+  // The default device: 1000 pixels per plot unit, a window 600 pixels
+  // high (a colour bar of 4 rows); stroked digits of size 0.01 advance 10
+  // pixels, are 6 wide and 22 high.
+  const float bar = 4.0f / 600.0f, eps = 1.0e-5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_contour_device();
+    clear_label_boxes();
+    CNTSET = CntSetBlock{};
+    lay_grid(c.x0, c.y0, c.x1, c.y1);
+    std::vector<float> g(static_cast<std::size_t>(nx) * ny);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) g[j * nx + i] = static_cast<float>(c.rise_along_x ? i : j);
+    struct Label {
+      float x1, y1, x2, y2, v;
+    };
+    std::vector<Label> labels;
+    contour_device().pltdig = [&](float x, float y, float v, float) {
+      labels.push_back({x, y, x + 16 / 1000.0f, y + 22 / 1000.0f, v});
+    };
+    float ci = 10;
+    CTOUR(g.data(), nx, ny, ci);
+    std::vector<float> levels;
+    for (const Label& l : labels) {
+      EXPECT_GE(l.x1, -eps) << "label " << l.v;
+      EXPECT_LE(l.x2, 1 + eps) << "label " << l.v;
+      EXPECT_GE(l.y1, bar - eps) << "label " << l.v;
+      EXPECT_LE(l.y2, 1 + eps) << "label " << l.v;
+      // On its line: the label's centre where the level lies across the lines.
+      const float across = c.rise_along_x ? 0.5f * (l.x1 + l.x2) : 0.5f * (l.y1 + l.y2);
+      const float lo = c.rise_along_x ? c.x0 : c.y0, hi = c.rise_along_x ? c.x1 : c.y1;
+      EXPECT_NEAR(across, lo + (hi - lo) * l.v / (nx - 1), 0.003f) << "label " << l.v << " is off its line";
+      if (std::find(levels.begin(), levels.end(), l.v) == levels.end()) levels.push_back(l.v);
+    }
+    std::sort(levels.begin(), levels.end());
+    EXPECT_EQ(static_cast<int>(std::count_if(levels.begin(), levels.end(), [](float v) { return v >= 10 && v <= 50; })),
+              c.labelled);
+  }
+}

@@ -220,7 +220,7 @@ TEST_F(PageWords, PictureNamesAreKeptWhole) {
 
 TEST_F(PageWords, PictureNamesThatAreRefused) {
   const std::string too_long(SAVS_NAME_MAX + 1, 'P');
-  const char* names[] = {"../OUTSIDE", "SUB/PLAN", "C:PLAN", "..", too_long.c_str()};
+  const char* names[] = {"../OUTSIDE", "SUB/PLAN", "C:PLAN", "..", too_long.c_str(), "/TMP/Z3", "PRTFIL/"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines;
@@ -232,6 +232,27 @@ TEST_F(PageWords, PictureNamesThatAreRefused) {
     ASSERT_EQ(lines.size(), 1u);  // the user is told
     EXPECT_NE(lines[0].find("PICTURE NAME"), std::string::npos);
     EXPECT_NE(lines[0].find(name), std::string::npos);  // whole, not cut
+  }
+}
+
+// A name that begins or ends with "/" is a path from the disk's top or a
+// folder; one with "&" (what a "/" inside a typed name becomes) is a name,
+// the print page's "&PRT" too.
+TEST_F(PageWords, PictureNameEndsThatArePaths) {
+  const struct {
+    const char* name;
+    const char* why;  // "" for a name taken
+  } cases[] = {
+      {"/tmp/z3", "a name beginning with \"/\" is a path from the top of the disk"},
+      {"PRTFIL/", "a name ending with \"/\" names a folder, not a picture"},
+      {"DATA&T850", ""},
+      {"&PRT", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string why = picture_name_fault(c.name);
+    if (c.why[0] == 0) EXPECT_EQ(why, "");
+    else EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
   }
 }
 

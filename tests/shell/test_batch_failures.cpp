@@ -445,6 +445,16 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
        3, "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
       {"the data file named with its folder", {"MODEL/" + syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
        Frames::Ignore},
+      // A name ending with "/" is said for what it names, never blamed on
+      // the run's inventory that the file would be taken for.
+      {"the data file named with a slash after it", {syn + "/", "HGHT 500"}, "", Setup::None, 3,
+       "data file 26121200.SYN/ not opened: DATA FILE NAME ENDS WITH \"/\", WHICH NAMES A FOLDER - NAME THE FILE "
+       "WITHOUT IT (26121200.SYN)",
+       "", "", Frames::Ignore},
+      {"a folder named with a slash after it", {"MODEL/", "HGHT 500"}, "", Setup::None, 3,
+       "data file MODEL/ not opened: DATA FILE NAME ENDS WITH \"/\", WHICH NAMES A FOLDER", "", "", Frames::Ignore},
+      {"a folder named", {"MODEL", "HGHT 500"}, "", Setup::None, 3,
+       "data file MODEL not opened: ERROR OPENING DATA FILE - A FOLDER, NOT A REGULAR FILE", "", "", Frames::Ignore},
       {"the data file named before the command line", {syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
        Frames::Ignore},
   };

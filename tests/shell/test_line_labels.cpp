@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "display/colorbar.h"
+#include "display/contour_device.h"
 #include "display/linelabels.h"
 #include "kit/contour_engine.h"
 #include "kit/kit.h"
@@ -47,13 +49,19 @@ double distance_to_level(const LineLabelRecord& r, double level, double x, doubl
 namespace {
 
 // Each label of the last plot is one of its levels, sits on that level's
-// line, and no two labels come closer than one character (the stroked
-// digits of size 0.01 advance a hundredth of the picture's width, less a
-// pixel of rounding here) across or up: neighbouring levels never read as
-// one number.
+// line, lies whole on the picture (inside its edges, above the colour bar
+// of its bottom rows), and no two labels come closer than one character
+// (the stroked digits of size 0.01 advance a hundredth of the picture's
+// width, less a pixel of rounding here) across or up: neighbouring levels
+// never read as one number.
 void check_labels(const LineLabelRecord& r) {
+  const int h = contour_device().window_height();
+  ASSERT_GT(h, 0);
+  const double bar = static_cast<double>(clrbar_rows(h)) / h;
   for (std::size_t a = 0; a < r.labels.size(); ++a) {
     const LineLabel& l = r.labels[a];
+    EXPECT_TRUE(l.x1 >= 0 && l.x2 <= 1 && l.y1 >= bar && l.y2 <= 1)
+        << l.value << " at " << l.x1 << " " << l.y1 << " - " << l.x2 << " " << l.y2;
     EXPECT_NE(std::find(r.levels.begin(), r.levels.end(), l.value), r.levels.end()) << l.value;
     // On its line: the box centre within one text height of the level's line.
     const double cx = 0.5 * (l.x1 + l.x2), cy = 0.5 * (l.y1 + l.y2);
@@ -79,6 +87,9 @@ TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
   ASSERT_GT(r.nx, 1);
   ASSERT_GE(r.labels.size(), 4u);
   check_labels(r);
+  // The 5900 line, which runs out past the bottom edge where its label's
+  // place was, keeps a label moved along it onto the picture.
+  EXPECT_TRUE(std::any_of(r.labels.begin(), r.labels.end(), [](const LineLabel& l) { return l.value == 5900; }));
   const std::string out = pd.at("PRTFIL/LBLLINES.PNG");
   ASSERT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(zvtest::match_golden(out, "tests/shell/golden/line_labels_500.png"), "");

@@ -131,3 +131,101 @@ TEST(SavsLines, ASectionSetUpOnTheDrawingsLineSavesTheSectionAlone) {
       EXPECT_GT(zvtest::pixels_differing_below_labels(two, f.picture("BARE")), 2000);
     }
 }
+
+// A picture name that begins or ends with "/" is refused by the name as
+// typed, with the names a picture may have: a path from the disk's top
+// (which would be saved as PRTFIL/&TMP&Z3.PNG, or its words run as
+// commands) and a folder (PRTFIL/ would be saved as PRTFIL&.PNG or
+// PRTFIL.PNG).  Nothing is saved, neither in the picture folder nor at the
+// path; a typed line ends 3, and a macro's lines after it still run.
+TEST(SavsLines, NameBeginningOrEndingWithASlashIsRefusedByName) {
+  zvtest::BatchFolder& f = savs_folder();
+  const std::string outside = f.pd.at("OUTSIDE");
+  fs::create_directories(outside);
+  struct Refused {
+    std::string line;
+    std::string name;  // as the refusal names it
+    const char* why;
+    bool typed;  // run typed as well as in the macro
+  };
+  const char* kBegins = "A NAME BEGINNING WITH \"/\" IS A PATH FROM THE TOP OF THE DISK";
+  const char* kEnds = "A NAME ENDING WITH \"/\" NAMES A FOLDER, NOT A PICTURE";
+  const std::string abs_name = outside + "/zz/Z3";
+  const Refused cases[] = {
+      {"SAVS " + abs_name, abs_name, kBegins, true},
+      {"HGHT 500/SAVS " + abs_name, abs_name, kBegins, true},
+      {"HGHT 500 SAVS " + abs_name + " & TEMP 850", abs_name, kBegins, true},
+      {"SAVS PRTFIL/", "PRTFIL/", kEnds, true},
+      {"SAVS abcdefghij/", "abcdefghij/", kEnds, false},
+      {"HGHT 500/SAVS PRTFIL/", "PRTFIL/", kEnds, true},
+      {"HGHT 500/SAVS maps/ & TEMP 850", "maps/", kEnds, false},
+  };
+  const auto saved = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(f.pd.at("PRTFIL"))) names.push_back(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(outside)) names.push_back(e.path().string());
+    return names;
+  };
+  const auto clear = [&] {
+    for (const std::string& p : saved()) fs::remove_all(p);
+  };
+  const auto said = [](const std::string& line, const Refused& c) {
+    EXPECT_NE(line.find("PICTURE NAME REFUSED: " + c.name + " - " + c.why), std::string::npos) << line;
+    // What a picture name may be, and what a "/" inside one becomes.
+    EXPECT_NE(line.find("WRITE A NAME OF LETTERS, DIGITS, \"_\" AND \"-\" (A \"/\" INSIDE IT IS SAVED AS \"&\": "
+                        "SAVS MAPS/Z500 WRITES PRTFIL/MAPS&Z500.PNG)"),
+              std::string::npos)
+        << line;
+  };
+  std::string macro = "HGHT 500\n";
+  for (const Refused& c : cases) {
+    macro += c.line + "\n";
+    if (!c.typed) continue;
+    SCOPED_TRACE(c.line + ", typed");
+    clear();
+    EXPECT_EQ(f.run_args({f.data, c.line}), 3);
+    const std::vector<std::string> lines = zvtest::program_lines(f.err);
+    ASSERT_EQ(lines.size(), 1u) << f.err;
+    said(lines[0], c);
+    EXPECT_TRUE(saved().empty()) << saved().front();
+  }
+  {
+    // Each line of a macro refused by its own name (the first on standard
+    // error, each in the run log); the line after them runs.
+    SCOPED_TRACE("in a macro");
+    clear();
+    EXPECT_EQ(f.run("REFUSED", macro + "SAVS AFTER\n"), 3);
+    const std::vector<std::string> lines = zvtest::program_lines(f.err);
+    ASSERT_EQ(lines.size(), 1u) << f.err;
+    EXPECT_NE(lines[0].find("(line 3 of MACROS/REFUSED.CMD)"), std::string::npos) << lines[0];
+    said(lines[0], cases[0]);
+    const std::string log = f.log();
+    for (const Refused& c : cases) {
+      SCOPED_TRACE(c.line);
+      const std::size_t at = log.find("PICTURE NAME REFUSED: " + c.name + " - ");
+      ASSERT_NE(at, std::string::npos) << log;
+      said(log.substr(at, log.find('\n', at) - at), c);
+    }
+    ASSERT_EQ(saved().size(), 1u);
+    EXPECT_EQ(fs::path(saved()[0]).filename(), "AFTER.PNG");
+  }
+  // The guide's names with a "/" inside them are saved in the picture
+  // folder as before, typed and in a macro.
+  const struct {
+    const char* line;
+    const char* file;
+    bool typed;
+  } kept[] = {{"SAVS data/t850", "DATA&T850.PNG", false},
+              {"HGHT 500/SAVS data/t850", "DATA&T850.PNG", true},
+              {"HGHT 500 SAVS a/b/t850 & TEMP 850", "A&B&T850.PNG", true}};
+  for (const auto& k : kept)
+    for (const bool typed : {true, false}) {
+      if (typed && !k.typed) continue;
+      SCOPED_TRACE(std::string(k.line) + (typed ? ", typed" : ", in a macro"));
+      clear();
+      const int st = typed ? f.run_args({f.data, k.line}) : f.run("NAMED", std::string("HGHT 500\n") + k.line + "\n");
+      EXPECT_EQ(st, 0) << f.err;
+      ASSERT_EQ(saved().size(), 1u);
+      EXPECT_EQ(fs::path(saved()[0]).filename(), k.file);
+    }
+}

@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"TEMP", '/'}, {"SAVS", ' '}, {"ABCDEFGHIJ", 'K'}, {"", '/'}, {"HGHT", ' '}, {"500", ' '}}, 7},
         // one word after a "/" to the line's end: part of the name
         CutCase{"HGHT 500/SAVS maps/z500", {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"maps/z500", ' '}}, 5},
+        CutCase{"HGHT 500/SAVS maps/z500 & TEMP 850",
+                {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"maps/z500", '&'}, {"TEMP", ' '}, {"850", ' '}}, 7},
+        // a "/" that begins the name or ends it stays in it, to be refused
+        CutCase{"HGHT 500/SAVS /tmp/z500", {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"/tmp/z500", ' '}}, 5},
+        CutCase{"HGHT 500/SAVS PRTFIL/", {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"PRTFIL/", ' '}}, 5},
         CutCase{"HGHT 500 SAVS X", {{"HGHT", ' '}, {"500", ' '}, {"SAVS", ' '}, {"X", ' '}}, 5},
         // SAVS first with a drawing after its name: the drawing, then SAVS
         CutCase{"SAVS X/HGHT 500", {{"HGHT", ' '}, {"500", '&'}, {"SAVS", ' '}, {"X", ' '}}, 5},
@@ -154,7 +159,8 @@ TEST(Tokeniser, SavsAfterWordsComesBackWhole) {
   for (const Case& c : {Case{"HGHT 500/SAVS X", "HGHT 500 / SAVS X"},
                         Case{"HGHT 500 & SAVS my long picture & TEMP 850", "HGHT 500 & SAVS my long picture&TEMP 850"},
                         Case{"TEMP/SAVS ABCDEFGHIJK/HGHT 500", "TEMP / SAVS ABCDEFGHIJK/HGHT 500"},
-                        Case{"HGHT 500 SAVS X", "HGHT 500 SAVS X"}, Case{"SAVS data/t850", "SAVS data/t850"}}) {
+                        Case{"HGHT 500 SAVS X", "HGHT 500 SAVS X"}, Case{"SAVS data/t850", "SAVS data/t850"},
+                        Case{"HGHT 500/SAVS /tmp/z500", "HGHT 500 / SAVS /tmp/z500"}}) {
     SCOPED_TRACE(c.line);
     ItemArr it, again;
     DlmArr dl, dl_again;
@@ -167,6 +173,26 @@ TEST(Tokeniser, SavsAfterWordsComesBackWhole) {
       EXPECT_EQ(again[k].view(), it[k].view()) << "slot " << k + 1;
       EXPECT_EQ(dl_again[k], dl[k]) << "slot " << k + 1;
     }
+  }
+}
+
+// The picture names of a line's SAVS words, as typed: whole, with the "/"
+// in them, before "/" becomes "&".
+TEST(Tokeniser, PictureNamesAsTyped) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{"SAVS /tmp/zz/Z3", {"/tmp/zz/Z3"}}, Case{"savs PRTFIL/", {"PRTFIL/"}},
+                        Case{"HGHT 500/SAVS /tmp/zz/Z3", {"/tmp/zz/Z3"}},
+                        Case{"HGHT 500 & SAVS my pic & TEMP 850/SAVS b/c", {"my pic", "b/c"}},
+                        Case{"HGHT 500/SAVS T500/TEMP 850 CLR2", {"T500"}}, Case{"SAVS X/HGHT 500", {"X"}},
+                        Case{"HGHT 500", {}}, Case{"TXT SAVS /x", {}}}) {
+    SCOPED_TRACE(c.line);
+    ItemArr it;
+    DlmArr dl;
+    CONVSTRG2CMD(c.line, it, dl);
+    EXPECT_EQ(last_picture_names(), c.names);
   }
 }
 
