@@ -306,6 +306,9 @@ std::string picture_name_fault(std::string_view name) {
   // and a leading one hides the file.
   if (t.front() == '.') return "a name beginning with \".\" is a hidden file";
   if (t.find("..") != std::string_view::npos) return "\"..\" leads out of the picture folder";
+  // The picture type's ending (".PNG") follows the name: a last "." would
+  // make the ".." refused above (SAVS A. would be saved as A..PNG).
+  if (t.back() == '.') return "a name ending with \".\" runs into the \".\" of the picture's type";
   for (char c : t) {
     const unsigned char u = static_cast<unsigned char>(c);
     // Letters, digits, "_" and "-"; blanks inside a name, "&" (what a "/"

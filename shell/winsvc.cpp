@@ -202,8 +202,17 @@ void SAVEBMP(std::string_view name) {
     logline("SAVEBMP: PICTURE " + nm + " NOT SAVED - PRINT DIRECTORY NOT FOUND: " + dir);
     record_failure("picture " + nm + " not saved: picture folder \"" + dir + "\" not found");
     ui_message("ERROR - PRINT DIRTECTORY NOT FOUND ", "Error", 3);
+  } else if (const std::size_t whole = dir.size() + nm.size() + type.size(); whole > 80) {
+    // The path is kept in a field of 80 characters: a longer one would be
+    // cut, losing the picture's type or the end of its name.
+    const std::size_t room = dir.size() + type.size() < 80 ? 80 - dir.size() - type.size() : 0;
+    const std::string why = "the picture folder, the name and the type make " + std::to_string(whole) +
+                            " characters, and a picture's path holds 80: name it in at most " + std::to_string(room) +
+                            " characters";
+    logline("SAVEBMP: PICTURE " + nm + " NOT SAVED - " + upper(why));
+    record_failure("picture " + nm + " not saved: " + why);
   } else {
-    std::string path = pad(dir + nm + std::string(trim(PRTCFG.PRTTYP.view())), 80);
+    std::string path = pad(dir + nm + type, 80);
     kit::set_area(0.0, 0.0, 1.0, 1.0);
     const std::string file = resolve(rtrim(path));
     if (leaves_through_link(program_folder(), file)) {

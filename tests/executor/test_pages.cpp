@@ -245,6 +245,9 @@ TEST_F(PageWords, PictureNameEndsThatArePaths) {
   } cases[] = {
       {"/tmp/z3", "a name beginning with \"/\" is a path from the top of the disk"},
       {"PRTFIL/", "a name ending with \"/\" names a folder, not a picture"},
+      {"A.", "a name ending with \".\" runs into the \".\" of the picture's type"},
+      {"A-.", "a name ending with \".\" runs into the \".\" of the picture's type"},
+      {"T850.12Z", ""},
       {"DATA&T850", ""},
       {"&PRT", ""},
   };

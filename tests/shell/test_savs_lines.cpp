@@ -138,6 +138,31 @@ TEST(SavsLines, ASectionSetUpOnTheDrawingsLineSavesTheSectionAlone) {
 // commands) and a folder (PRTFIL/ would be saved as PRTFIL&.PNG or
 // PRTFIL.PNG).  Nothing is saved, neither in the picture folder nor at the
 // path; a typed line ends 3, and a macro's lines after it still run.
+// The picture's path (the picture folder, the name and the type) is kept
+// in 80 characters: with the settings' PRTFIL/ and .PNG a name of 69 is
+// saved whole, one of 70 is refused with the room there is, never cut into
+// a file without its type.
+TEST(SavsLines, ANameTooLongForThePathIsRefusedWithItsRoom) {
+  zvtest::BatchFolder& f = savs_folder();
+  const auto pictures = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.pd.at("PRTFIL"))) names.push_back(e.path().filename().string());
+    return names;
+  };
+  for (const auto& e : fs::directory_iterator(f.pd.at("PRTFIL"))) fs::remove_all(e.path());
+  const std::string fits(69, 'N');
+  EXPECT_EQ(f.run_args({f.data, "HGHT 500/SAVS " + fits}), 0) << f.err;
+  EXPECT_EQ(pictures(), std::vector<std::string>{fits + ".PNG"});
+  for (const auto& e : fs::directory_iterator(f.pd.at("PRTFIL"))) fs::remove_all(e.path());
+  const std::string over(70, 'N');
+  EXPECT_EQ(f.run_args({f.data, "HGHT 500/SAVS " + over}), 3);
+  EXPECT_NE(f.err.find("picture " + over + " not saved: the picture folder, the name and the type make 81 "
+                       "characters, and a picture's path holds 80: name it in at most 69 characters"),
+            std::string::npos)
+      << f.err;
+  EXPECT_TRUE(pictures().empty()) << pictures().front();
+}
+
 TEST(SavsLines, NameBeginningOrEndingWithASlashIsRefusedByName) {
   zvtest::BatchFolder& f = savs_folder();
   const std::string outside = f.pd.at("OUTSIDE");
