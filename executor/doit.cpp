@@ -488,9 +488,15 @@ Rc rec_flag_words(ExecCtx& c) {
       if (w != parcel) continue;
       const std::string field = field_before ? std::string(c.item(i - 1).trimmed()) : "CPOS";
       const std::string where = SECTDEF.ITIMST != 1 ? "A TIME SECTION" : "A CROSS SECTION";
-      const std::string why = std::string(w) + " IN " + where + ": A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, " +
-                              "A PARCEL WORD CHOOSES NONE - WRITE " + field + " ALONE FOR EACH LEVEL'S PARCEL, OR " +
-                              field + " " + std::string(w) + " IN PLAN VIEW (AFTER PLAN) FOR ITS ONE VALUE A COLUMN";
+      std::string why = std::string(w) + " IN " + where + ": A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, " +
+                        "A PARCEL WORD CHOOSES NONE - ";
+      // A column value worked out where the parcel reaches free convection
+      // is refused in a section alone too: only the plan view draws it.
+      if (free_convection_column_name(field))
+        why += "DRAW " + field + " " + std::string(w) + " IN PLAN VIEW (PLAN, THEN " + field + " " + std::string(w) + ")";
+      else
+        why += "WRITE " + field + " ALONE FOR EACH LEVEL'S PARCEL, OR " + field + " " + std::string(w) +
+               " IN PLAN VIEW (AFTER PLAN) FOR ITS ONE VALUE A COLUMN";
       logline("DOIT: " + why);
       fail_command(why);
       return Rc::EndAbandon;

@@ -415,6 +415,11 @@ TEST(SectionRuns, FieldsWithoutLevelsInASection) {
       {"TSCT 35.5 97.5\nDUMP CPOS SBSI\n", "SBSI IN A TIME SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS"},
       {"XSCT 40 100 35 90\nCPOS MUSI\n", "MUSI IN A CROSS SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A "
                                          "PARCEL WORD CHOOSES NONE - WRITE CPOS ALONE FOR EACH LEVEL'S PARCEL, OR CPOS MUSI"},
+      // a column value a section refuses alone too is sent to the plan view only
+      {"XSCT 40 100 35 90\nDCAPE MLSI\n", "MLSI IN A CROSS SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A "
+                                           "PARCEL WORD CHOOSES NONE - DRAW DCAPE MLSI IN PLAN VIEW (PLAN, THEN DCAPE MLSI)"},
+      {"TSCT 35.5 97.5\nHGT0C MUSI\n", "MUSI IN A TIME SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A "
+                                        "PARCEL WORD CHOOSES NONE - DRAW HGT0C MUSI IN PLAN VIEW (PLAN, THEN HGT0C MUSI)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.lines);
