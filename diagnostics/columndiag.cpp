@@ -16,6 +16,7 @@
 #include "common/lvltim.h"
 #include "common/progress.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sharp95.h"
 #include "common/words.h"
@@ -471,6 +472,17 @@ int CALCLAPSE(float* result, int nx, int ny, std::string_view laps_item, std::st
   }
   int k1 = nl, k2 = nl;
   if (kind == 'P') {
+    // Each bound is a pressure within the file's levels: one above the
+    // highest pressure level or below the lowest would take the nearest
+    // level for it and pass a lapse rate of another layer off as this one.
+    const auto [lo, hi] = std::minmax_element(pl.begin(), pl.end());
+    if (nl < 2 || b1 == b2 || std::min(b1, b2) < *lo || std::max(b1, b2) > *hi) {
+      const std::string why = item + " " + text + ": THE LAYER'S BOUNDS ARE TWO DIFFERENT PRESSURES WITHIN THE FILE'S LEVELS, " +
+                              std::to_string(std::lround(*hi)) + " TO " + std::to_string(std::lround(*lo)) + " HPA (" + item + " 850-500)";
+      logline("CALCLAPSE: " + why);
+      fail_command(why);
+      return 0;
+    }
     for (int k = nl - 1; k >= 0; --k) {
       if (pl[static_cast<std::size_t>(k)] <= static_cast<float>(b1)) k1 = k;
       if (pl[static_cast<std::size_t>(k)] <= static_cast<float>(b2)) k2 = k;

@@ -14,6 +14,7 @@
 
 #include "common/cfgset.h"
 #include "common/datafile.h"
+#include "common/runsta.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
@@ -358,10 +359,18 @@ TEST(ColumnRoutines, LapseRateOfAConstantLapseAtmosphere) {
     bool defined;
   } cases[] = {{"LAPSH", "0-3", true},     {"LAPSH", "3-0", true},  {"LAPSP", "850-500", true},
                {"LAPSP", "500-850", true}, {"LAPSX", "0-3", false}, {"LAPSH", "3-3", false},
-               {"LAPSH", "0-99", false},   {"LAPSP", "50-850", false}, {"LAPSH", "A-3", false}};
+               {"LAPSH", "0-99", false},   {"LAPSP", "50-850", false}, {"LAPSH", "A-3", false},
+               // a bound past the file's levels, or one level twice, is no layer (said, not the nearest level's)
+               {"LAPSP", "850-5000", false}, {"LAPSP", "9999-500", false}, {"LAPSP", "850-850", false}};
   for (const Case& k : cases) {
     std::fill(g.begin(), g.end(), 7.0f);
+    AUTORUN.REASON.clear();
     EXPECT_EQ(CALCLAPSE(g.data(), c.fx.nx, c.fx.ny, k.laps, k.bounds), 0);
+    if (std::string_view(k.laps) == "LAPSP" && !k.defined)
+      EXPECT_NE(AUTORUN.REASON.find(std::string("LAPSP ") + k.bounds + ": THE LAYER'S BOUNDS ARE TWO DIFFERENT "
+                                    "PRESSURES WITHIN THE FILE'S LEVELS"),
+                std::string::npos)
+          << AUTORUN.REASON;
     for (std::size_t i = 0; i < c.np; ++i) {
       if (k.defined) ASSERT_NEAR(g[i], 6.5f, 0.1f) << k.laps << " " << k.bounds;
       else ASSERT_EQ(g[i], MISS) << k.laps << " " << k.bounds;
