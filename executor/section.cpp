@@ -479,7 +479,9 @@ Name4 own_level(const Item& f) {
   const bool surface = std::any_of(SURFACE_WORDS.begin(), SURFACE_WORDS.end(),
                                    [&](std::string_view w) { return word_matches(f, w); });
   const bool precip = word_matches(f, "TPC*") || word_matches(f, "CPC*") || word_matches(f, "LPC*");
-  if (surface || precip || f == Word("PWATER")) return Name4(" SFC");
+  // PWA* is the column's precipitable water in the unit its fourth letter
+  // names (PWAI inches, PWAC cm), PWATER the column's too.
+  if (surface || precip || word_matches(f, "PWA*")) return Name4(" SFC");
   return Name4();
 }
 

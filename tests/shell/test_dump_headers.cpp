@@ -182,7 +182,7 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
       // current level (500): sea level, the surface, the water of the
       // column, the current layer of the thickness.
       {"PMSL", "PMSL", "MSL"}, {"PSFC", "PSFC", "SFC"}, {"PWAT", "PWAT", "SFC"}, {"THCK", "THCK", "850", "500"},
-      {"LAPSP 700-300", "LAPS", "700", "300"},
+      {"LAPSP 700-300", "LAPS", "700", "300"}, {"PWAI", "PWAI", "SFC"}, {"PWAC", "PWAC", "SFC"},
   };
   std::string macro = "EMAC\n";
   for (const Case& c : cases)
