@@ -133,7 +133,7 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     std::string w = first_word(r);
     items[0] = std::string_view(w).substr(0, std::min<std::size_t>(w.size(), LEN_ITEM));
     r = ljust555(r);
-    if (upper(w) == "SAVS") g_picture_names.emplace_back(trim(r));
+    if (std::string_view(upper(w)) == Word("SAVS")) g_picture_names.emplace_back(trim(r));
     std::size_t len = rtrim(r).size();
     int k = 2;
     for (;; ++k) {
@@ -172,7 +172,7 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     // A "/" after SAVS begins the picture's name (HGHT 500/SAVS /tmp/z500),
     // for the name's check to see it.
     const std::size_t word_at = w.find_last_of("/&") == std::string::npos ? 0 : w.find_last_of("/&") + 1;
-    const bool name_slash = r[0] == '/' && upper(std::string_view(w).substr(word_at)) == "SAVS";
+    const bool name_slash = r[0] == '/' && std::string_view(upper(std::string_view(w).substr(word_at))) == Word("SAVS");
     if (attach.find(r[0]) != std::string_view::npos && !name_slash) {
       w.push_back(r[0]);
       r[0] = ' ';
